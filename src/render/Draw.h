@@ -1,0 +1,51 @@
+// Draw: the software renderer. Owns the screen (opened by the constructor), the camera offset and
+// the background warp grid; every picture of the game is written pixel by pixel into the kit's
+// buffer. Owned by World. Never writes byte 3 of a screen pixel.
+#pragma once
+
+#include "render/GridPoint.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class GameState;
+class GameObject;
+class Player;
+
+struct LineColour {
+    std::uint8_t blue, green, red; // buffer order
+};
+
+class Draw {
+public:
+    explicit Draw(std::shared_ptr<GameState> game);
+
+    void setGame(std::shared_ptr<GameState> game);
+    bool setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    bool drawLine(int x0, int y0, int x1, int y1, LineColour colour);
+    void clear();
+    void blitOpaque(float x, float y, int w, int h, const std::uint8_t* pixels);
+    void blitAlpha(float x, float y, int w, int h, const std::uint8_t* pixels);
+    void drawSprite(float x, float y, int w, int h, int imageIndex, float angle, int frame);
+    void centreOn(std::shared_ptr<Player> player);
+    void followPlayer(std::shared_ptr<Player> player);
+
+    // The warp grid (GridPoint).
+    void pushGrid(const std::shared_ptr<GameObject>& object);
+    void relaxGrid(const float& delta);
+    void drawGrid(std::shared_ptr<Player> player);
+
+    std::vector<GridPoint> gridPoints; // 53 x 36, row by row; empty when the screen did not open
+    std::shared_ptr<GameState> game;   // shared with World; drawSprite's images come from it
+    int width = 1280;
+    int height = 720;
+    int hudColumns = 8;
+    int maxGridOffset = 0;             // pixels; 20 once the screen opened
+    float cameraX = 0.0f, cameraY = 0.0f;                 // where the arena's origin is on screen
+    float previousCameraX = 0.0f, previousCameraY = 0.0f; // before the latest followPlayer
+    std::uint8_t* screen = nullptr;    // the kit's buffer, owned by the kit
+
+private:
+    void buildGrid(int width, int height);
+};
