@@ -31,7 +31,7 @@ assets:
 	@bash scripts/install-deps.sh --assets
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS) --target kavoryn_assetgen
-	$(BUILD)/kavoryn_assetgen data
+	$(BUILD)/kavoryn_assetgen data $(BUILD)/contact
 
 clean:
 	rm -rf $(BUILD)
