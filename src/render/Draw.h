@@ -48,4 +48,9 @@ public:
 
 private:
     void buildGrid(int width, int height);
+    // Blends one B,G,R,A image pixel over screen pixel (x, y), which must be on the screen and
+    // have a non-zero alpha; shared by blitAlpha and drawSprite so both round the same way.
+    void blendPixel(int x, int y, const std::uint8_t* bgra);
+    // floor(v + 0.5): halves round up, exactly (the sum is formed in double, where it is exact).
+    static int roundToPixel(float v);
 };

@@ -1,0 +1,195 @@
+#include "render/Draw.h"
+
+#include "modes/GameState.h"
+#include "objects/Player.h"
+#include "platform/Kit.h"
+#include "render/Asset.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr int kFramePixels = 16; // a cut frame is a 4 x 4 block
+
+// a = alpha / 255 as a 32-bit float, and 1 - a, for every alpha: the same values the blend
+// would compute pixel by pixel, looked up instead.
+struct AlphaTable {
+    float a[256];
+    float inverse[256];
+    AlphaTable() {
+        for (int i = 0; i < 256; ++i) {
+            a[i] = i / 255.0f;
+            inverse[i] = 1.0f - a[i];
+        }
+    }
+};
+const AlphaTable kAlpha;
+} // namespace
+
+Draw::Draw(std::shared_ptr<GameState> startGame) : game(std::move(startGame)) {
+    // The kit may write back the size it really made; the grid is built from that size.
+    if (!kit().openScreen(width, height)) return;
+    screen = kit().screenBuffer();
+    buildGrid(width, height);
+    maxGridOffset = 20;
+}
+
+void Draw::setGame(std::shared_ptr<GameState> newGame) { game = std::move(newGame); }
+
+int Draw::roundToPixel(float v) { return static_cast<int>(std::floor(static_cast<double>(v) + 0.5)); }
+
+bool Draw::setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    if (x < 0 || x > width - 1 || y < 0 || y > height - 1 || !screen) return false;
+    std::uint8_t* p = screen + (std::size_t(x) + std::size_t(y) * width) * 4;
+    p[0] = blue;
+    p[1] = green;
+    p[2] = red;
+    return true;
+}
+
+// Steps along the major axis from the start, leaving the end pixel out; a segment whose end
+// lies behind its start on that axis draws nothing. The game only draws axis-aligned segments.
+bool Draw::drawLine(int x0, int y0, int x1, int y1, LineColour colour) {
+    const int dx = x1 - x0, dy = y1 - y0;
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    const int major = xMajor ? dx : dy;
+    const int minor = xMajor ? dy : dx;
+    if (major <= 0) return true;
+    const int minorStep = minor < 0 ? -1 : 1;
+    const int minorLength = std::abs(minor);
+    float error = major / 2.0f;
+    int x = x0, y = y0;
+    for (int i = 0; i < major; ++i) {
+        setPixel(x, y, colour.red, colour.green, colour.blue);
+        error -= minorLength;
+        if (error < 0.0f) {
+            (xMajor ? y : x) += minorStep;
+            error += major;
+        }
+        ++(xMajor ? x : y);
+    }
+    return true;
+}
+
+void Draw::clear() {
+    if (!screen) return;
+    // Eight bytes (two pixels) at a time, keeping byte 3 of each pixel as it is.
+    const std::uint64_t keepAlpha = 0xFF000000FF000000ull;
+    const std::size_t bytes = std::size_t(width) * height * 4;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t two;
+        std::memcpy(&two, screen + i, 8);
+        two &= keepAlpha;
+        std::memcpy(screen + i, &two, 8);
+    }
+    for (; i < bytes; i += 4) screen[i] = screen[i + 1] = screen[i + 2] = 0;
+}
+
+void Draw::blitOpaque(float x, float y, int w, int h, const std::uint8_t* pixels) {
+    if (w + x <= 0 || x >= width || h + y <= 0 || y >= height || !screen || !pixels) return;
+    int copyWidth = w + x > width ? w - static_cast<int>(w + x - width) : w;
+    int copyHeight = h + y > height ? h - static_cast<int>(h + y - height) : h;
+    const int left = static_cast<int>(x), top = static_cast<int>(y);
+    // Callers draw at whole, non-negative positions; anything else is clipped here rather than
+    // written outside the buffer.
+    if (copyWidth > width - left) copyWidth = width - left;
+    if (copyHeight > height - top) copyHeight = height - top;
+    const int skipColumns = left < 0 ? -left : 0;
+    const int skipRows = top < 0 ? -top : 0;
+    if (copyWidth <= skipColumns) return;
+    const std::size_t rowBytes = std::size_t(copyWidth - skipColumns) * 4;
+    for (int i = skipRows; i < copyHeight; ++i) {
+        const std::uint8_t* from = pixels + (std::size_t(i) * w + skipColumns) * 4;
+        std::uint8_t* to = screen + (std::size_t(left + skipColumns) + std::size_t(top + i) * width) * 4;
+        std::memcpy(to, from, rowBytes);
+    }
+}
+
+void Draw::blendPixel(int x, int y, const std::uint8_t* bgra) {
+    const std::uint8_t* target = screen + (std::size_t(x) + std::size_t(y) * width) * 4;
+    const float a = kAlpha.a[bgra[3]], keep = kAlpha.inverse[bgra[3]];
+    const auto mix = [&](int channel) {
+        return static_cast<std::uint8_t>(static_cast<int>(target[channel] * keep + bgra[channel] * a));
+    };
+    setPixel(x, y, mix(2), mix(1), mix(0));
+}
+
+void Draw::blitAlpha(float x, float y, int w, int h, const std::uint8_t* pixels) {
+    if (!screen || !pixels) return;
+    const int ix = roundToPixel(x), iy = roundToPixel(y);
+    if (ix + w <= 0 || ix >= width || iy + h <= 0 || iy >= height) return;
+    for (int r = 0; r < h; ++r) {
+        const int ty = iy + r;
+        if (ty < 0 || ty >= height) continue;
+        for (int c = 0; c < w; ++c) {
+            const int tx = ix + c;
+            const std::uint8_t* p = pixels + (std::size_t(r) * w + c) * 4;
+            if (tx < 0 || tx >= width || p[3] == 0) continue;
+            blendPixel(tx, ty, p);
+        }
+    }
+}
+
+void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angle, int frame) {
+    if (!screen || !game || w <= 0 || h <= 0) return;
+    std::shared_ptr<Asset> asset = game->getAsset(imageIndex);
+    // The source is read as w x h pixels, row after row; only the pixels the image really has
+    // are drawn (a box larger than the image, the blank asset, a frame that was never cut).
+    const std::uint8_t* source = nullptr;
+    long available = 0;
+    if (asset->frameCount != 0) {
+        if (frame < 0 || frame >= static_cast<int>(asset->frames.size())) return;
+        source = asset->frames[frame].get();
+        available = kFramePixels;
+    } else {
+        source = asset->pixels.get();
+        available = long(asset->width) * asset->height;
+    }
+    if (!source || available <= 0) return;
+
+    const int ix = roundToPixel(x), iy = roundToPixel(y);
+    if (ix + w < 1 || ix >= width || iy + h <= 0 || iy >= height) return;
+    const int cx = ix + w / 2, cy = iy + h / 2;
+    const bool rotated = angle != 0.0f;
+    // The same cosine and sine for every pixel of the call, in double precision.
+    const double cosine = rotated ? std::cos(static_cast<double>(angle)) : 1.0;
+    const double sine = rotated ? std::sin(static_cast<double>(angle)) : 0.0;
+
+    for (int r = 0; r < h; ++r) {
+        const long rowStart = long(r) * w;
+        if (rowStart >= available) break;
+        const int columns = available - rowStart < w ? static_cast<int>(available - rowStart) : w;
+        const int dy = r - h / 2;
+        const double sineDy = sine * dy, cosineDy = cosine * dy;
+        for (int c = 0; c < columns; ++c) {
+            const std::uint8_t* p = source + (rowStart + c) * 4;
+            if (p[3] == 0) continue; // alpha 0 never changes the screen
+            int tx, ty;
+            if (rotated) {
+                const int dx = c - w / 2;
+                tx = cx + static_cast<int>(std::floor(cosine * dx - sineDy + 0.5));
+                ty = cy + static_cast<int>(std::floor(sine * dx + cosineDy + 0.5));
+            } else {
+                tx = ix + c;
+                ty = iy + r;
+            }
+            if (tx < 0 || tx >= width || ty < 0 || ty >= height) continue;
+            blendPixel(tx, ty, p);
+        }
+    }
+}
+
+void Draw::centreOn(std::shared_ptr<Player> player) {
+    cameraX = player->x - width / 2;
+    cameraY = player->y - height / 2;
+}
+
+// The arena slides against the player's distance from the screen centre, by 40 % of it.
+void Draw::followPlayer(std::shared_ptr<Player> player) {
+    previousCameraX = cameraX;
+    previousCameraY = cameraY;
+    cameraX = (player->x - width / 2) * -0.4f;
+    cameraY = (player->y - height / 2) * -0.4f;
+}

@@ -1,0 +1,97 @@
+// Draw's background warp grid: built once with the screen, dented by every object in play,
+// springing back each frame, drawn as axis-aligned steps offset by the camera.
+#include "render/Draw.h"
+
+#include "objects/GameObject.h"
+
+#include <cmath>
+
+namespace {
+constexpr int kGridColumns = 53;      // 51 reach the arena's right edge, 2 lie beyond it
+constexpr int kGridRows = 36;         // 34 reach the bottom edge, 2 lie beyond it
+constexpr int kDrawnColumns = 50;     // cells per drawn row
+constexpr int kDrawnRows = 33;
+constexpr float kColumnDivisor = 50.0f;
+constexpr float kRowDivisor = 33.0f;
+constexpr float kPushStep = 5.0f;     // pixels per object per frame
+constexpr float kSpringDivisor = 20.0f;
+constexpr float kSnapDistance = 0.5f; // pixels
+constexpr LineColour kGridColour{0x66, 0x4C, 0x44};
+constexpr LineColour kBorderColour{0xFF, 0xFF, 0xFF};
+
+// One axis of relaxGrid: snaps home within half a pixel, otherwise closes d / 20 per unit step.
+void relaxAxis(float& value, float rest, float delta) {
+    if (value == rest) return;
+    const float distance = std::fabs(value - rest);
+    if (distance < kSnapDistance) {
+        value = rest;
+        return;
+    }
+    const float step = distance / kSpringDivisor * delta;
+    if (value > rest)
+        value -= step;
+    else
+        value += step;
+}
+} // namespace
+
+void Draw::buildGrid(int screenWidth, int screenHeight) {
+    const float columnSpacing = screenWidth / kColumnDivisor;
+    const float rowSpacing = screenHeight / kRowDivisor;
+    gridPoints.clear();
+    gridPoints.reserve(kGridColumns * kGridRows);
+    for (int r = 0; r < kGridRows; ++r) {
+        for (int c = 0; c < kGridColumns; ++c) {
+            const float x = columnSpacing * c, y = rowSpacing * r;
+            gridPoints.push_back({x, y, x, y});
+        }
+    }
+}
+
+void Draw::pushGrid(const std::shared_ptr<GameObject>& object) {
+    const float left = object->x - cameraX, top = object->y - cameraY;
+    const float right = left + object->getWidth(), bottom = top + object->getHeight();
+    const float limit = static_cast<float>(maxGridOffset);
+    for (GridPoint& p : gridPoints) {
+        if (!(left < p.x && p.x < right && top < p.y && p.y < bottom)) continue;
+        // Away from the box's top-left corner, so every push goes right and down.
+        const float angle = std::atan2(p.y - top, p.x - left);
+        const float candidateX = p.x + std::cos(angle) * kPushStep;
+        if (p.restX - limit < candidateX && candidateX < p.restX + limit) p.x = candidateX;
+        const float candidateY = p.y + std::sin(angle) * kPushStep;
+        if (p.restY - limit < candidateY && candidateY < p.restY + limit) p.y = candidateY;
+    }
+}
+
+void Draw::relaxGrid(const float& delta) {
+    for (GridPoint& p : gridPoints) {
+        relaxAxis(p.x, p.restX, delta);
+        relaxAxis(p.y, p.restY, delta);
+    }
+}
+
+void Draw::drawGrid(std::shared_ptr<Player> /*player: not needed to draw*/) {
+    if (gridPoints.empty()) return;
+    const int ox = roundToPixel(cameraX), oy = roundToPixel(cameraY);
+    const int right = ox + width, bottom = oy + height;
+    for (int r = 0; r < kDrawnRows; ++r) {
+        for (int c = 0; c < kDrawnColumns; ++c) {
+            const GridPoint& p = gridPoints[r * kGridColumns + c];
+            const GridPoint& across = gridPoints[r * kGridColumns + c + 1];
+            const GridPoint& below = gridPoints[(r + 1) * kGridColumns + c];
+            const int x1 = roundToPixel(p.x) + ox, y1 = roundToPixel(p.y) + oy;
+            int x2 = roundToPixel(across.x) + ox;
+            int y2 = roundToPixel(below.y) + oy;
+            if (x2 > right) x2 = right;
+            if (y2 > bottom) y2 = bottom;
+            // Axis-aligned steps: a dent shows as a jog, and a segment whose far point was
+            // pushed behind it vanishes until the grid relaxes.
+            drawLine(x1, y1, x2, y1, kGridColour);
+            drawLine(x1, y1, x1, y2, kGridColour);
+        }
+    }
+    drawLine(ox, oy, right, oy, kBorderColour);
+    drawLine(ox, oy, ox, bottom, kBorderColour);
+    drawLine(ox, bottom, right, bottom, kBorderColour);
+    drawLine(right, oy, right, bottom, kBorderColour);
+}
