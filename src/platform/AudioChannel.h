@@ -13,12 +13,14 @@ public:
     // it is gone.
     AudioResult isPlaying(bool* playing) const;
     AudioResult getPaused(bool* paused) const;
-    AudioResult setVolume(float volume); // 0.0 .. 1.0
+    AudioResult setVolume(float volume); // 0.0 .. 1.0, clamped
+    AudioResult getVolume(float* volume) const; // as the mixer holds it, in steps of 1/128
     AudioResult setPaused(bool paused);
     AudioResult stop();
 
 private:
     friend class AudioSystem;
+    AudioResult check() const; // Ok when live, else why not
     int slot = -2;              // effect channel 0..n-1, or kMusicSlot; -2: never played
     std::uint32_t generation = 0;
 };

@@ -32,4 +32,6 @@ public:
 
 private:
     AudioSystem() = default;
+    AudioResult playStream(AudioSound& sound, AudioChannel& started);
+    AudioResult playEffect(AudioSound& sound, AudioChannel& started);
 };
