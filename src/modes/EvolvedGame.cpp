@@ -1,0 +1,70 @@
+#include "modes/EvolvedGame.h"
+
+#include "objects/Player.h"
+#include "platform/Kit.h"
+#include "render/Draw.h"
+
+#include <cstdio>
+
+namespace {
+constexpr int kDeathPause = 2000; // ms with nothing spawning after a lost life
+}
+
+EvolvedGame::EvolvedGame() : spawner(patternTable()) {}
+
+std::vector<PatternSlot> EvolvedGame::patternTable() {
+    const PatternSlot corners{PatternShape::CornerRounds, 3000, 0};
+    const PatternSlot box{PatternShape::Box, 6000, 0};
+    const PatternSlot ring{PatternShape::Ring, 1000, 0};
+    const PatternSlot stream{PatternShape::Stream, 5000, 0};
+    const PatternSlot edge{PatternShape::EdgeLine, 5000, 0};
+    const PatternSlot orange{PatternShape::OrangeLine, 1000, 0};
+    return {corners, corners, corners, corners, box, box, ring, ring, ring,
+            stream, stream, edge, edge, orange, orange};
+}
+
+bool EvolvedGame::loadAssets() { return loadModeAssets(assets, ModeImages::WithOrange); }
+
+void EvolvedGame::update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::shared_ptr<Player>& player,
+                         std::shared_ptr<SoundManager>& soundManager) {
+    SpawnTarget target{objects, *this, soundsOf(soundManager)};
+    spawner.update(target, *draw, *player);
+}
+
+std::shared_ptr<Asset> EvolvedGame::getAsset(int index) { return assetAt(assets, index); }
+
+int EvolvedGame::findAsset(std::string name) { return findAssetIn(assets, name); }
+
+int EvolvedGame::getScore() { return points; }
+
+std::string EvolvedGame::getScoreFile() { return scoreFile; }
+
+bool EvolvedGame::playerDied(ObjectList& objects) {
+    if (lives < 1) return true;
+    lives -= 1;
+    clearEnemies(objects);
+    // patternCount stays: the next pattern picks up the count the cut-short one had reached.
+    spawner.newPattern = true;
+    spawner.nextSpawnTime = static_cast<int>(kit().clock()) + kDeathPause;
+    return false;
+}
+
+void EvolvedGame::resetScore() { points = 0; }
+
+bool EvolvedGame::addScore(int type) {
+    points += pointsForType(type);
+    return true;
+}
+
+bool EvolvedGame::drawHud(Draw* draw) {
+    drawScoreLabel(*draw);
+    setHudValueFont();
+    char lifeText[32];
+    std::snprintf(lifeText, sizeof lifeText, "Lives: %d", lives);
+    kit().drawText(draw->width - 200, 40, hudGreen, lifeText);
+    drawScoreValue(*draw, points);
+    setHudLabelFont();
+    return true;
+}
+
+void EvolvedGame::tick(std::shared_ptr<Player>) {}

@@ -1,0 +1,102 @@
+#include "modes/WavesGame.h"
+
+#include "objects/Enemy.h"
+#include "objects/Player.h"
+#include "platform/Kit.h"
+#include "platform/Random.h"
+#include "render/Draw.h"
+
+WavesGame::WavesGame() : startTime(static_cast<int>(kit().clock())) {}
+
+int WavesGame::waveInterval(int elapsed) {
+    if (elapsed <= 15000) return 3000;
+    if (elapsed <= 30000) return 2000;
+    if (elapsed <= 60000) return 1000;
+    if (elapsed <= 120000) return 500;
+    return 100;
+}
+
+int WavesGame::escortCount(int elapsed) {
+    if (elapsed <= 30000) return 0;
+    if (elapsed <= 60000) return 1;
+    if (elapsed <= 70000) return 2;
+    if (elapsed <= 80000) return 3;
+    if (elapsed <= 100000) return 4;
+    return 5;
+}
+
+void WavesGame::spawnWall(SpawnTarget& target, const SpawnArea& area) {
+    int side = Random::rand() % 4;
+    // Columns span the height in 14 steps, rows the width in 18, divided in floating point.
+    bool column = side < 2;
+    int count = column ? 14 : 18;
+    for (int i = 0; i < count; ++i) {
+        float x, y;
+        if (column) {
+            x = side == 0 ? area.left : area.right;
+            y = area.top + static_cast<float>(i * area.height) / 14;
+        } else {
+            x = area.left + static_cast<float>(i * area.width) / 18;
+            y = side == 2 ? area.top : area.bottom;
+        }
+        auto enemy = spawnEnemy(target, EnemyKind::Orange, x, y, false);
+        switch (side) {
+        case 0: enemy->dirX = 1; break;
+        case 1: enemy->dirX = -1; break;
+        case 2: enemy->dirY = 1; break;
+        default: enemy->dirY = -1; break;
+        }
+    }
+    if (target.playSound) target.playSound(orangeSpawnSound);
+}
+
+void WavesGame::spawnEscorts(SpawnTarget& target, const SpawnArea& area, int count) {
+    for (int i = 0; i < count; ++i) {
+        float x = area.randomX();
+        float y = area.randomY();
+        EnemyKind kind = coinToss();
+        spawnEnemy(target, kind, x, y, true);
+    }
+}
+
+bool WavesGame::loadAssets() { return loadModeAssets(assets, ModeImages::WithOrange); }
+
+void WavesGame::update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::shared_ptr<Player>&,
+                       std::shared_ptr<SoundManager>& soundManager) {
+    now = static_cast<int>(kit().clock());
+    elapsed = now - startTime;
+    int interval = waveInterval(elapsed);
+    if (nextSpawnTime >= now) return;
+    SpawnTarget target{objects, *this, soundsOf(soundManager)};
+    SpawnArea area = SpawnArea::of(*draw);
+    spawnWall(target, area);
+    nextSpawnTime = now + interval;
+    spawnEscorts(target, area, escortCount(elapsed));
+}
+
+std::shared_ptr<Asset> WavesGame::getAsset(int index) { return assetAt(assets, index); }
+
+int WavesGame::findAsset(std::string name) { return findAssetIn(assets, name); }
+
+int WavesGame::getScore() { return points; }
+
+std::string WavesGame::getScoreFile() { return scoreFile; }
+
+bool WavesGame::playerDied(ObjectList&) { return true; }
+
+void WavesGame::resetScore() { points = 0; }
+
+bool WavesGame::addScore(int type) {
+    points += pointsForType(type);
+    return true;
+}
+
+bool WavesGame::drawHud(Draw* draw) {
+    drawScoreLabel(*draw);
+    setHudValueFont();
+    drawScoreValue(*draw, points);
+    setHudLabelFont();
+    return true;
+}
+
+void WavesGame::tick(std::shared_ptr<Player>) {}
