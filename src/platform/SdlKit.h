@@ -1,0 +1,96 @@
+// SdlKit: the real kit on SDL2, SDL2_image and SDL2_ttf. One window with a streaming texture
+// that shows the game's 1280 x 720 buffer letterboxed at any window size; texts drawn in a frame
+// are laid over it when the frame is presented. Owned by main (one at a time per process); the
+// clock stands still while a message box is open or the window is minimised or unfocused.
+#pragma once
+
+#include "platform/Kit.h"
+#include "platform/SdlController.h"
+#include "platform/SdlFramePacer.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+class SdlFonts;
+class SdlTextCache;
+
+class SdlKit : public Kit {
+public:
+    SdlKit();
+    ~SdlKit() override;
+    SdlKit(const SdlKit&) = delete;
+    SdlKit& operator=(const SdlKit&) = delete;
+
+    bool openScreen(int& width, int& height) override;
+    std::uint8_t* screenBuffer() override { return screen.empty() ? nullptr : screen.data(); }
+    bool update() override;
+    void close() override { closed = true; }
+    std::uint32_t clock() override;
+    bool loadImage(const std::string& path, std::unique_ptr<std::uint8_t[]>& pixels, int& width,
+                   int& height) override;
+    void setFont(const std::string& face, int height, int weight) override;
+    void drawText(int x, int y, std::uint32_t argb, const std::string& text) override;
+    void keyboardState(std::uint8_t keys[kKeyCount]) override;
+    void mouseState(MouseState& mouse) override;
+    bool controllerState(int index, ControllerState& pad) override;
+    MessageAnswer messageBox(const std::string& text, const std::string& title, MessageButtons buttons) override;
+
+    // Whether frames are paced by sleeping rather than by vsync (for the curious and the tests).
+    bool pacingItself() const { return pacer.pacingItself(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct PendingText {
+        int x, y;               // buffer pixels, top-left of the cell
+        std::uint32_t argb;
+        std::string text;
+        std::string face;
+        int height;             // cell height in pixels
+        bool bold;
+    };
+
+    bool initSdl();
+    bool createWindow(int width, int height);
+    bool createScreenTexture();
+    void present();
+    void drawPendingTexts();
+    void handleEvent(const SDL_Event& event);
+    void waitWhileInactive();
+    bool inactive() const { return minimised || focusLost; }
+    bool showSdlBox(const std::string& text, const std::string& title, MessageButtons buttons, MessageAnswer& answer);
+
+    std::uint32_t initialised = 0;           // SDL subsystems this kit started (and must quit)
+    bool ttfStarted = false, imgStarted = false;
+    SDL_Window* window = nullptr;            // owned
+    SDL_Renderer* renderer = nullptr;        // owned
+    SDL_Texture* screenTexture = nullptr;    // owned; ARGB8888, the size of the buffer
+    std::vector<std::uint8_t> screen;        // B,G,R,A pixels the game draws into
+    int screenWidth = 0, screenHeight = 0;
+
+    bool closed = false;                     // close() was called
+    bool quitRequested = false;              // window closed, SDL_QUIT or SIGTERM
+    bool minimised = false, focusLost = false;
+
+    Clock::time_point started;               // the clock's zero
+    Clock::duration stopped{};               // time spent in message boxes and inactive waits
+
+    SdlFramePacer pacer;
+
+    std::unique_ptr<SdlFonts> fonts;         // created with TTF, at openScreen
+    std::unique_ptr<SdlTextCache> textCache;
+    std::vector<PendingText> pendingTexts;   // drawn since the last present
+    std::string fontFace = "Tahoma";
+    int fontHeight = 16, fontWeight = 400;
+
+    std::array<std::uint8_t, SDL_NUM_SCANCODES> virtualKeys{}; // scancode -> virtual-key code
+    std::uint8_t tappedKeys[kKeyCount] = {}; // pressed since the last keyboardState()
+    std::uint32_t tappedButtons = 0;         // SDL_BUTTON masks pressed since the last mouseState()
+    int wheel = 0;                           // wheel steps, summed since the start
+
+    SdlController controller;
+};

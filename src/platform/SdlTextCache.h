@@ -1,0 +1,41 @@
+// SdlTextCache: rasterised texts as textures, so a text drawn every frame (a score, a menu item)
+// is rendered by SDL_ttf once. Owned by SdlKit; textures belong to its renderer and are freed
+// here. Entries not drawn for a while are evicted, so changing texts do not pile up.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+class SdlTextCache {
+public:
+    struct Entry {
+        SDL_Texture* texture = nullptr; // owned
+        int width = 0, height = 0;      // pixels
+        long lastUsed = 0;              // frame number
+    };
+
+    static constexpr long kEvictAfterFrames = 180; // about three seconds at 60 frames per second
+
+    SdlTextCache() = default;
+    ~SdlTextCache() { clear(); }
+    SdlTextCache(const SdlTextCache&) = delete;
+    SdlTextCache& operator=(const SdlTextCache&) = delete;
+
+    // The texture for text in that font (fontKey names it) and colour 0xAARRGGBB; null for an
+    // empty text or when SDL_ttf or the renderer fail.
+    const Entry* get(SDL_Renderer* renderer, TTF_Font* font, const std::string& fontKey, std::uint32_t argb,
+                     const std::string& text);
+    // Called once per presented frame: evicts what has not been drawn lately.
+    void endFrame();
+    // Frees every texture (the renderer is going away or lost its textures).
+    void clear();
+    std::size_t size() const { return entries.size(); }
+
+private:
+    std::unordered_map<std::string, Entry> entries; // key: font, colour and text
+    long frame = 0;
+};
