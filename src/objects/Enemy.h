@@ -15,5 +15,9 @@ public:
     float spawnTimer = 500.0f;   // ms of spawn-in left; may end below 0
 
 protected:
-    void countDownSpawn(const float& dt);
+    void countDownSpawn(const float& dt); // spawnTimer -= dt * 10 while above 0
+
+private:
+    void chase(float heading, const float& dt);  // types 2 and 5
+    void spiral(float heading, const float& dt); // type 3
 };

@@ -1,0 +1,89 @@
+#include "objects/GameObject.h"
+
+#include "platform/Kit.h"
+
+namespace {
+// Types that may overlap one of their own kind: bullets (1), minis (3) and oranges (6).
+constexpr unsigned kOverlapOwnTypeMask = 0x4A;
+
+bool overlapsOwnType(int type) {
+    // Guarded so that an unknown type code never shifts past the mask's width.
+    return type >= 0 && type < 32 && ((kOverlapOwnTypeMask >> type) & 1u) != 0;
+}
+} // namespace
+
+GameObject::GameObject(int width, int height, float x, float y, float dirX, float dirY, float speed, float angle,
+                       int type)
+    : lastFrameTime(kit().clock()), width(width), height(height), type(type), team(type <= 1 ? 0 : 2), dirX(dirX),
+      dirY(dirY), angle(angle), speed(speed), x(x), y(y) {}
+
+int GameObject::getWidth() { return width; }
+
+int GameObject::getHeight() { return height; }
+
+bool GameObject::isSpawning() { return false; }
+
+bool GameObject::setWidth(int newWidth) {
+    width = newWidth;
+    return true;
+}
+
+bool GameObject::setHeight(int newHeight) {
+    height = newHeight;
+    return true;
+}
+
+bool GameObject::setAlive(bool newAlive) {
+    alive = newAlive;
+    return true;
+}
+
+// The slow frame animation: one step every 2000 ms of clock, whatever dt says.
+void GameObject::update(const float&) {
+    if (std::uint64_t(kit().clock()) > lastFrameTime + 2000) {
+        frame = frame < frameCount - 1 ? frame + 1 : 0;
+        lastFrameTime = kit().clock();
+    }
+}
+
+void GameObject::updateAI(const std::shared_ptr<GameObject>&, const float&, std::shared_ptr<Draw>) {}
+
+void GameObject::moveStraight(const float& dt) {
+    prevX = x;
+    x = x + speed * dirX * dt;
+    prevY = y;
+    y = y + speed * dirY * dt;
+}
+
+bool GameObject::collide(const std::shared_ptr<GameObject>& other) {
+    GameObject& b = *other;
+
+    // Chasers of one kind push apart instead of fighting: only this object steps back, the
+    // other gets its own turn when the World calls collide from its side.
+    if (type == b.type) {
+        if (overlapsOwnType(type)) return false;
+        float dx = b.x - x;
+        float dy = b.y - y;
+        if (radiusSquared > dx * dx + dy * dy) {
+            x = prevX;
+            y = prevY;
+        }
+        return false;
+    }
+
+    // Strict on every side: boxes that only touch do not meet.
+    if (!(b.x + float(b.getWidth()) > x && x + float(getWidth()) > b.x && b.y + float(b.getHeight()) > y &&
+          y + float(getHeight()) > b.y))
+        return false;
+
+    if (team == b.team) return false;
+
+    // An enemy still spawning in neither hurts nor is hurt by the ship; bullets hit it regardless.
+    bool shipMeetsEnemy = (type == 0 && b.team == 2) || (team == 2 && b.type == 0);
+    if (shipMeetsEnemy && (isSpawning() || b.isSpawning())) return false;
+
+    // The other first: a protected player refuses its own death but still destroys the enemy.
+    b.setAlive(false);
+    setAlive(false);
+    return true;
+}
