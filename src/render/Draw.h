@@ -1,6 +1,7 @@
 // Draw: the software renderer. Owns the screen (opened by the constructor), the camera offset and
 // the background warp grid; every picture of the game is written pixel by pixel into the kit's
-// buffer. Owned by World. Never writes byte 3 of a screen pixel.
+// buffer. Owned by World. Leaves byte 3 of a screen pixel alone (only blitOpaque copies whole
+// image rows, alpha included).
 #pragma once
 
 #include "render/GridPoint.h"
