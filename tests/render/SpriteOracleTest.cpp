@@ -1,0 +1,69 @@
+// Draw::drawSprite takes the cosine and sine once per call and skips transparent pixels early;
+// this oracle is the plain per-pixel formula, and both must give the same screen bytes.
+#include "render/DrawFixture.h"
+
+#include "platform/Random.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+void plainSprite(std::vector<std::uint8_t>& screen, const Asset& image, float x, float y, int w, int h,
+                 float angle) {
+    const int ix = static_cast<int>(std::floor(x + 0.5)), iy = static_cast<int>(std::floor(y + 0.5));
+    if (ix + w < 1 || ix >= 1280 || iy + h <= 0 || iy >= 720) return;
+    const int cx = ix + w / 2, cy = iy + h / 2;
+    for (int r = 0; r < h; ++r) {
+        for (int c = 0; c < w; ++c) {
+            const int dx = c - w / 2, dy = r - h / 2;
+            int tx = ix + c, ty = iy + r;
+            if (angle != 0) {
+                tx = cx + static_cast<int>(std::floor(std::cos(double(angle)) * dx - std::sin(double(angle)) * dy + 0.5));
+                ty = cy + static_cast<int>(std::floor(std::sin(double(angle)) * dx + std::cos(double(angle)) * dy + 0.5));
+            }
+            if (tx < 0 || tx > 1279 || ty < 0 || ty > 719) continue;
+            const std::uint8_t* s = image.pixels.get() + (r * w + c) * 4;
+            if (s[3] == 0) continue;
+            const float a = s[3] / 255.0f;
+            std::uint8_t* t = screen.data() + (tx + ty * 1280) * 4;
+            for (int channel = 0; channel < 3; ++channel)
+                t[channel] = static_cast<std::uint8_t>(static_cast<int>(t[channel] * (1 - a) + s[channel] * a));
+        }
+    }
+}
+
+class DrawSpriteOracle : public DrawFixture {};
+
+TEST_F(DrawSpriteOracle, AgreesWithThePlainFormulaPixelForPixel) {
+    struct Size {
+        int w, h;
+    } sizes[] = {{4, 4}, {16, 16}, {32, 32}, {8, 8}, {7, 5}, {2, 2}};
+    const auto byte = [] { return static_cast<std::uint8_t>(Random::rand() & 0xFF); };
+    std::vector<int> indexes;
+    for (const Size& s : sizes) {
+        // Every alpha occurs: 0 (skipped), 255 (replaces) and everything between.
+        indexes.push_back(game->add(makeImage(s.w, s.h, [&](int, int) {
+            const int pick = Random::rand() % 4;
+            const std::uint8_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : byte();
+            return Bgra{byte(), byte(), byte(), alpha};
+        })));
+    }
+    for (std::uint8_t& b : headless.screen) b = byte();
+    std::vector<std::uint8_t> expected = headless.screen;
+
+    const float fixedAngles[] = {0.0f, 1.5707964f, -1.5707964f, 3.1415927f, 1e-7f, 6.2831855f};
+    for (int i = 0; i < 3000; ++i) {
+        const int pick = i % 6;
+        const Asset& image = *game->assets[indexes[pick]];
+        const float x = (Random::rand() % 1400) - 60 + (Random::rand() % 100) / 100.0f;
+        const float y = (Random::rand() % 840) - 60 + (Random::rand() % 100) / 100.0f;
+        const float angle = i % 10 == 0 ? fixedAngles[(i / 10) % 6] : (Random::rand() % 20000 - 10000) / 1000.0f;
+        draw->drawSprite(x, y, image.width, image.height, indexes[pick], angle, 0);
+        plainSprite(expected, image, x, y, image.width, image.height, angle);
+    }
+    ASSERT_EQ(headless.screen.size(), expected.size());
+    std::size_t differing = 0;
+    for (std::size_t b = 0; b < expected.size(); ++b) differing += headless.screen[b] != expected[b];
+    EXPECT_EQ(differing, 0u);
+}
+} // namespace
