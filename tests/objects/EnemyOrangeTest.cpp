@@ -12,8 +12,13 @@
 namespace {
 class Orange : public KitFixture {
 protected:
-    std::shared_ptr<Draw> arena = std::make_shared<Draw>(nullptr); // 1280 x 720 at the camera
-    std::shared_ptr<GameObject> target = std::make_shared<Player>(640, 360);
+    void SetUp() override {
+        KitFixture::SetUp(); // Draw opens its screen through the kit
+        arena = std::make_shared<Draw>(nullptr);
+        target = std::make_shared<Player>(640, 360);
+    }
+    std::shared_ptr<Draw> arena; // 1280 x 720 at the camera
+    std::shared_ptr<GameObject> target;
 };
 } // namespace
 
