@@ -6,10 +6,12 @@
 #include <cstring>
 
 bool loadPngFile(const std::string& path, std::unique_ptr<std::uint8_t[]>& pixels, int& width, int& height) {
-    // IMG_Load_RW with an explicit type refuses files that are not PNGs instead of guessing.
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) return false;
-    SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, "PNG");
+    // IMG_LoadTyped_RW detects the format from the bytes whatever type it is told, so a BMP or
+    // JPEG named .png would load; the signature check refuses everything but a PNG.
+    SDL_Surface* loaded = IMG_isPNG(rw) ? IMG_LoadPNG_RW(rw) : nullptr;
+    SDL_RWclose(rw);
     if (!loaded) return false;
     // ARGB8888 is B,G,R,A in memory on little-endian: the screen's byte order.
     SDL_Surface* bgra = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -19,15 +19,16 @@ const Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK 
 
 // The dummy and offscreen drivers cannot show a box, and SDL would otherwise try X11 behind
 // their back and block a headless run on a window nobody sees.
-bool driverCannotShowBoxes() {
+int showSdlMessageBox(const SDL_MessageBoxData* data, int* pressed) {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver) driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return -1;
+    return SDL_ShowMessageBox(data, pressed);
 }
 
 } // namespace
 
-SdlKit::SdlKit() : started(Clock::now()) {
+SdlKit::SdlKit() : showBox(showSdlMessageBox), started(Clock::now()) {
     for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode)
         virtualKeys[scancode] = std::uint8_t(virtualKeyForScancode(scancode));
 }
@@ -167,7 +168,7 @@ void SdlKit::drawPendingTexts() {
             const std::string fontKey = t.face + '/' + std::to_string(t.height) + (t.bold ? "b" : "");
             const SdlTextCache::Entry* image = textCache->get(renderer, sized->font, fontKey, t.argb, t.text);
             if (!image) continue;
-            const SDL_Rect where = {t.x, t.y + sized->topOffset, image->width, image->height};
+            const SDL_Rect where = {t.x, t.y + sized->topOffset - image->baselineShift, image->width, image->height};
             SDL_RenderCopy(renderer, image->texture, nullptr, &where);
         }
     }
@@ -309,7 +310,6 @@ MessageAnswer SdlKit::messageBox(const std::string& text, const std::string& tit
 
 bool SdlKit::showSdlBox(const std::string& text, const std::string& title, MessageButtons buttons,
                         MessageAnswer& answer) {
-    if (driverCannotShowBoxes()) return false;
     // Return presses Yes (or OK), Escape No (or OK), so the keyboard alone can answer.
     const SDL_MessageBoxButtonData yesNo[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
@@ -327,7 +327,7 @@ bool SdlKit::showSdlBox(const std::string& text, const std::string& title, Messa
                                      isYesNo ? yesNo : ok,
                                      nullptr};
     int pressed = -1; // stays -1 when the box is closed without a button: treated as No
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) return false;
+    if (!showBox || showBox(&data, &pressed) != 0) return false;
     answer = isYesNo ? (pressed == 1 ? MessageAnswer::Yes : MessageAnswer::No) : MessageAnswer::Ok;
     // Without a window manager the focus does not come back by itself, and the next frame
     // would wait for it forever.

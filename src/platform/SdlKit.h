@@ -39,8 +39,16 @@ public:
     bool controllerState(int index, ControllerState& pad) override;
     MessageAnswer messageBox(const std::string& text, const std::string& title, MessageButtons buttons) override;
 
-    // Whether frames are paced by sleeping rather than by vsync (for the curious and the tests).
+    // --- for tests and tools ---
+    // Whether frames are paced by sleeping rather than by vsync.
     bool pacingItself() const { return pacer.pacingItself(); }
+    SDL_Window* sdlWindow() const { return window; }       // null before openScreen
+    SDL_Renderer* sdlRenderer() const { return renderer; } // null before openScreen
+    // Shows a box, returning 0 and the pressed button's id, or -1 when it cannot be shown.
+    // SDL's message box by default (refusing under the dummy and offscreen drivers); a test can
+    // put a stand-in here.
+    using BoxShower = int (*)(const SDL_MessageBoxData* data, int* pressed);
+    BoxShower showBox;
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -1,5 +1,33 @@
 #include "platform/SdlTextCache.h"
 
+#include <algorithm>
+
+namespace {
+
+// Next code point of UTF-8 text at i (advancing i); malformed bytes come back one by one.
+Uint32 nextCodePoint(const std::string& text, std::size_t& i) {
+    const unsigned char lead = static_cast<unsigned char>(text[i++]);
+    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    Uint32 cp = extra == 3 ? lead & 0x07u : extra == 2 ? lead & 0x0Fu : extra == 1 ? lead & 0x1Fu : lead;
+    for (int k = 0; k < extra && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3Fu);
+    return cp;
+}
+
+} // namespace
+
+int SdlTextCache::baselineShift(TTF_Font* font, const std::string& text) {
+    // SDL_ttf lays the line out from each glyph's top bearing; the glyph metrics give the same
+    // whole pixels (checked against rendered images for every Latin-1 and Latin Extended-A glyph).
+    int highest = TTF_FontAscent(font);
+    for (std::size_t i = 0; i < text.size();) {
+        int minX, maxX, minY, maxY, advance;
+        if (TTF_GlyphMetrics32(font, nextCodePoint(text, i), &minX, &maxX, &minY, &maxY, &advance) == 0)
+            highest = std::max(highest, maxY);
+    }
+    return highest - TTF_FontAscent(font);
+}
+
 const SdlTextCache::Entry* SdlTextCache::get(SDL_Renderer* renderer, TTF_Font* font, const std::string& fontKey,
                                              std::uint32_t argb, const std::string& text) {
     if (text.empty() || !font || !renderer) return nullptr; // SDL_ttf returns no surface for ""
@@ -21,6 +49,7 @@ const SdlTextCache::Entry* SdlTextCache::get(SDL_Renderer* renderer, TTF_Font* f
     entry.width = surface->w;
     entry.height = surface->h;
     entry.lastUsed = frame;
+    entry.baselineShift = baselineShift(font, text);
     SDL_FreeSurface(surface);
     if (!entry.texture) return nullptr;
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);

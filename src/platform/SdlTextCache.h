@@ -15,6 +15,7 @@ public:
     struct Entry {
         SDL_Texture* texture = nullptr; // owned
         int width = 0, height = 0;      // pixels
+        int baselineShift = 0;          // rows SDL_ttf moved the baseline down for ink above the ascent
         long lastUsed = 0;              // frame number
     };
 
@@ -34,6 +35,10 @@ public:
     // Frees every texture (the renderer is going away or lost its textures).
     void clear();
     std::size_t size() const { return entries.size(); }
+
+    // How far below TTF_FontAscent SDL_ttf puts the baseline of text: it grows the image upward
+    // when a glyph (an accented capital, say) reaches above the ascent.
+    static int baselineShift(TTF_Font* font, const std::string& text);
 
 private:
     std::unordered_map<std::string, Entry> entries; // key: font, colour and text
