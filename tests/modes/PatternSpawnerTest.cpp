@@ -2,6 +2,7 @@
 // sounds, the frames it spans, and each mode's table of shapes and pauses.
 #include "ModeTestSupport.h"
 
+#include "audio/SoundManager.h"
 #include "modes/DeadlineGame.h"
 #include "modes/EvolvedGame.h"
 #include "modes/PatternSpawner.h"
@@ -459,5 +460,30 @@ TEST_F(PatternTables, TheFirstSpawnWaitsForTheAbsoluteTimeThreeThousand) {
         headless.setClock(3001);
         game->update(objects, draw, player, noSound);
         EXPECT_FALSE(objects.empty());
+    }
+}
+
+class SpawnSounds : public ModeFixture {};
+
+TEST_F(SpawnSounds, ChirpsGoThroughTheWorldsSoundManager) {
+    enterDataFolder();
+    struct Case {
+        const char* what;
+        int pattern; // in Evolved's table
+        bool chirps;
+    } cases[] = {{"corner round", 0, true}, {"box, which spawns silently", 4, false}, {"orange line", 13, true}};
+    auto player = std::make_shared<Player>(640.0f, 360.0f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto soundManager = std::make_shared<SoundManager>();
+        ASSERT_TRUE(headless.boxes.empty());
+        auto game = std::make_shared<EvolvedGame>();
+        ASSERT_TRUE(game->loadAssets());
+        headless.setClock(10000);
+        Random::setState(stateWhoseNextDrawIs(15, c.pattern));
+        ObjectList objects;
+        game->update(objects, draw, player, soundManager);
+        EXPECT_FALSE(objects.empty());
+        EXPECT_EQ(c.chirps, soundManager->effectsChannel.isPlaying(nullptr) == AudioResult::Ok);
     }
 }
