@@ -1,0 +1,47 @@
+#include "menus/HowMenu.h"
+
+#include "menus/MainMenu.h"
+#include "platform/Kit.h"
+
+namespace {
+
+// The plain box and the up/down hint load (a missing one ends the game like any other) but are
+// never drawn.
+const std::vector<MenuPicture>& howArt() {
+    static const std::vector<MenuPicture> pictures = {
+        {"menu_background", "images/select_menu_bg.png"},
+        {"menu_active", "images/main_menu_active.png"},
+        {"menu_nonactive", "images/main_menu_nonactive.png"},
+        {"nav_updown", "images/nav_updown.png"},
+        {"controller_a", "images/controller/facebutton_a.png"},
+        {"help_controls", "images/menu_help_control.png"},
+    };
+    return pictures;
+}
+constexpr int kControllerA = 4;
+constexpr int kHelpControls = 5;
+
+} // namespace
+
+HowMenu::HowMenu(std::shared_ptr<SoundManager>& soundManager) : MenuState(soundManager), items{"     Back"} {}
+
+void HowMenu::render(std::shared_ptr<Draw>& draw) {
+    if (!prepareMenu(assets, *draw, -120, 150, posX, posY, howArt())) return;
+    drawMenuBackground(*draw, assets, menuBackground);
+    drawMenuPicture(*draw, assets, kHelpControls, posX - 400, posY - 380);
+    setMenuItemFont();
+    drawMenuItem(*draw, assets, items[0], true, posX + 20, posY + 140);
+    setMenuFooterFont();
+    kit().drawText(posX + 540, posY + 155, menuTextColour, "Select");
+    drawMenuPicture(*draw, assets, kControllerA, posX + 500, posY + 145);
+    setMenuEndFont();
+}
+
+void HowMenu::moveSelection(int step) {
+    moveMenuSelection(selected, step, int(items.size()), *getSoundManager());
+}
+
+void HowMenu::select(bool&, std::shared_ptr<MenuState>& currentMenu, std::shared_ptr<World>) {
+    std::shared_ptr<SoundManager> soundManager = getSoundManager();
+    currentMenu = std::make_shared<MainMenu>(soundManager); // may destroy this menu: last
+}

@@ -1,0 +1,38 @@
+#include "menus/MainMenu.h"
+
+#include "audio/SoundManager.h"
+#include "menus/HowMenu.h"
+#include "menus/OptionsMenu.h"
+#include "menus/SelectMenu.h"
+#include "platform/Kit.h"
+
+namespace {
+constexpr int kMenuMusic = 1; // "sounds/main_menu_music.ogg"
+}
+
+MainMenu::MainMenu(std::shared_ptr<SoundManager>& soundManager)
+    : MenuState(soundManager), items{"       Play", "    Options", " How to Play", "  Exit Game"} {
+    // Runs on without a break when coming back from options or how to play.
+    soundManager->play(kMenuMusic);
+}
+
+void MainMenu::render(std::shared_ptr<Draw>& draw) {
+    if (!prepareMenu(assets, *draw, -80, -50, posX, posY, standardMenuArt())) return;
+    renderStandardList(*draw, assets, items, selected, posX, posY);
+}
+
+void MainMenu::moveSelection(int step) {
+    moveMenuSelection(selected, step, int(items.size()), *getSoundManager());
+}
+
+void MainMenu::select(bool&, std::shared_ptr<MenuState>& currentMenu, std::shared_ptr<World>) {
+    std::shared_ptr<SoundManager> soundManager = getSoundManager();
+    // Each assignment may destroy this menu: it is the last thing done here.
+    switch (selected) {
+    case 0: currentMenu = std::make_shared<SelectMenu>(soundManager); break;
+    case 1: currentMenu = std::make_shared<OptionsMenu>(soundManager); break;
+    case 2: currentMenu = std::make_shared<HowMenu>(soundManager); break;
+    case 3: kit().close(); break;
+    default: break;
+    }
+}

@@ -1,0 +1,35 @@
+#include "menus/PauseMenu.h"
+
+#include "audio/SoundManager.h"
+#include "menus/SelectMenu.h"
+
+namespace {
+constexpr int kMenuMusic = 1; // "sounds/main_menu_music.ogg"
+}
+
+PauseMenu::PauseMenu(std::shared_ptr<SoundManager>& soundManager)
+    : MenuState(soundManager), items{" Continue", "Exit Game"} {
+    soundManager->pauseMusic(true);
+}
+
+void PauseMenu::render(std::shared_ptr<Draw>& draw) {
+    if (!prepareMenu(assets, *draw, -80, -50, posX, posY, standardMenuArt())) return;
+    renderStandardList(*draw, assets, items, selected, posX, posY);
+}
+
+void PauseMenu::moveSelection(int step) {
+    moveMenuSelection(selected, step, int(items.size()), *getSoundManager());
+}
+
+void PauseMenu::select(bool& inMenu, std::shared_ptr<MenuState>& currentMenu, std::shared_ptr<World>) {
+    std::shared_ptr<SoundManager> soundManager = getSoundManager();
+    if (selected == 0) {
+        inMenu = false;
+        soundManager->pauseMusic(false);
+        return;
+    }
+    // The mode's track is stopped, not paused, so the menu music can start from its beginning.
+    soundManager->stopMusic();
+    soundManager->play(kMenuMusic);
+    currentMenu = std::make_shared<SelectMenu>(soundManager); // may destroy this menu: last
+}

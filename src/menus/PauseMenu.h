@@ -1,0 +1,21 @@
+// PauseMenu: made by the World when play is paused; pauses the music where it is. Continue resumes
+// play (the menu stays current, unseen); the other item leaves the game for the mode selection.
+// Draws exactly as MainMenu does.
+#pragma once
+
+#include "menus/MenuDrawing.h"
+#include "menus/MenuState.h"
+
+class PauseMenu : public MenuState {
+public:
+    explicit PauseMenu(std::shared_ptr<SoundManager>& soundManager);
+
+    void render(std::shared_ptr<Draw>& draw) override;
+    void moveSelection(int step) override;
+    void select(bool& inMenu, std::shared_ptr<MenuState>& currentMenu, std::shared_ptr<World> world) override;
+
+    std::vector<std::string> items;
+    MenuAssets assets;      // the standard art, loaded by the first render
+    int posX = 0, posY = 0; // the main menu's anchor
+    int selected = 0;
+};

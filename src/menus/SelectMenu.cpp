@@ -1,0 +1,61 @@
+#include "menus/SelectMenu.h"
+
+#include "audio/SoundManager.h"
+#include "platform/Kit.h"
+#include "shell/World.h"
+
+namespace {
+
+// The left/right hint loads (a missing one ends the game like any other) but is never drawn.
+const std::vector<MenuPicture>& selectArt() {
+    static const std::vector<MenuPicture> pictures = {
+        {"menu_background", "images/select_menu_bg.png"},
+        {"menu_active", "images/select_menu_active.png"},
+        {"menu_nonactive", "images/select_menu_nonactive.png"},
+        {"nav_updown", "images/nav_updown.png"},
+        {"nav_leftright", "images/nav_leftright.png"},
+        {"controller_a", "images/controller/facebutton_a.png"},
+    };
+    return pictures;
+}
+constexpr int kControllerA = 5;
+constexpr int kColumnSpacing = 500; // px between the two columns
+constexpr int kRowSpacing = 220;    // px between the two rows
+constexpr int kModes = 3;           // items 0..2 start a mode; 3 does nothing
+
+} // namespace
+
+SelectMenu::SelectMenu(std::shared_ptr<SoundManager>& soundManager)
+    : MenuState(soundManager), items{"     Evolved", "   Deadline", "      Waves", "Not Available"} {}
+
+void SelectMenu::render(std::shared_ptr<Draw>& draw) {
+    if (!prepareMenu(assets, *draw, -325, -75, posX, posY, selectArt())) return;
+    drawMenuBackground(*draw, assets, menuBackground);
+    setMenuItemFont();
+    int column = 0;
+    for (int i = 0; i < int(items.size()); ++i) {
+        drawMenuItem(*draw, assets, items[std::size_t(i)], i == selected, posX + column, posY + (i / 2) * kRowSpacing);
+        column = column == 0 ? kColumnSpacing : 0;
+    }
+    setMenuFooterFont();
+    kit().drawText(posX + 240, posY + 375, menuTextColour, "Navigate");
+    drawMenuPicture(*draw, assets, menuNavUpDown, posX + 180, posY + 370);
+    kit().drawText(posX + 380, posY + 375, menuTextColour, "Select");
+    drawMenuPicture(*draw, assets, kControllerA, posX + 340, posY + 370);
+    setMenuEndFont();
+}
+
+void SelectMenu::moveSelection(int step) {
+    moveMenuSelection(selected, step, int(items.size()), *getSoundManager());
+}
+
+void SelectMenu::select(bool& inMenu, std::shared_ptr<MenuState>&, std::shared_ptr<World> world) {
+    if (selected < 0 || selected >= kModes) return; // "Not Available"
+    // The menu music ends first, so startMode's music check finds no live track.
+    getSoundManager()->stopMusic();
+    world->startMode(selected);
+    if (world->startPlay())
+        inMenu = false; // this menu stays current, unseen, while the mode plays
+    else
+        kit().close();  // a mode picture failed; its box has been shown
+}
