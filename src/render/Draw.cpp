@@ -49,9 +49,15 @@ bool Draw::setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uin
 }
 
 // Steps along the major axis from the start, leaving the end pixel out; a segment whose end
-// lies behind its start on that axis draws nothing. The game only draws axis-aligned segments.
+// lies behind its start on that axis draws nothing. The grid draws thousands of axis-aligned
+// segments a frame, so those are clipped once and filled directly (the same pixels the stepping
+// loop below would set: its minor coordinate never changes for them).
 bool Draw::drawLine(int x0, int y0, int x1, int y1, LineColour colour) {
     const int dx = x1 - x0, dy = y1 - y0;
+    if (dx == 0 || dy == 0) {
+        fillAxisSegment(x0, y0, dx, dy, colour);
+        return true;
+    }
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     const int major = xMajor ? dx : dy;
     const int minor = xMajor ? dy : dx;
@@ -72,19 +78,45 @@ bool Draw::drawLine(int x0, int y0, int x1, int y1, LineColour colour) {
     return true;
 }
 
+void Draw::fillAxisSegment(int x0, int y0, int dx, int dy, LineColour colour) {
+    std::uint8_t* const buffer = screen;
+    if (!buffer) return;
+    const int length = dx != 0 ? dx : dy;
+    if (length <= 0) return;
+    // Clip the run [from, to) along its axis; the other coordinate must be on the screen.
+    const bool horizontal = dy == 0;
+    const int across = horizontal ? y0 : x0, acrossLimit = horizontal ? height : width;
+    if (across < 0 || across >= acrossLimit) return;
+    const int start = horizontal ? x0 : y0, limit = horizontal ? width : height;
+    const int from = start < 0 ? 0 : start;
+    const int to = start + length > limit ? limit : start + length;
+    const std::size_t step = horizontal ? 4 : std::size_t(width) * 4;
+    std::uint8_t* p = horizontal ? buffer + (std::size_t(from) + std::size_t(across) * width) * 4
+                                 : buffer + (std::size_t(across) + std::size_t(from) * width) * 4;
+    for (int i = from; i < to; ++i, p += step) {
+        p[0] = colour.blue;
+        p[1] = colour.green;
+        p[2] = colour.red;
+    }
+}
+
 void Draw::clear() {
-    if (!screen) return;
-    // Eight bytes (two pixels) at a time, keeping byte 3 of each pixel as it is.
+    // A local copy of the pointer: writes through it cannot change it, so the loop vectorises.
+    std::uint8_t* const buffer = screen;
+    if (!buffer) return;
+    // Eight pixels at a time, keeping byte 3 of each as it is; a block of four independent masks
+    // lets the compiler use vector registers (measured here: about 2 to 2.5 x a memset, against
+    // 6 x for one 8-byte mask at a time).
     const std::uint64_t keepAlpha = 0xFF000000FF000000ull;
     const std::size_t bytes = std::size_t(width) * height * 4;
     std::size_t i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-        std::uint64_t two;
-        std::memcpy(&two, screen + i, 8);
-        two &= keepAlpha;
-        std::memcpy(screen + i, &two, 8);
+    for (; i + 32 <= bytes; i += 32) {
+        std::uint64_t block[4];
+        std::memcpy(block, buffer + i, 32);
+        for (std::uint64_t& two : block) two &= keepAlpha;
+        std::memcpy(buffer + i, block, 32);
     }
-    for (; i < bytes; i += 4) screen[i] = screen[i + 1] = screen[i + 2] = 0;
+    for (; i < bytes; i += 4) buffer[i] = buffer[i + 1] = buffer[i + 2] = 0;
 }
 
 void Draw::blitOpaque(float x, float y, int w, int h, const std::uint8_t* pixels) {

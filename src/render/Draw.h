@@ -52,6 +52,8 @@ private:
     // Blends one B,G,R,A image pixel over screen pixel (x, y), which must be on the screen and
     // have a non-zero alpha; shared by blitAlpha and drawSprite so both round the same way.
     void blendPixel(int x, int y, const std::uint8_t* bgra);
+    // drawLine's axis-aligned case: dx or dy is 0; draws nothing unless the other is positive.
+    void fillAxisSegment(int x0, int y0, int dx, int dy, LineColour colour);
     // floor(v + 0.5): halves round up, exactly (the sum is formed in double, where it is exact).
     static int roundToPixel(float v);
 };

@@ -1,10 +1,12 @@
-// Draw::drawSprite takes the cosine and sine once per call and skips transparent pixels early;
-// this oracle is the plain per-pixel formula, and both must give the same screen bytes.
+// Draw's fast paths against plain versions written straight from the rules: drawSprite takes the
+// cosine and sine once per call and skips transparent pixels early; drawLine fills axis-aligned
+// segments without stepping. Each must give the same screen bytes as its plain version.
 #include "render/DrawFixture.h"
 
 #include "platform/Random.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -32,7 +34,49 @@ void plainSprite(std::vector<std::uint8_t>& screen, const Asset& image, float x,
     }
 }
 
+// The plain line: step along the major axis with a floating-point error term, end pixel left out.
+void plainLine(std::vector<std::uint8_t>& screen, int x0, int y0, int x1, int y1, LineColour colour) {
+    const int dx = x1 - x0, dy = y1 - y0;
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    float error = major / 2.0f;
+    int x = x0, y = y0;
+    for (int i = 0; i < major; ++i) {
+        if (x >= 0 && x <= 1279 && y >= 0 && y <= 719) {
+            std::uint8_t* t = screen.data() + (x + y * 1280) * 4;
+            t[0] = colour.blue;
+            t[1] = colour.green;
+            t[2] = colour.red;
+        }
+        error -= std::abs(minor);
+        if (error < 0) {
+            (xMajor ? y : x) += minor < 0 ? -1 : 1;
+            error += major;
+        }
+        ++(xMajor ? x : y);
+    }
+}
+
 class DrawSpriteOracle : public DrawFixture {};
+class DrawLineOracle : public DrawFixture {};
+
+TEST_F(DrawLineOracle, AxisAlignedSegmentsMatchTheSteppedLine) {
+    const auto value = [](int low, int high) { return low + Random::rand() % (high - low + 1); };
+    for (std::uint8_t& b : headless.screen) b = static_cast<std::uint8_t>(Random::rand());
+    std::vector<std::uint8_t> expected = headless.screen;
+    for (int i = 0; i < 5000; ++i) {
+        const int x0 = value(-200, 1480), y0 = value(-200, 920);
+        const int length = i % 7 == 0 ? 0 : value(-300, 1500);
+        const bool horizontal = i % 2 == 0;
+        const int x1 = horizontal ? x0 + length : x0, y1 = horizontal ? y0 : y0 + length;
+        const LineColour colour{std::uint8_t(value(0, 255)), std::uint8_t(value(0, 255)), std::uint8_t(value(0, 255))};
+        draw->drawLine(x0, y0, x1, y1, colour);
+        plainLine(expected, x0, y0, x1, y1, colour);
+    }
+    std::size_t differing = 0;
+    for (std::size_t b = 0; b < expected.size(); ++b) differing += headless.screen[b] != expected[b];
+    EXPECT_EQ(differing, 0u);
+}
 
 TEST_F(DrawSpriteOracle, AgreesWithThePlainFormulaPixelForPixel) {
     struct Size {

@@ -1,0 +1,124 @@
+// Draw's per-frame work: the clear, the warp grid (relax, draw, one object's push) and the
+// rotating sprite blit at the sizes the game uses (particles 4 x 4, bullets 16 x 16, ships 32 x 32).
+#include "Bench.h"
+
+#include "modes/GameState.h"
+#include "objects/GameObject.h"
+#include "platform/Random.h"
+#include "render/Asset.h"
+#include "render/Draw.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+// A mode that only hands out the images the benchmark made.
+class BenchGame : public GameState {
+public:
+    bool loadAssets() override { return true; }
+    void update(ObjectList&, std::shared_ptr<Draw>&, std::shared_ptr<Player>&, std::shared_ptr<SoundManager>&) override {}
+    std::shared_ptr<Asset> getAsset(int index) override { return assets.at(index); }
+    int findAsset(std::string) override { return 0; }
+    int getScore() override { return 0; }
+    std::string getScoreFile() override { return ""; }
+    bool playerDied(ObjectList&) override { return false; }
+    void resetScore() override {}
+    bool addScore(int) override { return true; }
+    bool drawHud(Draw*) override { return true; }
+    void tick(std::shared_ptr<Player>) override {}
+
+    // A size x size image like the game's art: a soft disc, transparent corners.
+    int addDisc(int size) {
+        auto a = std::make_shared<Asset>();
+        a->width = a->height = size;
+        a->pixels.reset(new std::uint8_t[std::size_t(size) * size * 4]);
+        const float half = size / 2.0f;
+        for (int r = 0; r < size; ++r)
+            for (int c = 0; c < size; ++c) {
+                const float dx = c + 0.5f - half, dy = r + 0.5f - half;
+                const float d = (dx * dx + dy * dy) / (half * half);
+                std::uint8_t* p = a->pixels.get() + (std::size_t(r) * size + c) * 4;
+                p[0] = 255;
+                p[1] = static_cast<std::uint8_t>(c * 255 / size);
+                p[2] = static_cast<std::uint8_t>(r * 255 / size);
+                p[3] = d >= 1.0f ? 0 : static_cast<std::uint8_t>(255 * (1.0f - d * d));
+            }
+        a->index = static_cast<int>(assets.size());
+        assets.push_back(a);
+        return a->index;
+    }
+
+    std::vector<std::shared_ptr<Asset>> assets{std::make_shared<Asset>()};
+};
+
+struct Placement {
+    float x, y, angle;
+};
+
+// Positions all over the screen and angles over a full turn, drawn from the game's generator.
+std::vector<Placement> placements(int count, bool turned) {
+    std::vector<Placement> out;
+    for (int i = 0; i < count; ++i) {
+        const float x = static_cast<float>(Random::rand() % 1240);
+        const float y = static_cast<float>(Random::rand() % 680);
+        const float angle = turned ? (Random::rand() % 62832) / 10000.0f : 0.0f;
+        out.push_back({x, y, angle});
+    }
+    return out;
+}
+
+void spriteLine(BenchReport& report, Draw& draw, int image, int size, bool turned, const std::string& name) {
+    const std::vector<Placement> where = placements(1024, turned);
+    std::size_t next = 0;
+    report.line(name, medianNs(20000, [&] {
+                    const Placement& p = where[next++ & 1023];
+                    draw.drawSprite(p.x, p.y, size, size, image, p.angle, 0);
+                }));
+}
+} // namespace
+
+KAVORYN_BENCH(drawClear, 100) {
+    auto game = std::make_shared<BenchGame>();
+    Draw draw(game);
+    report.line("Draw::clear (whole screen, byte 3 kept)", medianNs(500, [&] { draw.clear(); }));
+}
+
+KAVORYN_BENCH(drawGrid, 110) {
+    auto game = std::make_shared<BenchGame>();
+    Draw draw(game);
+    report.line("relaxGrid + drawGrid, grid at rest", medianNs(1000, [&] {
+                    draw.relaxGrid(1.0f);
+                    draw.drawGrid(nullptr);
+                }));
+    // Every point pushed some way from rest, restored before each run (a 30 KB copy).
+    std::vector<GridPoint> dented = draw.gridPoints;
+    for (GridPoint& p : dented) {
+        p.x += static_cast<float>(Random::rand() % 1900) / 100.0f;
+        p.y += static_cast<float>(Random::rand() % 1900) / 100.0f;
+    }
+    report.line("relaxGrid + drawGrid, every point dented", medianNs(1000, [&] {
+                    draw.gridPoints = dented;
+                    draw.relaxGrid(1.0f);
+                    draw.drawGrid(nullptr);
+                }));
+}
+
+KAVORYN_BENCH(drawPushGrid, 120) {
+    auto game = std::make_shared<BenchGame>();
+    Draw draw(game);
+    // A ship-sized box over four grid points; pushes stop at the 20-pixel limit, so the work per
+    // call stays the same: every one of the 1908 points is tested.
+    auto ship = std::make_shared<GameObject>(32, 32, 620.0f, 340.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+    report.line("pushGrid, one 32 x 32 box", medianNs(20000, [&] { draw.pushGrid(ship); }));
+}
+
+KAVORYN_BENCH(drawSprites, 130) {
+    auto game = std::make_shared<BenchGame>();
+    Draw draw(game);
+    const int ship = game->addDisc(32), bullet = game->addDisc(16), particle = game->addDisc(4);
+    spriteLine(report, draw, ship, 32, true, "drawSprite 32 x 32, random angles");
+    spriteLine(report, draw, ship, 32, false, "drawSprite 32 x 32, angle 0");
+    spriteLine(report, draw, bullet, 16, true, "drawSprite 16 x 16, random angles");
+    spriteLine(report, draw, particle, 4, true, "drawSprite 4 x 4, random angles");
+}
