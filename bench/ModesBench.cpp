@@ -13,9 +13,21 @@ namespace {
 
 std::shared_ptr<EvolvedGame> gameWithNames() {
     auto game = std::make_shared<EvolvedGame>();
-    const char* names[] = {"",           "bullet",          "particle_purple",   "particle_blue", "particle_green",
-                           "particle_orange", "particle_trail", "particle_bullet", "particle_vyxdeath", "vyx",
-                           "enemy_purple", "enemy_purple_mini", "enemy_blue",     "enemy_purple",  "enemy_orange"};
+    const char* names[] = {"",
+                           "bullet",
+                           "particle_purple",
+                           "particle_blue",
+                           "particle_green",
+                           "particle_orange",
+                           "particle_trail",
+                           "particle_bullet",
+                           "particle_vyxdeath",
+                           "vyx",
+                           "enemy_purple",
+                           "enemy_purple_mini",
+                           "enemy_blue",
+                           "enemy_purple",
+                           "enemy_orange"};
     for (const char* name : names) {
         auto asset = std::make_shared<Asset>();
         asset->name = name;
@@ -36,9 +48,8 @@ SpawnArea screenArea() {
 KAVORYN_BENCH(ModesSpawning, 250) {
     auto game = gameWithNames();
     volatile int sink = 0;
-    report.line("findAsset of the last name (15-entry list)", medianNs(2001, [&] {
-                    sink = sink + game->findAsset("enemy_orange");
-                }));
+    report.line("findAsset of the last name (15-entry list)",
+                medianNs(2001, [&] { sink = sink + game->findAsset("enemy_orange"); }));
     ObjectList objects;
     SpawnTarget target{objects, *game, [](int) {}};
     SpawnArea area = screenArea();
@@ -50,7 +61,6 @@ KAVORYN_BENCH(ModesSpawning, 250) {
                     WavesGame::spawnWall(target, area);
                     objects.clear();
                 }));
-    report.line("score text with commas (2,147,483,647)", medianNs(2001, [&] {
-                    sink = sink + static_cast<int>(scoreText(2147483647).size());
-                }));
+    report.line("score text with commas (2,147,483,647)",
+                medianNs(2001, [&] { sink = sink + static_cast<int>(scoreText(2147483647).size()); }));
 }

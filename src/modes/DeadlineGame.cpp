@@ -19,7 +19,9 @@ std::vector<PatternSlot> DeadlineGame::patternTable() {
     return {corners, corners, box, box, ring, ring, stream, stream, stream, stream, stream, edge};
 }
 
-bool DeadlineGame::loadAssets() { return loadModeAssets(assets, ModeImages::WithoutOrange); }
+bool DeadlineGame::loadAssets() {
+    return loadModeAssets(assets, ModeImages::WithoutOrange);
+}
 
 void DeadlineGame::update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::shared_ptr<Player>& player,
                           std::shared_ptr<SoundManager>& soundManager) {
@@ -27,16 +29,25 @@ void DeadlineGame::update(ObjectList& objects, std::shared_ptr<Draw>& draw, std:
     spawner.update(target, *draw, *player);
 }
 
-std::shared_ptr<Asset> DeadlineGame::getAsset(int index) { return assetAt(assets, index); }
+std::shared_ptr<Asset> DeadlineGame::getAsset(int index) {
+    return assetAt(assets, index);
+}
 
-int DeadlineGame::findAsset(std::string name) { return findAssetIn(assets, name); }
+int DeadlineGame::findAsset(std::string name) {
+    return findAssetIn(assets, name);
+}
 
-int DeadlineGame::getScore() { return points; }
+int DeadlineGame::getScore() {
+    return points;
+}
 
-std::string DeadlineGame::getScoreFile() { return scoreFile; }
+std::string DeadlineGame::getScoreFile() {
+    return scoreFile;
+}
 
 bool DeadlineGame::playerDied(ObjectList& objects) {
-    if (secondsLeft < 1) return true;
+    if (secondsLeft < 1)
+        return true;
     // A death costs time only through the cleared arena; the countdown runs on.
     clearEnemies(objects);
     spawner.newPattern = true;
@@ -44,7 +55,9 @@ bool DeadlineGame::playerDied(ObjectList& objects) {
     return false;
 }
 
-void DeadlineGame::resetScore() { points = 0; }
+void DeadlineGame::resetScore() {
+    points = 0;
+}
 
 bool DeadlineGame::addScore(int type) {
     points += pointsForType(type);
@@ -62,7 +75,8 @@ bool DeadlineGame::drawHud(Draw* draw) {
 
 void DeadlineGame::tick(std::shared_ptr<Player> player) {
     // The kill comes first, so the frame after the counter reached 0 ends the game.
-    if (secondsLeft == 0) player->setAlive(false);
+    if (secondsLeft == 0)
+        player->setAlive(false);
     int clock = static_cast<int>(kit().clock());
     // The test reads the clock saved by the previous frame, so a second ends one frame after the
     // clock passed it; with both at 0 the first second drops on the second frame of play.

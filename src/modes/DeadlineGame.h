@@ -10,7 +10,7 @@
 #include <string>
 
 class DeadlineGame : public GameState {
-public:
+  public:
     DeadlineGame();
 
     bool loadAssets() override;
@@ -30,10 +30,10 @@ public:
     static std::vector<PatternSlot> patternTable();
 
     AssetList assets;
-    PatternSpawner spawner;             // pattern, patternTime, now, patternCount, nextSpawnTime, newPattern
+    PatternSpawner spawner; // pattern, patternTime, now, patternCount, nextSpawnTime, newPattern
     int secondsLeft = 180;
-    int lastClock = 0;                  // ms: clock reading saved by the previous tick
-    int lastTick = 0;                   // ms: clock when the counter last went down
+    int lastClock = 0; // ms: clock reading saved by the previous tick
+    int lastTick = 0;  // ms: clock when the counter last went down
     std::string scoreFile = "deadlineScore";
     int points = 0;
 };

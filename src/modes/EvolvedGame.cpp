@@ -19,11 +19,13 @@ std::vector<PatternSlot> EvolvedGame::patternTable() {
     const PatternSlot stream{PatternShape::Stream, 5000, 0};
     const PatternSlot edge{PatternShape::EdgeLine, 5000, 0};
     const PatternSlot orange{PatternShape::OrangeLine, 1000, 0};
-    return {corners, corners, corners, corners, box, box, ring, ring, ring,
-            stream, stream, edge, edge, orange, orange};
+    return {corners, corners, corners, corners, box,  box,    ring,  ring,
+            ring,    stream,  stream,  edge,    edge, orange, orange};
 }
 
-bool EvolvedGame::loadAssets() { return loadModeAssets(assets, ModeImages::WithOrange); }
+bool EvolvedGame::loadAssets() {
+    return loadModeAssets(assets, ModeImages::WithOrange);
+}
 
 void EvolvedGame::update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::shared_ptr<Player>& player,
                          std::shared_ptr<SoundManager>& soundManager) {
@@ -31,16 +33,25 @@ void EvolvedGame::update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::
     spawner.update(target, *draw, *player);
 }
 
-std::shared_ptr<Asset> EvolvedGame::getAsset(int index) { return assetAt(assets, index); }
+std::shared_ptr<Asset> EvolvedGame::getAsset(int index) {
+    return assetAt(assets, index);
+}
 
-int EvolvedGame::findAsset(std::string name) { return findAssetIn(assets, name); }
+int EvolvedGame::findAsset(std::string name) {
+    return findAssetIn(assets, name);
+}
 
-int EvolvedGame::getScore() { return points; }
+int EvolvedGame::getScore() {
+    return points;
+}
 
-std::string EvolvedGame::getScoreFile() { return scoreFile; }
+std::string EvolvedGame::getScoreFile() {
+    return scoreFile;
+}
 
 bool EvolvedGame::playerDied(ObjectList& objects) {
-    if (lives < 1) return true;
+    if (lives < 1)
+        return true;
     lives -= 1;
     clearEnemies(objects);
     // patternCount stays: the next pattern picks up the count the cut-short one had reached.
@@ -49,7 +60,9 @@ bool EvolvedGame::playerDied(ObjectList& objects) {
     return false;
 }
 
-void EvolvedGame::resetScore() { points = 0; }
+void EvolvedGame::resetScore() {
+    points = 0;
+}
 
 bool EvolvedGame::addScore(int type) {
     points += pointsForType(type);

@@ -10,7 +10,7 @@
 #include <string>
 
 class EvolvedGame : public GameState {
-public:
+  public:
     EvolvedGame();
 
     bool loadAssets() override;
@@ -30,8 +30,8 @@ public:
     static std::vector<PatternSlot> patternTable();
 
     AssetList assets;
-    PatternSpawner spawner;             // pattern, patternTime, now, patternCount, nextSpawnTime, newPattern
-    int lives = 3;                      // extra lives left
+    PatternSpawner spawner; // pattern, patternTime, now, patternCount, nextSpawnTime, newPattern
+    int lives = 3;          // extra lives left
     std::string scoreFile = "evolvedScore";
     int points = 0;
 };

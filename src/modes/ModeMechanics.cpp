@@ -37,25 +37,31 @@ const ImageEntry kModeImages[] = {
 
 const std::string kTrailName = "particle_trail"; // the one image cut into animation frames
 
-int hudScoreColumn(const Draw& draw) { return draw.width / draw.hudColumns + 30; }
+int hudScoreColumn(const Draw& draw) {
+    return draw.width / draw.hudColumns + 30;
+}
 
 } // namespace
 
 bool loadModeAssets(AssetList& assets, ModeImages images) {
     assets.push_back(std::make_shared<Asset>());
     for (const ImageEntry& entry : kModeImages) {
-        if (entry.orangeOnly && images == ModeImages::WithoutOrange) continue;
+        if (entry.orangeOnly && images == ModeImages::WithoutOrange)
+            continue;
         auto asset = std::make_shared<Asset>();
         assets.push_back(asset);
-        if (!asset->load(entry.path, entry.name, static_cast<int>(assets.size()) - 1)) return false;
-        if (asset->name == kTrailName) asset->cutFrames();
+        if (!asset->load(entry.path, entry.name, static_cast<int>(assets.size()) - 1))
+            return false;
+        if (asset->name == kTrailName)
+            asset->cutFrames();
     }
     return true;
 }
 
 int findAssetIn(const AssetList& assets, const std::string& name) {
     for (const auto& asset : assets) {
-        if (asset->name == name) return asset->index;
+        if (asset->name == name)
+            return asset->index;
     }
     return 0;
 }
@@ -67,11 +73,16 @@ std::shared_ptr<Asset> assetAt(const AssetList& assets, int index) {
 
 int pointsForType(int type) {
     switch (type) {
-    case 2: return 200;
-    case 3: return 25;
-    case 5: return 100;
-    case 6: return 500;
-    default: return 0;
+    case 2:
+        return 200;
+    case 3:
+        return 25;
+    case 5:
+        return 100;
+    case 6:
+        return 500;
+    default:
+        return 0;
     }
 }
 
@@ -83,7 +94,8 @@ std::string scoreText(int points) {
                   static_cast<unsigned long>(static_cast<std::uint32_t>(points)));
     std::string text = digits;
     // Each inserted comma lengthens the text by one, hence the step of four.
-    for (std::size_t k = 3; k < text.size(); k += 4) text.insert(text.size() - k, ",");
+    for (std::size_t k = 3; k < text.size(); k += 4)
+        text.insert(text.size() - k, ",");
     return text;
 }
 
@@ -91,12 +103,18 @@ void clearEnemies(ObjectList& objects) {
     objects.remove_if([](const std::shared_ptr<GameObject>& object) { return object->team == 2; });
 }
 
-void drawScoreLabel(const Draw& draw) { kit().drawText(hudScoreColumn(draw), 20, hudGreen, "SCORE"); }
+void drawScoreLabel(const Draw& draw) {
+    kit().drawText(hudScoreColumn(draw), 20, hudGreen, "SCORE");
+}
 
-void setHudValueFont() { kit().setFont("Tahoma", 30, 100); }
+void setHudValueFont() {
+    kit().setFont("Tahoma", 30, 100);
+}
 
 void drawScoreValue(const Draw& draw, int points) {
     kit().drawText(hudScoreColumn(draw), 40, hudGreen, scoreText(points));
 }
 
-void setHudLabelFont() { kit().setFont("Tahoma", 24, 100); }
+void setHudLabelFont() {
+    kit().setFont("Tahoma", 24, 100);
+}

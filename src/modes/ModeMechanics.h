@@ -38,7 +38,7 @@ void clearEnemies(ObjectList& objects);
 constexpr unsigned hudGreen = 0xFF00FF00; // every HUD text, opaque green
 
 // The HUD lines every mode draws, in the order the modes call them.
-void drawScoreLabel(const Draw& draw);          // "SCORE" above the score, in the font left current
-void setHudValueFont();                         // "Tahoma" 30 for the values
+void drawScoreLabel(const Draw& draw); // "SCORE" above the score, in the font left current
+void setHudValueFont();                // "Tahoma" 30 for the values
 void drawScoreValue(const Draw& draw, int points);
-void setHudLabelFont();                         // "Tahoma" 24, still current for the next "SCORE"
+void setHudLabelFont(); // "Tahoma" 24, still current for the next "SCORE"

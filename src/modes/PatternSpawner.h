@@ -23,7 +23,7 @@ struct PatternSlot {
 };
 
 class PatternSpawner {
-public:
+  public:
     explicit PatternSpawner(std::vector<PatternSlot> table);
 
     // One game frame: the body of the mode's update. player gives the box and ring their centre.

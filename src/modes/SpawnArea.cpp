@@ -14,6 +14,10 @@ SpawnArea SpawnArea::of(const Draw& draw) {
     return area;
 }
 
-float SpawnArea::randomX() const { return left + Random::rand() % (width - 50); }
+float SpawnArea::randomX() const {
+    return left + Random::rand() % (width - 50);
+}
 
-float SpawnArea::randomY() const { return top + Random::rand() % (height - 50); }
+float SpawnArea::randomY() const {
+    return top + Random::rand() % (height - 50);
+}

@@ -9,11 +9,14 @@
 SoundPlayer soundsOf(const std::shared_ptr<SoundManager>& soundManager) {
     // Holds its own reference, so the player stays valid for as long as the caller keeps it.
     return [soundManager](int index) {
-        if (soundManager) soundManager->play(index);
+        if (soundManager)
+            soundManager->play(index);
     };
 }
 
-EnemyKind coinToss() { return Random::rand() % 100 <= 50 ? EnemyKind::Blue : EnemyKind::Purple; }
+EnemyKind coinToss() {
+    return Random::rand() % 100 <= 50 ? EnemyKind::Blue : EnemyKind::Purple;
+}
 
 std::shared_ptr<Enemy> spawnEnemy(SpawnTarget& target, EnemyKind kind, float x, float y, bool withSound) {
     std::shared_ptr<Enemy> enemy;
@@ -39,6 +42,7 @@ std::shared_ptr<Enemy> spawnEnemy(SpawnTarget& target, EnemyKind kind, float x, 
     }
     }
     target.objects.push_front(enemy);
-    if (withSound && target.playSound) target.playSound(sound);
+    if (withSound && target.playSound)
+        target.playSound(sound);
     return enemy;
 }

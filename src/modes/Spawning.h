@@ -16,7 +16,7 @@ enum class EnemyKind { Blue, Purple, Orange };
 // Plays a SoundManager sound by index; tests swap in a recorder.
 using SoundPlayer = std::function<void(int index)>;
 
-constexpr int blueSpawnSound = 7;   // SoundManager indexes of the spawn chirps
+constexpr int blueSpawnSound = 7; // SoundManager indexes of the spawn chirps
 constexpr int purpleSpawnSound = 9;
 constexpr int orangeSpawnSound = 10;
 

@@ -9,19 +9,28 @@
 WavesGame::WavesGame() : startTime(static_cast<int>(kit().clock())) {}
 
 int WavesGame::waveInterval(int elapsed) {
-    if (elapsed <= 15000) return 3000;
-    if (elapsed <= 30000) return 2000;
-    if (elapsed <= 60000) return 1000;
-    if (elapsed <= 120000) return 500;
+    if (elapsed <= 15000)
+        return 3000;
+    if (elapsed <= 30000)
+        return 2000;
+    if (elapsed <= 60000)
+        return 1000;
+    if (elapsed <= 120000)
+        return 500;
     return 100;
 }
 
 int WavesGame::escortCount(int elapsed) {
-    if (elapsed <= 30000) return 0;
-    if (elapsed <= 60000) return 1;
-    if (elapsed <= 70000) return 2;
-    if (elapsed <= 80000) return 3;
-    if (elapsed <= 100000) return 4;
+    if (elapsed <= 30000)
+        return 0;
+    if (elapsed <= 60000)
+        return 1;
+    if (elapsed <= 70000)
+        return 2;
+    if (elapsed <= 80000)
+        return 3;
+    if (elapsed <= 100000)
+        return 4;
     return 5;
 }
 
@@ -41,13 +50,22 @@ void WavesGame::spawnWall(SpawnTarget& target, const SpawnArea& area) {
         }
         auto enemy = spawnEnemy(target, EnemyKind::Orange, x, y, false);
         switch (side) {
-        case 0: enemy->dirX = 1; break;
-        case 1: enemy->dirX = -1; break;
-        case 2: enemy->dirY = 1; break;
-        default: enemy->dirY = -1; break;
+        case 0:
+            enemy->dirX = 1;
+            break;
+        case 1:
+            enemy->dirX = -1;
+            break;
+        case 2:
+            enemy->dirY = 1;
+            break;
+        default:
+            enemy->dirY = -1;
+            break;
         }
     }
-    if (target.playSound) target.playSound(orangeSpawnSound);
+    if (target.playSound)
+        target.playSound(orangeSpawnSound);
 }
 
 void WavesGame::spawnEscorts(SpawnTarget& target, const SpawnArea& area, int count) {
@@ -59,14 +77,17 @@ void WavesGame::spawnEscorts(SpawnTarget& target, const SpawnArea& area, int cou
     }
 }
 
-bool WavesGame::loadAssets() { return loadModeAssets(assets, ModeImages::WithOrange); }
+bool WavesGame::loadAssets() {
+    return loadModeAssets(assets, ModeImages::WithOrange);
+}
 
 void WavesGame::update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::shared_ptr<Player>&,
                        std::shared_ptr<SoundManager>& soundManager) {
     now = static_cast<int>(kit().clock());
     elapsed = now - startTime;
     int interval = waveInterval(elapsed);
-    if (nextSpawnTime >= now) return;
+    if (nextSpawnTime >= now)
+        return;
     SpawnTarget target{objects, *this, soundsOf(soundManager)};
     SpawnArea area = SpawnArea::of(*draw);
     spawnWall(target, area);
@@ -74,17 +95,29 @@ void WavesGame::update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::sh
     spawnEscorts(target, area, escortCount(elapsed));
 }
 
-std::shared_ptr<Asset> WavesGame::getAsset(int index) { return assetAt(assets, index); }
+std::shared_ptr<Asset> WavesGame::getAsset(int index) {
+    return assetAt(assets, index);
+}
 
-int WavesGame::findAsset(std::string name) { return findAssetIn(assets, name); }
+int WavesGame::findAsset(std::string name) {
+    return findAssetIn(assets, name);
+}
 
-int WavesGame::getScore() { return points; }
+int WavesGame::getScore() {
+    return points;
+}
 
-std::string WavesGame::getScoreFile() { return scoreFile; }
+std::string WavesGame::getScoreFile() {
+    return scoreFile;
+}
 
-bool WavesGame::playerDied(ObjectList&) { return true; }
+bool WavesGame::playerDied(ObjectList&) {
+    return true;
+}
 
-void WavesGame::resetScore() { points = 0; }
+void WavesGame::resetScore() {
+    points = 0;
+}
 
 bool WavesGame::addScore(int type) {
     points += pointsForType(type);

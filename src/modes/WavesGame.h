@@ -11,7 +11,7 @@
 #include <string>
 
 class WavesGame : public GameState {
-public:
+  public:
     WavesGame(); // stamps startTime with the kit's clock
 
     bool loadAssets() override;
@@ -36,10 +36,10 @@ public:
     static void spawnEscorts(SpawnTarget& target, const SpawnArea& area, int count);
 
     AssetList assets;
-    int now = 0;                        // ms: clock read at the start of the latest update
-    int nextSpawnTime = 3000;           // ms, absolute: the next wall comes once the clock passes it
-    int startTime;                      // ms: clock when the mode was made
-    int elapsed = 0;                    // ms: now - startTime
+    int now = 0;              // ms: clock read at the start of the latest update
+    int nextSpawnTime = 3000; // ms, absolute: the next wall comes once the clock passes it
+    int startTime;            // ms: clock when the mode was made
+    int elapsed = 0;          // ms: now - startTime
     std::string scoreFile = "wavesScore";
     int points = 0;
 };

@@ -147,7 +147,7 @@ TEST_F(ModeAssets, AMissingImageStopsTheLoadAtThatImage) {
         std::size_t modeIndex; // into allModes()
         const char* missing;   // file left out of images/
         bool loads;
-        std::size_t listSize;  // entries in assets afterwards
+        std::size_t listSize; // entries in assets afterwards
     } cases[] = {
         {"Evolved without the first image", 0, "bullet.png", false, 2},
         {"Evolved without the background", 0, "bg_parallax.png", false, 14},

@@ -30,7 +30,8 @@ ObjectList busyArena(const std::shared_ptr<Player>& player) {
 
 std::vector<int> typesIn(const ObjectList& objects) {
     std::vector<int> types;
-    for (const auto& object : objects) types.push_back(object->type);
+    for (const auto& object : objects)
+        types.push_back(object->type);
     return types;
 }
 
@@ -134,8 +135,10 @@ TEST_F(DeadlineCountdown, ShowsOneEightyThenOneSeventyNineAndEndsTheFrameAfterZe
         headless.advance(frameMs);
         int before = game->secondsLeft;
         game->tick(player);
-        if (game->secondsLeft != before) drops.push_back(headless.clock());
-        if (!player->alive) over = game->playerDied(objects);
+        if (game->secondsLeft != before)
+            drops.push_back(headless.clock());
+        if (!player->alive)
+            over = game->playerDied(objects);
         headless.texts.clear();
         game->drawHud(draw.get());
         ASSERT_EQ(3u, headless.texts.size());
@@ -201,22 +204,32 @@ TEST_F(ModeHud, EveryModeDrawsItsTextsInOrderWithTheirFonts) {
         int width;
         std::vector<Text> texts; // the font is the one in force: the menu's for "SCORE"
     } cases[] = {
-        {"Evolved", *evolved, 1280,
+        {"Evolved",
+         *evolved,
+         1280,
          {{190, 20, green, "SCORE", "Menu", 40, 700},
           {1080, 40, green, "Lives: 2", "Tahoma", 30, 100},
           {190, 40, green, "1,234,567", "Tahoma", 30, 100}}},
-        {"Deadline", *deadline, 1280,
+        {"Deadline",
+         *deadline,
+         1280,
          {{190, 20, green, "SCORE", "Menu", 40, 700},
           {190, 40, green, "999", "Tahoma", 30, 100},
           {640, 40, green, "57", "Tahoma", 30, 100}}},
-        {"Waves", *waves, 1280,
+        {"Waves",
+         *waves,
+         1280,
          {{190, 20, green, "SCORE", "Menu", 40, 700}, {190, 40, green, "1,000", "Tahoma", 30, 100}}},
         // The positions follow Draw's width: 1000 / 8 + 30, 1000 - 200 and 1000 / 2.
-        {"Evolved on a narrower screen", *evolved, 1000,
+        {"Evolved on a narrower screen",
+         *evolved,
+         1000,
          {{155, 20, green, "SCORE", "Menu", 40, 700},
           {800, 40, green, "Lives: 2", "Tahoma", 30, 100},
           {155, 40, green, "1,234,567", "Tahoma", 30, 100}}},
-        {"Deadline on an odd width", *deadline, 1001,
+        {"Deadline on an odd width",
+         *deadline,
+         1001,
          {{155, 20, green, "SCORE", "Menu", 40, 700},
           {155, 40, green, "999", "Tahoma", 30, 100},
           {500, 40, green, "57", "Tahoma", 30, 100}}},

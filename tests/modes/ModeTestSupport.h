@@ -46,7 +46,8 @@ inline std::vector<ExpectedImage> fullModeImages() {
 inline std::vector<ExpectedImage> deadlineImages() {
     std::vector<ExpectedImage> list;
     for (auto& image : fullModeImages()) {
-        if (image.name != "particle_orange" && image.name != "enemy_orange") list.push_back(image);
+        if (image.name != "particle_orange" && image.name != "enemy_orange")
+            list.push_back(image);
     }
     return list;
 }
@@ -72,7 +73,8 @@ inline std::uint32_t stateWhoseNextDraw(const std::function<bool(int)>& wanted) 
     std::uint32_t found = 0;
     for (std::uint32_t s = 1; found == 0; ++s) {
         Random::setState(s);
-        if (wanted(Random::rand())) found = s;
+        if (wanted(Random::rand()))
+            found = s;
     }
     Random::setState(saved);
     return found;
@@ -86,26 +88,33 @@ inline std::uint32_t stateWhoseNextDrawIs(int modulus, int wanted) {
 inline std::vector<int> peekDraws(int n) {
     std::uint32_t saved = Random::state();
     std::vector<int> draws;
-    for (int i = 0; i < n; ++i) draws.push_back(Random::rand());
+    for (int i = 0; i < n; ++i)
+        draws.push_back(Random::rand());
     Random::setState(saved);
     return draws;
 }
 
 inline const char* kindName(int type) {
     switch (type) {
-    case 2: return "purple";
-    case 5: return "blue";
-    case 6: return "orange";
-    default: return "other";
+    case 2:
+        return "purple";
+    case 5:
+        return "blue";
+    case 6:
+        return "orange";
+    default:
+        return "other";
     }
 }
 
 // The coin toss as the game reads it: 0..50 blue (type 5), else purple (type 2).
-inline int tossedType(int draw) { return draw % 100 <= 50 ? 5 : 2; }
+inline int tossedType(int draw) {
+    return draw % 100 <= 50 ? 5 : 2;
+}
 
 // A fixture with a Draw on the headless 1280 x 720 screen, camera at (0, 0).
 class ModeFixture : public KitFixture {
-protected:
+  protected:
     void SetUp() override {
         KitFixture::SetUp();
         draw = std::make_shared<Draw>(std::shared_ptr<GameState>());

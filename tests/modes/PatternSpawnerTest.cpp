@@ -20,7 +20,7 @@ struct Spot {
 
 // Spawns into a list with a mode that knows every name, recording the sounds.
 class SpawnRig {
-public:
+  public:
     SpawnRig() { registerNames(game->assets, fullModeImages()); }
 
     SpawnTarget target() {
@@ -33,7 +33,9 @@ public:
     std::vector<int> sounds;
 };
 
-int soundOf(int type) { return type == 5 ? 7 : type == 2 ? 9 : 10; }
+int soundOf(int type) {
+    return type == 5 ? 7 : type == 2 ? 9 : 10;
+}
 
 void expectAt(const std::shared_ptr<GameObject>& object, Spot spot) {
     EXPECT_FLOAT_EQ(spot.x, object->x);
@@ -43,10 +45,20 @@ void expectAt(const std::shared_ptr<GameObject>& object, Spot spot) {
 // Images come from the mode's lookup: the kind's own image and explosion.
 void expectImagesOfItsKind(const std::shared_ptr<GameObject>& object) {
     switch (object->type) {
-    case 5: EXPECT_EQ(12, object->imageIndex); EXPECT_EQ(3, object->deathImageIndex); break;
-    case 2: EXPECT_EQ(10, object->imageIndex); EXPECT_EQ(2, object->deathImageIndex); break;
-    case 6: EXPECT_EQ(14, object->imageIndex); EXPECT_EQ(5, object->deathImageIndex); break;
-    default: ADD_FAILURE() << "not an enemy: type " << object->type;
+    case 5:
+        EXPECT_EQ(12, object->imageIndex);
+        EXPECT_EQ(3, object->deathImageIndex);
+        break;
+    case 2:
+        EXPECT_EQ(10, object->imageIndex);
+        EXPECT_EQ(2, object->deathImageIndex);
+        break;
+    case 6:
+        EXPECT_EQ(14, object->imageIndex);
+        EXPECT_EQ(5, object->deathImageIndex);
+        break;
+    default:
+        ADD_FAILURE() << "not an enemy: type " << object->type;
     }
 }
 
@@ -97,7 +109,7 @@ TEST_F(SpawnAreaTest, CoinTossGivesBlueUpToFiftyAndPurpleFromFiftyOne) {
 }
 
 class Patterns : public ModeFixture {
-protected:
+  protected:
     SpawnArea area() const { return SpawnArea::of(*draw); }
     SpawnRig rig;
     PatternSpawner spawner{EvolvedGame::patternTable()};
@@ -152,22 +164,63 @@ TEST_F(Patterns, BoxSurroundsThePlayerAndClampsToTheSpawnArea) {
         Spot player;
         std::vector<Spot> spots; // creation order
     } cases[] = {
+        // clang-format off: one row of the box per line
         {"player at the centre",
          {640, 360},
-         {{240, 160}, {440, 160}, {640, 160}, {1040, 160}, {840, 160},
-          {240, 320}, {1040, 320}, {240, 400}, {1040, 400}, {240, 480}, {1040, 480},
-          {240, 560}, {440, 560}, {640, 560}, {1040, 560}, {840, 560}}},
+         {{240, 160},
+          {440, 160},
+          {640, 160},
+          {1040, 160},
+          {840, 160},
+          {240, 320},
+          {1040, 320},
+          {240, 400},
+          {1040, 400},
+          {240, 480},
+          {1040, 480},
+          {240, 560},
+          {440, 560},
+          {640, 560},
+          {1040, 560},
+          {840, 560}}},
         {"player near the top-left corner: left and top become 40",
          {100, 100},
-         {{40, 40}, {240, 40}, {100, 40}, {500, 40}, {300, 40},
-          {40, 144}, {500, 144}, {40, 196}, {500, 196}, {40, 248}, {500, 248},
-          {40, 300}, {240, 300}, {100, 300}, {500, 300}, {300, 300}}},
+         {{40, 40},
+          {240, 40},
+          {100, 40},
+          {500, 40},
+          {300, 40},
+          {40, 144},
+          {500, 144},
+          {40, 196},
+          {500, 196},
+          {40, 248},
+          {500, 248},
+          {40, 300},
+          {240, 300},
+          {100, 300},
+          {500, 300},
+          {300, 300}}},
         {"player near the bottom-right corner: right and bottom pull in by 30",
          {1200, 650},
-         {{800, 450}, {1000, 450}, {1200, 450}, {1210, 450}, {1010, 450},
-          {800, 530}, {1210, 530}, {800, 570}, {1210, 570}, {800, 610}, {1210, 610},
-          {800, 650}, {1000, 650}, {1200, 650}, {1210, 650}, {1010, 650}}},
+         {{800, 450},
+          {1000, 450},
+          {1200, 450},
+          {1210, 450},
+          {1010, 450},
+          {800, 530},
+          {1210, 530},
+          {800, 570},
+          {1210, 570},
+          {800, 610},
+          {1210, 610},
+          {800, 650},
+          {1000, 650},
+          {1200, 650},
+          {1210, 650},
+          {1010, 650}}},
     };
+    // clang-format on
     for (int kind : {5, 2}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + ", " + kindName(kind));
@@ -194,9 +247,13 @@ TEST_F(Patterns, RingStandsThreeHundredAroundThePlayerClampedToTheArea) {
         Spot player;
         std::vector<std::pair<int, Spot>> checked; // enemy number and where it stands
     } cases[] = {
-        {"player at the centre", {640, 360}, {{0, {940, 360}}, {4, {640, 660}}, {8, {340, 360}}, {12, {640, 60}}}},
+        {"player at the centre",
+         {640, 360},
+         {{0, {940, 360}}, {4, {640, 660}}, {8, {340, 360}}, {12, {640, 60}}}},
         {"player near the top-left corner", {100, 100}, {{0, {400, 100}}, {8, {20, 100}}, {12, {100, 20}}}},
-        {"player near the bottom-right corner", {1200, 650}, {{0, {1200, 650}}, {4, {1200, 640}}, {8, {900, 650}}}},
+        {"player near the bottom-right corner",
+         {1200, 650},
+         {{0, {1200, 650}}, {4, {1200, 640}}, {8, {900, 650}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,7 +303,8 @@ TEST_F(Patterns, LinesRunAlongTheChosenSide) {
             Random::setState(stateWhoseNextDrawIs(4, side));
             std::vector<int> draws = peekDraws(11);
             auto target = rig.target();
-            EXPECT_TRUE(orange ? PatternSpawner::orangeLine(target, area()) : PatternSpawner::edgeLine(target, area()));
+            EXPECT_TRUE(orange ? PatternSpawner::orangeLine(target, area())
+                               : PatternSpawner::edgeLine(target, area()));
             auto made = rig.created();
             ASSERT_EQ(10u, made.size());
             std::vector<int> expectedSounds;
@@ -263,7 +321,8 @@ TEST_F(Patterns, LinesRunAlongTheChosenSide) {
                     expectedSounds.push_back(soundOf(made[i]->type));
                 }
             }
-            if (orange) expectedSounds = {10};
+            if (orange)
+                expectedSounds = {10};
             EXPECT_EQ(expectedSounds, rig.sounds);
         }
     }
@@ -352,22 +411,34 @@ namespace {
 // the box and the ring 16 (the box's first at the player's offset corner), the lines 10.
 PatternShape recognise(const std::vector<std::shared_ptr<GameObject>>& made, Spot player) {
     switch (made.size()) {
-    case 24: return PatternShape::CornerRounds;
-    case 20: return PatternShape::Stream;
-    case 16: return made[0]->x == player.x - 400 ? PatternShape::Box : PatternShape::Ring;
-    case 10: return made[0]->type == 6 ? PatternShape::OrangeLine : PatternShape::EdgeLine;
-    default: ADD_FAILURE() << made.size() << " enemies match no pattern"; return PatternShape::Box;
+    case 24:
+        return PatternShape::CornerRounds;
+    case 20:
+        return PatternShape::Stream;
+    case 16:
+        return made[0]->x == player.x - 400 ? PatternShape::Box : PatternShape::Ring;
+    case 10:
+        return made[0]->type == 6 ? PatternShape::OrangeLine : PatternShape::EdgeLine;
+    default:
+        ADD_FAILURE() << made.size() << " enemies match no pattern";
+        return PatternShape::Box;
     }
 }
 
 const char* shapeName(PatternShape shape) {
     switch (shape) {
-    case PatternShape::CornerRounds: return "corner rounds";
-    case PatternShape::Box: return "box";
-    case PatternShape::Ring: return "ring";
-    case PatternShape::Stream: return "stream";
-    case PatternShape::EdgeLine: return "edge line";
-    case PatternShape::OrangeLine: return "orange line";
+    case PatternShape::CornerRounds:
+        return "corner rounds";
+    case PatternShape::Box:
+        return "box";
+    case PatternShape::Ring:
+        return "ring";
+    case PatternShape::Stream:
+        return "stream";
+    case PatternShape::EdgeLine:
+        return "edge line";
+    case PatternShape::OrangeLine:
+        return "orange line";
     }
     return "?";
 }
@@ -380,7 +451,7 @@ struct TableRow {
 } // namespace
 
 class PatternTables : public ModeFixture {
-protected:
+  protected:
     // Plays pattern number p of the mode from its first frame to its end; checks the shape that
     // came out and the pause it set.
     template <typename Mode>
@@ -405,14 +476,16 @@ protected:
             ASSERT_TRUE(game->spawner.newPattern);
             EXPECT_EQ(p, game->spawner.pattern);
             EXPECT_EQ(0, game->spawner.patternCount);
-            EXPECT_STREQ(shapeName(table[p].shape), shapeName(recognise(inCreationOrder(objects), {640, 360})));
+            EXPECT_STREQ(shapeName(table[p].shape),
+                         shapeName(recognise(inCreationOrder(objects), {640, 360})));
             // A random pause is the last draw of the finishing frame, after the last enemy's.
             int expectedPause = table[p].pauseBase;
             if (table[p].pauseSpread != 0) {
                 std::uint32_t end = Random::state();
                 Random::setState(lastFrameState);
                 int last = 0;
-                while (Random::state() != end) last = Random::rand();
+                while (Random::state() != end)
+                    last = Random::rand();
                 expectedPause += last % table[p].pauseSpread;
             }
             EXPECT_EQ(game->spawner.now + expectedPause, game->spawner.nextSpawnTime);
@@ -431,8 +504,8 @@ TEST_F(PatternTables, EvolvedPlaysFifteenNumbersWithFixedPauses) {
     const TableRow corners{PatternShape::CornerRounds, 3000, 0}, box{PatternShape::Box, 6000, 0},
         ring{PatternShape::Ring, 1000, 0}, stream{PatternShape::Stream, 5000, 0},
         edge{PatternShape::EdgeLine, 5000, 0}, orange{PatternShape::OrangeLine, 1000, 0};
-    playEveryNumber<EvolvedForTable>({corners, corners, corners, corners, box, box, ring, ring, ring, stream, stream,
-                                      edge, edge, orange, orange},
+    playEveryNumber<EvolvedForTable>({corners, corners, corners, corners, box, box, ring, ring, ring, stream,
+                                      stream, edge, edge, orange, orange},
                                      fullModeImages());
 }
 
@@ -441,7 +514,8 @@ TEST_F(PatternTables, DeadlinePlaysTwelveNumbersWithRandomPauses) {
         ring{PatternShape::Ring, 1000, 4000}, stream{PatternShape::Stream, 1000, 2000},
         edge{PatternShape::EdgeLine, 1000, 1000};
     playEveryNumber<DeadlineForTable>(
-        {corners, corners, box, box, ring, ring, stream, stream, stream, stream, stream, edge}, deadlineImages());
+        {corners, corners, box, box, ring, ring, stream, stream, stream, stream, stream, edge},
+        deadlineImages());
 }
 
 TEST_F(PatternTables, TheFirstSpawnWaitsForTheAbsoluteTimeThreeThousand) {
@@ -471,7 +545,8 @@ TEST_F(SpawnSounds, ChirpsGoThroughTheWorldsSoundManager) {
         const char* what;
         int pattern; // in Evolved's table
         bool chirps;
-    } cases[] = {{"corner round", 0, true}, {"box, which spawns silently", 4, false}, {"orange line", 13, true}};
+    } cases[] = {
+        {"corner round", 0, true}, {"box, which spawns silently", 4, false}, {"orange line", 13, true}};
     auto player = std::make_shared<Player>(640.0f, 360.0f);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

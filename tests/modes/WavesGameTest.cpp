@@ -6,7 +6,7 @@
 #include "objects/Player.h"
 
 class WavesSpawner : public ModeFixture {
-protected:
+  protected:
     void SetUp() override {
         ModeFixture::SetUp();
         player = std::make_shared<Player>(640.0f, 360.0f); // reads the kit's clock
@@ -70,10 +70,10 @@ TEST_F(WavesSpawner, TheRateRisesAndEscortsJoinWithElapsedTime) {
     struct Case {
         int elapsed, interval, escorts;
     } cases[] = {
-        {0, 3000, 0},          {15000, 3000, 0},     {15001, 2000, 0},     {30000, 2000, 0},
-        {30001, 1000, 1},      {60000, 1000, 1},     {60001, 500, 2},      {70000, 500, 2},
-        {70001, 500, 3},       {80000, 500, 3},      {80001, 500, 4},      {100000, 500, 4},
-        {100001, 500, 5},      {120000, 500, 5},     {120001, 100, 5},     {1000000, 100, 5},
+        {0, 3000, 0},     {15000, 3000, 0}, {15001, 2000, 0}, {30000, 2000, 0},
+        {30001, 1000, 1}, {60000, 1000, 1}, {60001, 500, 2},  {70000, 500, 2},
+        {70001, 500, 3},  {80000, 500, 3},  {80001, 500, 4},  {100000, 500, 4},
+        {100001, 500, 5}, {120000, 500, 5}, {120001, 100, 5}, {1000000, 100, 5},
     };
     const std::uint32_t start = 7000;
     for (const auto& c : cases) {
@@ -117,7 +117,8 @@ TEST_F(WavesSpawner, EscortsComeAtRandomPointsAfterTheWallEachWithItsChirp) {
     Random::setState(1);
     std::vector<int> tosses = peekDraws(6);
     WavesGame::spawnEscorts(target, SpawnArea::of(*draw), 2);
-    EXPECT_EQ((std::vector<int>{tossedType(tosses[2]) == 5 ? 7 : 9, tossedType(tosses[5]) == 5 ? 7 : 9}), sounds);
+    EXPECT_EQ((std::vector<int>{tossedType(tosses[2]) == 5 ? 7 : 9, tossedType(tosses[5]) == 5 ? 7 : 9}),
+              sounds);
 }
 
 TEST_F(WavesSpawner, WallsWaitForTheirTimeWhichRunsFromTheModesCreation) {
