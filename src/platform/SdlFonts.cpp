@@ -136,8 +136,8 @@ const SdlFonts::SizedFont* SdlFonts::open(const std::string& face, int height, b
     if (bold) TTF_SetFontStyle(entry.font, TTF_STYLE_BOLD);
     entry.pointSize = std::max(1, pt);
     // SDL_ttf puts the baseline TTF_FontAscent below a rendered text's top; Windows puts it
-    // usWinAscent below the cell top.
-    const int baseline = haveCell ? int(std::lround(double(height) * cell.winAscent / cellUnits))
+    // usWinAscent (scaled to the whole-pixel size, as Windows rounds it) below the cell top.
+    const int baseline = haveCell ? int(std::lround(double(cell.winAscent) * entry.pointSize / cell.unitsPerEm))
                                   : TTF_FontAscent(entry.font);
     entry.topOffset = baseline - TTF_FontAscent(entry.font);
     return &entry;
