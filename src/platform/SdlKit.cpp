@@ -113,9 +113,17 @@ bool SdlKit::createScreenTexture() {
         std::fprintf(stderr, "Kavoryn: cannot make the screen texture: %s\n", SDL_GetError());
         return false;
     }
-    // Crisp pixels when the window is larger than the buffer; alpha is ignored (blend mode none).
-    SDL_SetTextureScaleMode(screenTexture, SDL_ScaleModeNearest);
+    chooseScaleMode(); // alpha is ignored: a new texture's blend mode is none
     return true;
+}
+
+void SdlKit::chooseScaleMode() {
+    // Enlarged, whole pixels keep the picture crisp; reduced, nearest sampling would drop
+    // whole rows and columns (thin lines flicker away), so blend them instead.
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    const bool reduced = outputWidth < screenWidth || outputHeight < screenHeight;
+    if (screenTexture) SDL_SetTextureScaleMode(screenTexture, reduced ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
 bool SdlKit::openScreen(int& width, int& height) {
@@ -191,6 +199,7 @@ void SdlKit::handleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: focusLost = true; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: focusLost = false; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: chooseScaleMode(); break;
         default: break;
         }
         break;

@@ -65,6 +65,7 @@ private:
     bool initSdl();
     bool createWindow(int width, int height);
     bool createScreenTexture();
+    void chooseScaleMode();
     void present();
     void drawPendingTexts();
     void handleEvent(const SDL_Event& event);
