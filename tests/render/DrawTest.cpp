@@ -22,6 +22,30 @@ TEST_F(DrawTest, ConstructorOpensTheScreenAndBuildsTheGrid) {
     EXPECT_EQ(draw->game, game);
 }
 
+// A kit that makes a smaller screen than asked for and says so.
+class HalfSizeKit : public HeadlessKit {
+public:
+    bool openScreen(int& width, int& height) override {
+        width /= 2;
+        height /= 2;
+        return HeadlessKit::openScreen(width, height);
+    }
+};
+
+TEST_F(DrawTest, GridIsBuiltFromTheSizeTheKitReportsBack) {
+    draw.reset();
+    HalfSizeKit half;
+    installKit(&half);
+    Draw small(game);
+    EXPECT_EQ(small.width, 640);
+    EXPECT_EQ(small.height, 360);
+    EXPECT_EQ(small.screen, half.screen.data());
+    ASSERT_EQ(small.gridPoints.size(), 1908u);
+    EXPECT_EQ(small.gridPoints[50].restX, 640.0f);
+    EXPECT_EQ(small.gridPoints[33 * 53].restY, 360.0f);
+    installKit(&headless);
+}
+
 TEST_F(DrawTest, FailedScreenLeavesNoBufferNoGridAndDrawsNothing) {
     draw.reset();
     headless.failOpenScreen = true;
