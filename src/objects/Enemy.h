@@ -1,5 +1,6 @@
-// Enemy: the enemy family's base and, as type 3, the purple mini. Spends 500 ms spawning in, then
-// chases (types 2 and 5) or spirals (type 3) toward its target.
+// Enemy: the enemy family's base and, as type 3, the purple mini. Chases (types 2 and 5) or
+// spirals (type 3) toward its target from the first frame; for its first 500 ms it is spawning
+// in, which only keeps it and the ship from harming each other.
 #pragma once
 
 #include "objects/GameObject.h"
