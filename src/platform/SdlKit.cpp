@@ -16,6 +16,7 @@
 namespace {
 
 const Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
+const Uint32 kInactivePollMs = 20; // how soon a stopped game notices it is back, with a controller
 
 // The dummy and offscreen drivers cannot show a box, and SDL would otherwise try X11 behind
 // their back and block a headless run on a window nobody sees.
@@ -236,8 +237,15 @@ void SdlKit::waitWhileInactive() {
     const Clock::time_point began = Clock::now();
     SDL_Event event;
     while (inactive() && !quitRequested) {
-        if (!SDL_WaitEvent(&event)) break; // better run on than hang on a broken event queue
-        handleEvent(event);
+        // SDL_WaitEvent sleeps in the video driver only while no joystick is present; with one
+        // it wakes every millisecond to poll, so then poll at a gentler pace ourselves.
+        if (SDL_NumJoysticks() > 0) {
+            if (SDL_PollEvent(&event)) handleEvent(event);
+            else SDL_Delay(kInactivePollMs);
+        } else {
+            if (!SDL_WaitEvent(&event)) break; // better run on than hang on a broken event queue
+            handleEvent(event);
+        }
     }
     stopped += Clock::now() - began;
     pacer.restart();
