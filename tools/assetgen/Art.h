@@ -44,3 +44,8 @@ PathFn shipPath();
 PathFn bluePath();
 PathFn purplePath();
 PathFn orangePath();
+// Their inner lines (cockpit, inner diamonds, visor).
+PathFn shipDetail();
+PathFn blueDetail();
+PathFn purpleDetail();
+PathFn orangeDetail();

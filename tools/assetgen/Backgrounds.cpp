@@ -131,9 +131,14 @@ PathFn placed(PathFn shape, double cx, double cy, double scale, double angle) {
     };
 }
 
-void addShape(Image& dst, PathFn path, Rgb colour, double width, float gain) {
-    NeonStyle s{colour, float(width), float(width) * 2.5f, 1.1f, 0.55f, 0.4f, scale(colour, 0.25f), 0.35f};
-    addLight(dst, neon(W, H, path, s), gain);
+// A ship with its inner lines, the way the sprites draw them but larger.
+void addShape(Image& dst, PathFn outline, PathFn detail, double cx, double cy, double size, double angle, Rgb colour,
+              float gain) {
+    const float width = float(size * 0.55);
+    NeonStyle s{colour, width, width * 3.0f, 1.3f, 0.55f, 0.4f, scale(colour, 0.3f), 0.35f};
+    addLight(dst, neon(W, H, placed(outline, cx, cy, size, angle), s), gain);
+    NeonStyle d{mix(colour, {1, 1, 1}, 0.3f), width * 0.8f, width * 2.0f, 1.0f, 0.6f, 0.4f};
+    addLight(dst, neon(W, H, placed(detail, cx, cy, size, angle), d), gain * 0.9f);
 }
 
 // A ring of sparks, like a fresh explosion.
@@ -163,9 +168,13 @@ Image title(double letterHeight, double top, Rgb colour, Rgb echo) {
     NeonStyle echoStyle{echo, stroke, stroke * 2.5f, 0.9f, 0.3f, 0.3f};
     Image img = neon(W, H, letterPath("KAVORYN", x - 3, top + 3, letterHeight, spacing), echoStyle);
     attenuate(img, [](int, int) { return 0.55f; });
-    NeonStyle main{colour, stroke, stroke * 2.2f, 1.3f, 0.75f, 0.45f};
-    addLight(img, neon(W, H, letterPath("KAVORYN", x, top, letterHeight, spacing), main), 1.0f);
-    addLight(img, blur(neon(W, H, letterPath("KAVORYN", x, top, letterHeight, spacing), main), 20.0f), 0.6f);
+    const PathFn letters = letterPath("KAVORYN", x, top, letterHeight, spacing);
+    // A wide bloom in the pure tube colour first, so the air around the letters glows; the tubes
+    // go over it rather than adding to it, which would wash them out to white.
+    NeonStyle bloom{colour, stroke * 1.5f, stroke * 2.0f, 0.0f, 0.0f, 0.0f};
+    addLight(img, blur(neon(W, H, letters, bloom), float(letterHeight * 0.2)), 0.7f);
+    NeonStyle main{colour, stroke, stroke * 2.2f, 1.0f, 0.55f, 0.3f};
+    over(img, neon(W, H, letters, main));
     return img;
 }
 
@@ -186,7 +195,7 @@ Image makeMainBackground() {
     addLight(deco, stars(rng, 420, 520), 1.0f);
     addLight(deco, floorGrid(500, {0.65f, 0.2f, 1.0f}, 0.55f), 1.0f);
     // The ship climbing out of the bottom-left with its exhaust, bolts ahead of it.
-    addShape(deco, placed(shipPath(), 230, 430, 3.6, -0.65), palette::ship, 1.3, 0.95f);
+    addShape(deco, shipPath(), shipDetail(), 230, 430, 4.4, -0.65, palette::ship, 0.95f);
     Image exhaust = paint(W, H, [&](cairo_t* cr) {
         for (int i = 0; i < 22; ++i) {
             const double t = i / 22.0;
@@ -218,17 +227,17 @@ Image makeMainBackground() {
     addLight(deco, blur(bolts, 3.0f), 1.4f);
     addLight(deco, bolts, 1.0f);
     // The enemies gathering on the right.
-    addShape(deco, placed(bluePath(), 1090, 520, 2.6, 0.3), palette::blue, 1.2, 0.9f);
-    addShape(deco, placed(purplePath(), 960, 610, 2.2, -0.4), palette::purple, 1.2, 0.9f);
-    addShape(deco, placed(orangePath(), 1200, 640, 2.2, 2.6), palette::orange, 1.2, 0.9f);
+    addShape(deco, bluePath(), blueDetail(), 1090, 530, 3.0, 0.3, palette::blue, 0.9f);
+    addShape(deco, purplePath(), purpleDetail(), 955, 612, 2.6, -0.4, palette::purple, 0.9f);
+    addShape(deco, orangePath(), orangeDetail(), 1195, 640, 2.6, 2.6, palette::orange, 0.9f);
     addBurst(deco, rng, 1170, 470, palette::orange, 38);
-    addShape(deco, placed(bluePath(), 110, 200, 1.8, 0.9), palette::blue, 1.3, 0.7f);
+    addShape(deco, bluePath(), blueDetail(), 110, 200, 1.8, 0.9, palette::blue, 0.7f);
     addLight(deco, title(112, 92, palette::magenta, {0.2f, 0.9f, 1.0f}), 1.0f);
 
     const std::vector<Calm> calm = {
-        {430, 272, 850, 628, 50, 0.12f},  // the item list
-        {960, 250, 1280, 430, 40, 0.18f}, // the high score table
-        {420, 640, 860, 692, 30, 0.12f},  // the footer hints
+        {440, 280, 840, 620, 110, 0.4f},  // the item list
+        {970, 260, 1280, 420, 70, 0.35f}, // the high score table
+        {470, 645, 790, 685, 70, 0.4f},   // the footer hints
     };
     return compose(gradient({0.012f, 0.012f, 0.04f}, {0.035f, 0.012f, 0.07f}), deco, calm);
 }
@@ -240,15 +249,15 @@ Image makeSelectBackground() {
     addLight(deco, stars(rng, 380, 720), 1.0f);
     addLight(deco, floorGrid(560, {0.2f, 0.55f, 1.0f}, 0.5f), 1.0f);
     // Sentinels in the margins, where neither the tiles nor the controls picture reach.
-    addShape(deco, placed(purplePath(), 62, 250, 1.7, 0.4), palette::purple, 1.3, 0.9f);
-    addShape(deco, placed(shipPath(), 62, 520, 1.8, -0.5), palette::ship, 1.3, 0.9f);
-    addShape(deco, placed(bluePath(), 1220, 230, 1.7, -0.3), palette::blue, 1.3, 0.9f);
-    addShape(deco, placed(orangePath(), 1220, 500, 1.7, 3.4), palette::orange, 1.3, 0.9f);
+    addShape(deco, purplePath(), purpleDetail(), 62, 250, 1.7, 0.4, palette::purple, 0.9f);
+    addShape(deco, shipPath(), shipDetail(), 62, 520, 1.8, -0.5, palette::ship, 0.9f);
+    addShape(deco, bluePath(), blueDetail(), 1220, 230, 1.7, -0.3, palette::blue, 0.9f);
+    addShape(deco, orangePath(), orangeDetail(), 1220, 500, 1.7, 3.4, palette::orange, 0.9f);
     addLight(deco, title(62, 30, palette::magenta, {0.2f, 0.9f, 1.0f}), 1.0f);
 
     const std::vector<Calm> calm = {
-        {170, 205, 1120, 622, 40, 0.25f}, // the four mode tiles (and the controls picture)
-        {430, 636, 1150, 700, 24, 0.12f}, // the footer hints and the Back box
+        {185, 213, 1105, 613, 80, 0.45f}, // the four mode tiles (and the controls picture)
+        {470, 640, 1130, 696, 60, 0.4f},  // the footer hints and the Back box
     };
     return compose(gradient({0.012f, 0.014f, 0.045f}, {0.02f, 0.02f, 0.07f}), deco, calm);
 }

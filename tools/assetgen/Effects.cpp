@@ -79,6 +79,7 @@ Pcm makeSpawnChirp(int kind) {
     Buffer b = silence(0.25);
     Osc a, m, c(0.5);
     Svf f;
+    double fmPhase = 0;
     for (std::size_t i = 0; i < b.size(); ++i) {
         const float t = float(i) / kSampleRate;
         const float u = t / 0.25f;
@@ -94,8 +95,9 @@ Pcm makeSpawnChirp(int kind) {
             break;
         case 2: { // purple: a warbling FM swoop down and back up
             const float hz = 700 - 350 * std::sin(float(M_PI) * u);
-            s = float(std::sin(2 * M_PI * t * hz + 2.5 * std::sin(2 * M_PI * t * hz * 0.5)));
-            s *= 0.8f + 0.2f * m.next(22, Wave::Sine);
+            fmPhase += hz / kSampleRate;
+            s = float(std::sin(2 * M_PI * fmPhase + 2.5 * m.next(hz * 0.5, Wave::Sine)));
+            s *= 0.8f + 0.2f * c.next(22, Wave::Sine);
             break;
         }
         default: // orange: a low growling rise through a resonant filter

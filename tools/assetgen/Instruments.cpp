@@ -99,13 +99,14 @@ Buffer pad(const std::vector<double>& notes, double seconds, float brightness, s
             hz.push_back(midiToHz(n + detune));
         }
     Svf lp;
+    OnePole mud; // the bass owns the low end: pads stay above it
     for (std::size_t i = 0; i < b.size(); ++i) {
         const float t = float(i) / kSampleRate;
         float s = 0;
         for (std::size_t k = 0; k < oscs.size(); ++k) s += oscs[k].next(hz[k], Wave::Saw);
         s /= float(oscs.size()) * 0.5f;
         const float cutoff = 400.0f + 2600.0f * brightness * (0.7f + 0.3f * std::sin(t * 1.3f));
-        b[i] = lp.process(s, cutoff, 0.15f).low * env.at(t, float(seconds));
+        b[i] = mud.highpass(lp.process(s, cutoff, 0.15f).low, 220.0f) * env.at(t, float(seconds));
     }
     fadeTail(b);
     return b;
@@ -164,14 +165,13 @@ Buffer lead(double note, double seconds, float brightness, Wave wave) {
 Buffer bell(double note, double seconds) {
     const double ring = std::max(seconds, 1.2);
     Buffer b(samplesFor(ring + 0.5));
-    Osc carrier, modulator;
+    Osc modulator;
     const double hz = midiToHz(note);
     for (std::size_t i = 0; i < b.size(); ++i) {
         const float t = float(i) / kSampleRate;
         const float index = 2.2f * std::exp(-t * 5);
         const float m = modulator.next(hz * 3.5, Wave::Sine) * index;
         const float c = float(std::sin(2 * M_PI * (t * hz) + m));
-        (void)carrier;
         b[i] = c * std::exp(-t * 2.6f) * std::min(1.0f, t * 800);
     }
     fadeTail(b, 20);

@@ -105,12 +105,14 @@ Pcm Song::mixdown(const MixSettings& m) const {
         outL[i] += wetL[i] * m.reverbReturn + echoL[i] * m.delayReturn;
         outR[i] += wetR[i] * m.reverbReturn + echoR[i] * m.delayReturn;
     }
-    // Remove any rumble or offset below hearing.
-    OnePole dcL, dcR;
+    // Remove any rumble or offset below hearing, and lift the top a little.
+    OnePole dcL, dcR, airL, airR;
     Buffer cleanL, cleanR;
     processLooped(outL, outR, cleanL, cleanR, [&](float& l, float& r) {
         l = dcL.highpass(l, 22.0f);
         r = dcR.highpass(r, 22.0f);
+        l += airL.highpass(l, 3000.0f) * m.presence;
+        r += airR.highpass(r, 3000.0f) * m.presence;
     });
 
     const float rms = std::sqrt((rmsOf(cleanL) * rmsOf(cleanL) + rmsOf(cleanR) * rmsOf(cleanR)) / 2);

@@ -12,6 +12,7 @@ struct MixSettings {
     double delayBeats = 0.75;   // ping-pong delay time
     float delayFeedback = 0.4f; // each echo's level relative to the last
     float delayReturn = 0.35f;  // delay level in the mix
+    float presence = 0.5f;      // extra level above ~3 kHz, so leads and hats cut through
     float targetRmsDb = -19.0f; // loudness of the finished loop
     float ceilingDb = -1.5f;    // the limiter keeps every sample under this
 };

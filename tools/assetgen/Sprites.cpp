@@ -12,6 +12,12 @@ PathFn shipPath() { return polygon({{29.5, 16}, {9, 4.5}, {4.5, 7}, {11.5, 16}, 
 PathFn bluePath() { return polygon({{29, 16}, {16, 3.5}, {3, 16}, {16, 28.5}}); }
 PathFn purplePath() { return polygon({{6.5, 6.5}, {25.5, 6.5}, {25.5, 25.5}, {6.5, 25.5}}); }
 PathFn orangePath() { return polygon({{29.5, 16}, {23, 7.5}, {6.5, 7.5}, {2.5, 16}, {6.5, 24.5}, {23, 24.5}}); }
+PathFn shipDetail() { return polyline({{15.5, 16}, {23.5, 16}}); }
+PathFn blueDetail() { return polygon({{23, 16}, {17, 10}, {11, 16}, {17, 22}}); }
+PathFn purpleDetail() { return polygon({{16, 2.5}, {29.5, 16}, {16, 29.5}, {2.5, 16}}); }
+PathFn orangeDetail() {
+    return together({polyline({{20.5, 11.5}, {24.5, 16}, {20.5, 20.5}}), polyline({{8.5, 16}, {16.5, 16}})});
+}
 
 namespace {
 
@@ -21,7 +27,7 @@ Image makeShip() {
     NeonStyle style{palette::ship, 1.6f, 1.3f, 0.9f, 0.65f, 0.45f, {0.05f, 0.25f, 0.35f}, 0.55f};
     Image img = neon(32, 32, hull, style);
     NeonStyle cockpit{{0.85f, 1.0f, 1.0f}, 1.1f, 0.8f, 0.6f, 0.8f, 0.5f};
-    over(img, neon(32, 32, polyline({{15.5, 16}, {23.5, 16}}), cockpit));
+    over(img, neon(32, 32, shipDetail(), cockpit));
     return img;
 }
 
@@ -31,7 +37,7 @@ Image makeBlue() {
     NeonStyle style{palette::blue, 1.7f, 1.4f, 1.0f, 0.55f, 0.45f, {0.03f, 0.08f, 0.3f}, 0.6f};
     Image img = neon(32, 32, outer, style);
     NeonStyle inner{mix(palette::blue, {0.6f, 0.9f, 1.0f}, 0.5f), 1.3f, 0.9f, 0.7f, 0.6f, 0.5f};
-    over(img, neon(32, 32, polygon({{23, 16}, {17, 10}, {11, 16}, {17, 22}}), inner));
+    over(img, neon(32, 32, blueDetail(), inner));
     return img;
 }
 
@@ -41,7 +47,7 @@ Image makePurple() {
     NeonStyle style{palette::purple, 1.7f, 1.4f, 1.0f, 0.55f, 0.45f, {0.2f, 0.04f, 0.3f}, 0.55f};
     Image img = neon(32, 32, square, style);
     NeonStyle inner{mix(palette::purple, {1.0f, 0.7f, 1.0f}, 0.35f), 1.3f, 1.0f, 0.8f, 0.6f, 0.5f};
-    over(img, neon(32, 32, polygon({{16, 2.5}, {29.5, 16}, {16, 29.5}, {2.5, 16}}), inner));
+    over(img, neon(32, 32, purpleDetail(), inner));
     return img;
 }
 
@@ -70,16 +76,16 @@ Image fromPattern(const std::vector<const char*>& rows, Rgb colour, Rgb hot) {
     return img;
 }
 
-// The purple mini: a four-bladed spinner with a hot hub.
+// The purple mini: the purple enemy's diamond in small, a ring around a hot core.
 Image makeMini() {
-    return fromPattern({".99.....",
-                        ".969..3.",
-                        "..96.69.",
-                        "...WW9..",
-                        "..9WW...",
-                        ".96.69..",
-                        ".3..969.",
-                        ".....99."},
+    return fromPattern({"...99...",
+                        "..9559..",
+                        ".95..59.",
+                        "95.WW.59",
+                        "95.WW.59",
+                        ".95..59.",
+                        "..9559..",
+                        "...99..."},
                        palette::purple, {1.0f, 0.85f, 1.0f});
 }
 

@@ -8,6 +8,7 @@
 #include "Effects.h"
 #include "Music.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -45,11 +46,12 @@ bool writeSound(const std::string& dataDir, const SoundJob& job) {
     const fs::path path = fs::path(dataDir) / "sounds" / job.file;
     fs::create_directories(path.parent_path());
     const std::string ext = path.extension().string();
-    // Serial numbers come from the file name's position in the table, fixed between runs.
-    const int serial = 0x4B41 + int(std::hash<std::string>{}(job.file) & 0xFFFF);
+    // Each stream's serial number comes from its file name (FNV-1a), the same on every run.
+    std::uint32_t serial = 2166136261u;
+    for (const char* c = job.file; *c; ++c) serial = (serial ^ std::uint8_t(*c)) * 16777619u;
     const bool music = job.limits.loops;
     bool wrote = ext == ".wav"   ? writeWav(path.string(), pcm)
-                 : ext == ".ogg" ? writeOgg(path.string(), pcm, music ? 0.3f : 0.4f, serial)
+                 : ext == ".ogg" ? writeOgg(path.string(), pcm, music ? 0.3f : 0.4f, int(serial & 0x7FFFFFFF))
                                  : writeMp3(path.string(), pcm, music ? 128 : 128);
     SoundReport r = measureSound(pcm, job.limits);
     // Lossy coding can push peaks up a little: check what the game will decode as well.
