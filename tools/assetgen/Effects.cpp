@@ -89,10 +89,12 @@ Pcm makeSpawnChirp(int kind) {
             s = a.next(500 * std::pow(3.0f, u), Wave::Triangle) * (0.8f + 0.2f * m.next(38, Wave::Sine));
             s = f.process(s, 4000, 0.1f).low;
             break;
-        case 1: // green: two quick bleeps, a fifth apart
+        case 1: { // green: two quick bleeps, a fifth apart, with a smooth dip where the pitch changes
+            const float gap = (u - 0.4f) / 0.025f;
             s = a.next(u < 0.4f ? 880 : 1320, Wave::Square) * 0.5f;
-            s = f.process(s, 2500, 0.2f).low * (u < 0.4f ? 1.0f : 0.8f) * (std::fabs(u - 0.4f) < 0.03f ? 0.2f : 1.0f);
+            s = f.process(s, 2500, 0.2f).low * (u < 0.4f ? 1.0f : 0.8f) * (1.0f - 0.95f * std::exp(-gap * gap));
             break;
+        }
         case 2: { // purple: a warbling FM swoop down and back up
             const float hz = 700 - 350 * std::sin(float(M_PI) * u);
             fmPhase += hz / kSampleRate;
