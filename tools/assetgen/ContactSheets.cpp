@@ -122,10 +122,29 @@ Image howScreen(const std::vector<ArtFile>& art) {
     return screen;
 }
 
+// Draws img turned by angle about the centre of its box, the way the game's sprite blit does: each
+// source pixel goes to one rounded target pixel (so turned sprites may show gaps), blended by alpha.
+void turnedBlit(Image& screen, const Image& img, int x, int y, double angle) {
+    const int w = img.width(), h = img.height();
+    const int cx = x + w / 2, cy = y + h / 2;
+    const double c = std::cos(angle), s = std::sin(angle);
+    for (int r = 0; r < h; ++r)
+        for (int col = 0; col < w; ++col) {
+            const int dx = col - w / 2, dy = r - h / 2;
+            const int tx = cx + int(std::floor(c * dx - s * dy + 0.5));
+            const int ty = cy + int(std::floor(s * dx + c * dy + 0.5));
+            if (tx < 0 || ty < 0 || tx >= screen.width() || ty >= screen.height()) continue;
+            const float* p = img.at(col, r);
+            if (p[3] <= 0) continue;
+            float* d = screen.at(tx, ty);
+            for (int k = 0; k < 4; ++k) d[k] = p[k] + d[k] * (1 - p[3]);
+        }
+}
+
 // A patch of the play field: black with the warp grid's lines, the sprites at their real size
 // (and twice that), as the player will see them.
 Image playField(const std::vector<ArtFile>& art) {
-    Image field(640, 200);
+    Image field(1160, 330);
     field.fill({0, 0, 0}, 1.0f);
     for (int y = 0; y < field.height(); ++y)
         for (int x = 0; x < field.width(); ++x)
@@ -140,6 +159,20 @@ Image playField(const std::vector<ArtFile>& art) {
         blit(field, zoom(img, 2), x, 120 - img.height());
         x += std::max(24, img.width() * 2 + 14);
     }
+    // Turned as the game turns them in flight, enlarged so the gaps of its blit show.
+    Image turned(640, 60);
+    turned.fill({0, 0, 0}, 1.0f);
+    int tx = 4;
+    for (const char* s : {"Vyx.png", "enemy_blue.png", "enemy_purple.png", "enemy_orange.png"})
+        for (double angle : {0.4, 0.785, 2.3}) {
+            turnedBlit(turned, find(art, s), tx, 12, angle);
+            tx += 40;
+        }
+    for (double angle : {0.4, 0.785, 2.3}) {
+        turnedBlit(turned, find(art, "bullet.png"), tx, 20, angle + 1.5);
+        tx += 24;
+    }
+    over(field, zoom(turned, 2), 1.0f, 20, 205);
     // The exhaust as the game draws it: 2 x 2 boxes from each frame's top row.
     const Image& trail = find(art, "particle_trail.png");
     for (int f = 0; f < 32; ++f) {
@@ -181,7 +214,7 @@ Image allImages(const std::vector<ArtFile>& art) {
     x = 20;
     y += rowHeight + 40;
     rowHeight = 0;
-    place(field, "play field: sprites at 1x and 2x over the grid; exhaust dots as drawn");
+    place(field, "play field: sprites at 1x and 2x over the grid; exhaust dots as drawn; turned as the game turns them (x2)");
     return sheet;
 }
 
