@@ -75,18 +75,17 @@ void footer(Image& screen, const std::vector<ArtFile>& art, int posX, int posY) 
     blit(screen, find(art, "controller/facebutton_a.png"), posX + 100, posY + 340);
 }
 
-Image mainMenuScreen(const std::vector<ArtFile>& art, bool gameOver) {
+// The list menus on the title background: items from (posX, 310), 80 px apart, the first lit.
+Image listMenuScreen(const std::vector<ArtFile>& art, const std::vector<std::string>& items, int posX,
+                     bool highscores) {
     Image screen = find(art, "main_menu_bg.png");
-    const int posX = 560, posY = 310;
-    const std::vector<std::string> items =
-        gameOver ? std::vector<std::string>{" Play Again", " Main Menu"}
-                 : std::vector<std::string>{"       Play", "    Options", " How to Play", "  Exit Game"};
+    const int posY = 310;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const bool lit = i == 0;
         item(screen, find(art, lit ? "main_menu_active.png" : "main_menu_nonactive.png"), items[i], posX,
              posY + 80 * int(i), lit);
     }
-    if (gameOver) {
+    if (highscores) {
         gameText(screen, "Highscores", 980, 270, 30, 0xFFB4FF00);
         const char* lines[] = {"48250", "31700", "12925", "8400", "2100"};
         for (int i = 0; i < 5; ++i) gameText(screen, lines[i], 980, 310 + 20 * i, 24, 0xFFB4FF00);
@@ -227,8 +226,9 @@ std::vector<std::string> writeContactSheets(const std::vector<ArtFile>& art, con
         if (writePng(img, path, true)) written.push_back(path);
     };
     save(allImages(art), "images.png");
-    save(mainMenuScreen(art, false), "main_menu.png");
-    save(mainMenuScreen(art, true), "game_over.png");
+    save(listMenuScreen(art, {"       Play", "    Options", " How to Play", "  Exit Game"}, 560, false), "main_menu.png");
+    save(listMenuScreen(art, {" Play Again", " Main Menu"}, 560, true), "game_over.png");
+    save(listMenuScreen(art, {"Awful Graphics", "         Back"}, 520, false), "options.png");
     save(selectScreen(art), "select_menu.png");
     save(howScreen(art), "how_to_play.png");
     return written;

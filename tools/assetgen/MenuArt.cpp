@@ -41,13 +41,14 @@ Image panel(int w, int h, double chamfer, bool lit, Rgb frame) {
     return img;
 }
 
-// The item boxes also carry a small arrow at the left when highlighted, pointing at the text.
+// The item boxes. Texts start 80 px left of the centre and run right, so the longest
+// ("Awful Graphics") ends near the right edge: only the left end carries a marker when lit.
 Image itemBox(bool lit) {
-    Image img = panel(300, 56, 12, lit, palette::menuLime);
+    const int w = 320, h = 56;
+    Image img = panel(w, h, 12, lit, palette::menuLime);
     if (lit) {
         NeonStyle s{palette::menuLime, 2.0f, 1.5f, 1.0f, 0.6f, 0.45f};
-        over(img, neon(300, 56, polygon({{22, 21}, {30, 28}, {22, 35}}), s));
-        over(img, neon(300, 56, polygon({{278, 21}, {270, 28}, {278, 35}}), s));
+        over(img, neon(w, h, polygon({{22, 21}, {30, 28}, {22, 35}}), s));
     }
     return img;
 }
