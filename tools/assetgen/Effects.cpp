@@ -42,16 +42,17 @@ Pcm makeMenuClick() {
 }
 
 Pcm makeFireZap() {
-    Buffer b = silence(0.095);
+    // Short enough to leave a breath before the next shot 100 ms later, and soft-topped: at ten a
+    // second, anything brighter turns into a drill.
+    Buffer b = silence(0.08);
     Osc o1, o2(0.25);
     Svf lp;
-    Rng rng(21);
     for (std::size_t i = 0; i < b.size(); ++i) {
         const float t = float(i) / kSampleRate;
-        const float hz = 260 + 1100 * std::exp(-t * 45);
-        const float s = o1.next(hz, Wave::Square) * 0.5f + o2.next(hz * 1.5, Wave::Saw) * 0.3f + rng.noise() * 0.08f;
+        const float hz = 260 + 1100 * std::exp(-t * 50);
+        const float s = o1.next(hz, Wave::Square) * 0.5f + o2.next(hz * 1.5, Wave::Saw) * 0.3f;
         // The lowpass follows the pitch down: a bright start, then only a soft tail.
-        b[i] = lp.process(s, 900 + 3200 * std::exp(-t * 35), 0.25f).low * std::exp(-t * 32);
+        b[i] = lp.process(s, 800 + 2800 * std::exp(-t * 40), 0.2f).low * std::exp(-t * 40);
     }
     return finish(std::move(b), 1.0, 20);
 }
