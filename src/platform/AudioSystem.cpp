@@ -105,7 +105,10 @@ AudioResult AudioSystem::createSound(const std::string& path, unsigned mode, voi
         loaded->music = Mix_LoadMUS_RW(file, 1);
         loaded->looping = (mode & kAudioLoopNormal) != 0;
     } else {
-        loaded->chunk = Mix_LoadWAV_RW(file, 1);
+        // Closed here rather than by the loader: SDL_mixer 2.6 leaves the file open when it
+        // rejects a very short one.
+        loaded->chunk = Mix_LoadWAV_RW(file, 0);
+        SDL_RWclose(file);
     }
     if (loaded->music == nullptr && loaded->chunk == nullptr) {
         delete loaded;

@@ -98,6 +98,7 @@ TEST_F(AudioLayer, LoadingAMissingOrUndecodableFileFailsWithNoSound) {
     ASSERT_TRUE(testwav::writeBytes("text.ogg", "this is not a sound at all, only some words\n"));
     ASSERT_TRUE(testwav::writeBytes("cut.wav", header));
     ASSERT_TRUE(testwav::writeBytes("empty.mp3", ""));
+    ASSERT_TRUE(testwav::writeBytes("tiny.wav", "not a sound")); // short enough to take another path
 
     struct Case { const char* path; unsigned mode; AudioResult expected; };
     const Case cases[] = {
@@ -109,6 +110,8 @@ TEST_F(AudioLayer, LoadingAMissingOrUndecodableFileFailsWithNoSound) {
         {"cut.wav", kAudioHardware, AudioResult::Format},
         {"empty.mp3", kStream, AudioResult::Format},
         {"empty.mp3", kAudioHardware, AudioResult::Format},
+        {"tiny.wav", kStream, AudioResult::Format},
+        {"tiny.wav", kAudioHardware, AudioResult::Format},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + (c.mode & kAudioCreateStream ? " as a stream" : " as an effect"));
