@@ -6,9 +6,9 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev
           libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
-          fonts-wine fonts-dejavu-core xvfb xdotool imagemagick x11-utils)
+          fonts-wine fonts-dejavu-core xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils)
 if [[ "${1:-}" == "--assets" ]]; then
-    packages+=(libcairo2-dev libvorbis-dev libmp3lame-dev)
+    packages+=(libcairo2-dev libvorbis-dev libmp3lame-dev libpng-dev)
 fi
 
 missing=()
