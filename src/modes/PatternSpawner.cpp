@@ -174,22 +174,7 @@ bool PatternSpawner::orangeLine(SpawnTarget& target, const SpawnArea& area) {
     Step step = lineSteps(area);
     for (int i = 0; i < kLineLength; ++i) {
         Step at = linePosition(area, step, side, i);
-        auto enemy = spawnEnemy(target, EnemyKind::Orange, at.x, at.y, false);
-        // Each crosses the arena away from its own side.
-        switch (side) {
-        case 0:
-            enemy->dirX = 1;
-            break;
-        case 1:
-            enemy->dirX = -1;
-            break;
-        case 2:
-            enemy->dirY = 1;
-            break;
-        default:
-            enemy->dirY = -1;
-            break;
-        }
+        crossAwayFromSide(*spawnEnemy(target, EnemyKind::Orange, at.x, at.y, false), side);
     }
     if (target.playSound)
         target.playSound(orangeSpawnSound); // one chirp for the whole line

@@ -46,3 +46,20 @@ std::shared_ptr<Enemy> spawnEnemy(SpawnTarget& target, EnemyKind kind, float x, 
         target.playSound(sound);
     return enemy;
 }
+
+void crossAwayFromSide(Enemy& orange, int side) {
+    switch (side) {
+    case 0:
+        orange.dirX = 1;
+        break;
+    case 1:
+        orange.dirX = -1;
+        break;
+    case 2:
+        orange.dirY = 1;
+        break;
+    default:
+        orange.dirY = -1;
+        break;
+    }
+}

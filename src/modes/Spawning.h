@@ -34,3 +34,7 @@ SoundPlayer soundsOf(const std::shared_ptr<SoundManager>& soundManager);
 EnemyKind coinToss();
 
 std::shared_ptr<Enemy> spawnEnemy(SpawnTarget& target, EnemyKind kind, float x, float y, bool withSound);
+
+// An orange line or wall stands on one side (0 left, 1 right, 2 top, 3 bottom) and each shuttle
+// crosses the arena away from it, along one axis only.
+void crossAwayFromSide(Enemy& orange, int side);

@@ -48,21 +48,7 @@ void WavesGame::spawnWall(SpawnTarget& target, const SpawnArea& area) {
             x = area.left + static_cast<float>(i * area.width) / 18;
             y = side == 2 ? area.top : area.bottom;
         }
-        auto enemy = spawnEnemy(target, EnemyKind::Orange, x, y, false);
-        switch (side) {
-        case 0:
-            enemy->dirX = 1;
-            break;
-        case 1:
-            enemy->dirX = -1;
-            break;
-        case 2:
-            enemy->dirY = 1;
-            break;
-        default:
-            enemy->dirY = -1;
-            break;
-        }
+        crossAwayFromSide(*spawnEnemy(target, EnemyKind::Orange, x, y, false), side);
     }
     if (target.playSound)
         target.playSound(orangeSpawnSound);
