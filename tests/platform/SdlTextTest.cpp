@@ -25,8 +25,9 @@ TEST_F(SdlTextTest, TahomaResolvesToWinesFontAndUnknownFacesToASansFallback) {
     }
     const std::string fallback = fonts.fileForFace("No Such Face 12345");
     ASSERT_FALSE(fallback.empty()) << "some sans face is always found";
-    if (std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
+    if (std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) {
         EXPECT_EQ(fallback, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    }
     EXPECT_NE(fonts.open("No Such Face 12345", 20, false), nullptr);
 }
 
