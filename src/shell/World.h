@@ -3,7 +3,8 @@
 // select receives one to start a mode. Everything runs on the kit's one thread.
 //
 // Index: World.cpp (construction, startMode, startPlay, frame), WorldMenuFrame.cpp (the menu
-// frame), WorldFrame.cpp (the game frame: movement, firing, trails, objects, pause, game over).
+// frame), WorldFrame.cpp (the game frame: movement, firing, trails, objects, pause, game over),
+// ObjectPass.cpp (the object pass with its collisions).
 #pragma once
 
 #include "modes/GameState.h"
@@ -49,6 +50,7 @@ public:
     std::uint32_t previousFrameTime = 0;      // ms: frameTime of the previous game frame
     float delta = 0.0f;                       // this game frame's time step, units of 10 ms
     bool inMenu = true;                       // which branch the next frame runs
+    bool plainObjectPass = false;             // true: collide on every ordered pair, the slow reference
 
 private:
     // The menu frame.

@@ -15,6 +15,7 @@
 #include "platform/Random.h"
 #include "render/Draw.h"
 #include "scores/HighScores.h"
+#include "shell/ObjectPass.h"
 
 #include <cmath>
 #include <cstring>
@@ -139,23 +140,16 @@ void World::updateEmitters() {
 }
 
 void World::updateObjects() {
-    // Objects keep screen coordinates, so they move with the camera to stay put in the arena.
-    const float camDX = draw->cameraX - draw->previousCameraX;
-    const float camDY = draw->cameraY - draw->previousCameraY;
-    for (const std::shared_ptr<GameObject>& o : objects) {
-        o->prevX = o->x;
-        o->x = o->x + camDX;
-        o->prevY = o->y;
-        o->y = o->y + camDY;
-        o->update(delta);
-        o->updateAI(player, delta, draw);
-        draw->pushGrid(o);
-        // Every ordered pair: each unordered pair is tested twice, once from each side.
-        for (const std::shared_ptr<GameObject>& p : objects)
-            if (p != o) o->collide(p);
-        // Something hit before its own turn is not drawn; it is removed by the cull.
-        if (o->alive) draw->drawSprite(o->x, o->y, o->getWidth(), o->getHeight(), o->imageIndex, o->angle, o->frame);
-    }
+    ObjectPassStep step;
+    step.camDX = draw->cameraX - draw->previousCameraX;
+    step.camDY = draw->cameraY - draw->previousCameraY;
+    step.delta = delta;
+    step.target = player;
+    step.draw = draw;
+    if (plainObjectPass)
+        objectPassPlain(objects, step);
+    else
+        objectPassGrid(objects, step);
 }
 
 void World::handlePlayerDeath() {

@@ -1,0 +1,205 @@
+#include "shell/ObjectPass.h"
+
+#include "objects/GameObject.h"
+#include "render/Draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using ObjectRef = const std::shared_ptr<GameObject>*; // into the list, which outlives the pass
+
+constexpr double kFarCoordinate = 1e9; // beyond it a corner is never turned into a cell number
+constexpr int kOutsizedBox = 1 << 20;  // pixels; a larger box is tested against everything
+constexpr int kMinimumReach = 64;      // pixels; covers the 20-pixel separation radius with room
+
+// Objects keep screen coordinates, so they move with the camera to stay put in the arena.
+void moveAndDent(const std::shared_ptr<GameObject>& o, const ObjectPassStep& step) {
+    o->prevX = o->x;
+    o->x = o->x + step.camDX;
+    o->prevY = o->y;
+    o->y = o->y + step.camDY;
+    o->update(step.delta);
+    o->updateAI(step.target, step.delta, step.draw);
+    step.draw->pushGrid(o);
+}
+
+// Something hit before its own turn is not drawn; it is removed by the cull.
+void drawIfAlive(const std::shared_ptr<GameObject>& o, const ObjectPassStep& step) {
+    if (o->alive) step.draw->drawSprite(o->x, o->y, o->getWidth(), o->getHeight(), o->imageIndex, o->angle, o->frame);
+}
+
+std::uint64_t cornerBits(const GameObject& o) {
+    std::uint32_t x, y;
+    std::memcpy(&x, &o.x, sizeof x);
+    std::memcpy(&y, &o.y, sizeof y);
+    return (std::uint64_t(x) << 32) | y;
+}
+
+// collide, telling whether it stepped o back (to a corner with other neighbours).
+bool collideMovesBack(const std::shared_ptr<GameObject>& o, const std::shared_ptr<GameObject>& p) {
+    if (p == o) return false;
+    const std::uint64_t before = cornerBits(*o);
+    o->collide(p);
+    return cornerBits(*o) != before;
+}
+
+bool holdsOneObjectTwice(const std::vector<ObjectRef>& order) {
+    std::vector<const GameObject*> seen;
+    seen.reserve(order.size());
+    for (ObjectRef r : order) seen.push_back(r->get());
+    std::sort(seen.begin(), seen.end());
+    return std::adjacent_find(seen.begin(), seen.end()) != seen.end();
+}
+
+// Cells `reach` + 2 pixels wide, `reach` being at least every placed object's width, height and
+// separation radius: collide acts only when |dx| < reach and |dy| < reach on the corners, which
+// (the float sums rounding monotonically) keeps the two corners in neighbouring cells. An object
+// is re-placed whenever its corner or size may have changed: in its own turn.
+class CollisionGrid {
+public:
+    explicit CollisionGrid(const std::vector<ObjectRef>& order) : order(order) {
+        int largest = kMinimumReach;
+        for (ObjectRef r : order) {
+            GameObject& o = **r;
+            for (int side : {o.getWidth(), o.getHeight()})
+                if (side > largest && side <= kOutsizedBox) largest = side;
+        }
+        reach = largest;
+        reachSquared = float(reach) * float(reach);
+        cellSize = double(reach) + 2.0;
+        slots.resize(order.size());
+        cells.reserve(order.size() * 2);
+        for (int i = 0; i < int(order.size()); ++i) place(i);
+    }
+
+    // Files object i under its current corner (or among those tested against everything).
+    void place(int i) {
+        Slot& slot = slots[std::size_t(i)];
+        if (slot.placed) unfile(i, slot);
+        GameObject& o = **order[std::size_t(i)];
+        slot.everywhere = !placeable(o);
+        slot.placed = true;
+        if (slot.everywhere) {
+            everywhere.push_back(i);
+            return;
+        }
+        slot.cellX = std::int64_t(std::floor(double(o.x) / cellSize));
+        slot.cellY = std::int64_t(std::floor(double(o.y) / cellSize));
+        cells[key(slot.cellX, slot.cellY)].push_back(i);
+    }
+
+    bool testsEverything(int i) const { return slots[std::size_t(i)].everywhere; }
+
+    // Every object that collide from i's side might affect, from list position `from` on, in list
+    // order (i itself among them).
+    void near(int i, int from, std::vector<int>& out) const {
+        out.clear();
+        const Slot& slot = slots[std::size_t(i)];
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                auto cell = cells.find(key(slot.cellX + dx, slot.cellY + dy));
+                if (cell == cells.end()) continue;
+                for (int j : cell->second)
+                    if (j >= from) out.push_back(j);
+            }
+        for (int j : everywhere)
+            if (j >= from) out.push_back(j);
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    struct Slot {
+        std::int64_t cellX = 0, cellY = 0;
+        bool placed = false;
+        bool everywhere = false;
+    };
+
+    static std::uint64_t key(std::int64_t cx, std::int64_t cy) {
+        return (std::uint64_t(std::uint32_t(cx)) << 32) | std::uint32_t(cy);
+    }
+
+    static void removeFrom(std::vector<int>& list, int i) {
+        auto it = std::find(list.begin(), list.end(), i);
+        *it = list.back();
+        list.pop_back();
+    }
+
+    void unfile(int i, const Slot& slot) {
+        if (slot.everywhere)
+            removeFrom(everywhere, i);
+        else
+            removeFrom(cells[key(slot.cellX, slot.cellY)], i);
+    }
+
+    // Written so that NaN fails every test.
+    bool placeable(GameObject& o) const {
+        return std::fabs(double(o.x)) <= kFarCoordinate && std::fabs(double(o.y)) <= kFarCoordinate &&
+               o.getWidth() <= reach && o.getHeight() <= reach && o.radiusSquared <= reachSquared;
+    }
+
+    const std::vector<ObjectRef>& order;
+    int reach = kMinimumReach;       // pixels
+    float reachSquared = 0.0f;       // the largest separation radius squared a placed object may have
+    double cellSize = 0.0;           // pixels
+    std::vector<Slot> slots;         // by list position
+    std::unordered_map<std::uint64_t, std::vector<int>> cells;
+    std::vector<int> everywhere;     // list positions, any order
+};
+
+// o's collide calls, in list order; a step back files o anew and goes on with the neighbours of
+// its new corner after the one that stepped it back.
+void meetNeighbours(int i, const std::vector<ObjectRef>& order, CollisionGrid& grid, std::vector<int>& near) {
+    const std::shared_ptr<GameObject>& o = *order[std::size_t(i)];
+    const int count = int(order.size());
+    int from = 0;
+    for (;;) {
+        grid.place(i);
+        int movedAt = -1;
+        if (grid.testsEverything(i)) {
+            for (int j = from; j < count && movedAt < 0; ++j)
+                if (collideMovesBack(o, *order[std::size_t(j)])) movedAt = j;
+        } else {
+            grid.near(i, from, near);
+            for (std::size_t k = 0; k < near.size() && movedAt < 0; ++k)
+                if (collideMovesBack(o, *order[std::size_t(near[k])])) movedAt = near[k];
+        }
+        if (movedAt < 0) return;
+        from = movedAt + 1;
+    }
+}
+
+} // namespace
+
+void objectPassPlain(const ObjectList& objects, const ObjectPassStep& step) {
+    for (const std::shared_ptr<GameObject>& o : objects) {
+        moveAndDent(o, step);
+        for (const std::shared_ptr<GameObject>& p : objects)
+            if (p != o) o->collide(p);
+        drawIfAlive(o, step);
+    }
+}
+
+void objectPassGrid(const ObjectList& objects, const ObjectPassStep& step) {
+    std::vector<ObjectRef> order;
+    order.reserve(objects.size());
+    for (const std::shared_ptr<GameObject>& o : objects) order.push_back(&o);
+    // Two list positions sharing one object would need two cells for one corner.
+    if (holdsOneObjectTwice(order)) {
+        objectPassPlain(objects, step);
+        return;
+    }
+    CollisionGrid grid(order);
+    std::vector<int> near;
+    for (int i = 0; i < int(order.size()); ++i) {
+        const std::shared_ptr<GameObject>& o = *order[std::size_t(i)];
+        moveAndDent(o, step);
+        meetNeighbours(i, order, grid, near);
+        drawIfAlive(o, step);
+    }
+}
