@@ -37,7 +37,9 @@ public:
     void relaxGrid(const float& delta);
     void drawGrid(std::shared_ptr<Player> player);
 
-    std::vector<GridPoint> gridPoints; // 53 x 36, row by row; empty when the screen did not open
+    // 53 x 36, row by row; empty when the screen did not open. A point moved by hand farther than
+    // maxGridOffset from its rest is seen by pushGrid only after the next relaxGrid.
+    std::vector<GridPoint> gridPoints;
     std::shared_ptr<GameState> game;   // shared with World; drawSprite's images come from it
     int width = 1280;
     int height = 720;
@@ -48,7 +50,12 @@ public:
     std::uint8_t* screen = nullptr;    // the kit's buffer, owned by the kit
 
 private:
+    friend class PushGridOracle; // the test that holds pushGrid to pushGridEveryPoint
+
     void buildGrid(int width, int height);
+    // pushGrid the slow way, testing every point: the reference pushGrid must match, and what it
+    // falls back to when gridPoints is not the 53 x 36 grid buildGrid made.
+    void pushGridEveryPoint(const std::shared_ptr<GameObject>& object);
     // Blends one B,G,R,A image pixel over screen pixel (x, y), which must be on the screen and
     // have a non-zero alpha; shared by blitAlpha and drawSprite so both round the same way.
     void blendPixel(int x, int y, const std::uint8_t* bgra);
@@ -56,4 +63,9 @@ private:
     void fillAxisSegment(int x0, int y0, int dx, int dy, LineColour colour);
     // floor(v + 0.5): halves round up, exactly (the sum is formed in double, where it is exact).
     static int roundToPixel(float v);
+
+    // pixels: no grid point lies farther than this (or maxGridOffset) from its rest on either
+    // axis, so pushGrid visits only the rows and columns near the box. Taken afresh by relaxGrid,
+    // grown by every push; rows share one rest y and columns one rest x, as buildGrid lays them.
+    float gridReach = 0.0f;
 };

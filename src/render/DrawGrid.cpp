@@ -4,7 +4,9 @@
 
 #include "objects/GameObject.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace {
 constexpr int kGridColumns = 53;      // 51 reach the arena's right edge, 2 lie beyond it
@@ -33,6 +35,35 @@ void relaxAxis(float& value, float rest, float delta) {
     else
         value += step;
 }
+
+struct GridBox {
+    float left, top, right, bottom; // arena pixels
+};
+
+GridBox gridBoxOf(GameObject& object, float cameraX, float cameraY) {
+    const float left = object.x - cameraX, top = object.y - cameraY;
+    return {left, top, left + object.getWidth(), top + object.getHeight()};
+}
+
+// True when the point was inside the box, and so may have moved. Strictly inside the box only; each point's push depends on nothing
+// but itself and the box, so the points may be visited in any order.
+bool pushPoint(GridPoint& p, const GridBox& box, float limit) {
+    if (!(box.left < p.x && p.x < box.right && box.top < p.y && p.y < box.bottom)) return false;
+    // Away from the box's top-left corner, so every push goes right and down.
+    const float angle = std::atan2(p.y - box.top, p.x - box.left);
+    const float candidateX = p.x + std::cos(angle) * kPushStep;
+    if (p.restX - limit < candidateX && candidateX < p.restX + limit) p.x = candidateX;
+    const float candidateY = p.y + std::sin(angle) * kPushStep;
+    if (p.restY - limit < candidateY && candidateY < p.restY + limit) p.y = candidateY;
+    return true;
+}
+
+// NaN displacements are left out: a NaN point is never inside a box.
+void growReach(float& reach, const GridPoint& p) {
+    const float dx = std::fabs(p.x - p.restX), dy = std::fabs(p.y - p.restY);
+    if (dx > reach) reach = dx;
+    if (dy > reach) reach = dy;
+}
 } // namespace
 
 void Draw::buildGrid(int screenWidth, int screenHeight) {
@@ -46,28 +77,52 @@ void Draw::buildGrid(int screenWidth, int screenHeight) {
             gridPoints.push_back({x, y, x, y});
         }
     }
+    gridReach = 0.0f;
 }
 
 void Draw::pushGrid(const std::shared_ptr<GameObject>& object) {
-    const float left = object->x - cameraX, top = object->y - cameraY;
-    const float right = left + object->getWidth(), bottom = top + object->getHeight();
+    if (gridPoints.size() != std::size_t(kGridColumns) * kGridRows) {
+        pushGridEveryPoint(object);
+        return;
+    }
+    const GridBox box = gridBoxOf(*object, cameraX, cameraY);
     const float limit = static_cast<float>(maxGridOffset);
-    for (GridPoint& p : gridPoints) {
-        if (!(left < p.x && p.x < right && top < p.y && p.y < bottom)) continue;
-        // Away from the box's top-left corner, so every push goes right and down.
-        const float angle = std::atan2(p.y - top, p.x - left);
-        const float candidateX = p.x + std::cos(angle) * kPushStep;
-        if (p.restX - limit < candidateX && candidateX < p.restX + limit) p.x = candidateX;
-        const float candidateY = p.y + std::sin(angle) * kPushStep;
-        if (p.restY - limit < candidateY && candidateY < p.restY + limit) p.y = candidateY;
+    // No point lies farther than `reach` from its rest; the margin covers the rounding of the
+    // displacements it was taken from. Written so that a NaN box visits nothing, as it pushes nothing.
+    const double largest = std::max(double(gridReach), std::fabs(double(maxGridOffset)));
+    const double reach = largest + largest * 1e-6 + 1.0;
+    int columns[kGridColumns], columnCount = 0;
+    for (int c = 0; c < kGridColumns; ++c) {
+        const double rest = gridPoints[std::size_t(c)].restX;
+        if (rest + reach > box.left && rest - reach < box.right) columns[columnCount++] = c;
+    }
+    if (columnCount == 0) return;
+    for (int r = 0; r < kGridRows; ++r) {
+        const double rest = gridPoints[std::size_t(r) * kGridColumns].restY;
+        if (!(rest + reach > box.top && rest - reach < box.bottom)) continue;
+        for (int k = 0; k < columnCount; ++k) {
+            GridPoint& p = gridPoints[std::size_t(r) * kGridColumns + std::size_t(columns[k])];
+            if (pushPoint(p, box, limit)) growReach(gridReach, p);
+        }
     }
 }
 
+void Draw::pushGridEveryPoint(const std::shared_ptr<GameObject>& object) {
+    const GridBox box = gridBoxOf(*object, cameraX, cameraY);
+    const float limit = static_cast<float>(maxGridOffset);
+    for (GridPoint& p : gridPoints)
+        if (pushPoint(p, box, limit)) growReach(gridReach, p);
+}
+
 void Draw::relaxGrid(const float& delta) {
+    // A huge delta overshoots the rest, so the reach is taken afresh from where the points end.
+    float reach = 0.0f;
     for (GridPoint& p : gridPoints) {
         relaxAxis(p.x, p.restX, delta);
         relaxAxis(p.y, p.restY, delta);
+        growReach(reach, p);
     }
+    gridReach = reach;
 }
 
 void Draw::drawGrid(std::shared_ptr<Player> /*player: not needed to draw*/) {
