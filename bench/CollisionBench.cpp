@@ -1,5 +1,7 @@
 // The collision pass the World runs every game frame: every ordered pair of the object list,
-// so n x (n - 1) calls of collide. Mixed kinds spread over the arena, as in a busy wave.
+// so n x (n - 1) calls of collide. Mixed kinds spread over the arena, as in a busy wave. Then
+// the whole object pass (move, dent the grid, collide, draw) both ways: every pair, the
+// reference, and through the collision grid the game runs; and pushGrid over a crowd.
 #include "Bench.h"
 
 #include "objects/Bullet.h"
@@ -9,6 +11,14 @@
 #include "objects/EnemyPurple.h"
 #include "objects/Player.h"
 #include "platform/Random.h"
+#include "render/Asset.h"
+#include "render/Draw.h"
+#include "shell/ObjectPass.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
 
 #include <list>
 #include <memory>
@@ -44,6 +54,47 @@ ObjectList makeObjects(int count) {
     return objects;
 }
 
+// A mode with one transparent 32 x 32 image, so drawing costs what blending costs.
+class PassGame : public GameState {
+public:
+    PassGame() {
+        image->width = image->height = 32;
+        image->pixels.reset(new std::uint8_t[32 * 32 * 4]);
+        std::memset(image->pixels.get(), 0, 32 * 32 * 4);
+    }
+    bool loadAssets() override { return true; }
+    void update(ObjectList&, std::shared_ptr<Draw>&, std::shared_ptr<Player>&, std::shared_ptr<SoundManager>&) override {}
+    std::shared_ptr<Asset> getAsset(int) override { return image; }
+    int findAsset(std::string) override { return 0; }
+    int getScore() override { return 0; }
+    std::string getScoreFile() override { return ""; }
+    bool playerDied(ObjectList&) override { return false; }
+    void resetScore() override {}
+    bool addScore(int) override { return true; }
+    bool drawHud(Draw*) override { return true; }
+    void tick(std::shared_ptr<Player>) override {}
+
+private:
+    std::shared_ptr<Asset> image = std::make_shared<Asset>();
+};
+
+// Median of `runs` passes, each over a fresh copy of the same layout (built untimed).
+template <class Pass>
+double medianPass(int runs, int count, Pass pass) {
+    const std::uint32_t saved = Random::state();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        Random::setState(saved);
+        ObjectList objects = makeObjects(count);
+        auto a = std::chrono::steady_clock::now();
+        pass(objects);
+        auto b = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::nano>(b - a).count());
+    }
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
 void collisionPass(ObjectList& objects) {
     for (auto& o : objects)
         for (auto& p : objects)
@@ -63,4 +114,32 @@ KAVORYN_BENCH(collisionAllPairs, 200) {
         report.line("collision pass, " + std::to_string(s.count) + " objects (all ordered pairs)",
                     medianNs(s.runs, [&] { collisionPass(objects); }));
     }
+}
+
+KAVORYN_BENCH(objectPassBothWays, 210) {
+    auto draw = std::make_shared<Draw>(std::make_shared<PassGame>());
+    auto ship = std::make_shared<Player>(640, 360);
+    ObjectPassStep step;
+    step.delta = 1.6f;
+    step.target = ship;
+    step.draw = draw;
+    struct Size {
+        int count, plainRuns, gridRuns;
+    };
+    const Size sizes[] = {{100, 200, 200}, {500, 30, 100}, {1000, 11, 60}, {2000, 7, 40}};
+    for (const auto& s : sizes) {
+        const std::string what = "object pass, " + std::to_string(s.count) + " objects";
+        report.line(what + ", every pair (reference)",
+                    medianPass(s.plainRuns, s.count, [&](ObjectList& o) { objectPassPlain(o, step); }));
+        report.line(what + ", collision grid",
+                    medianPass(s.gridRuns, s.count, [&](ObjectList& o) { objectPassGrid(o, step); }));
+    }
+    // Every object of a 2000-strong crowd dents the grid once, as in one frame.
+    std::uint32_t saved = Random::state();
+    ObjectList crowd = makeObjects(2000);
+    Random::setState(saved);
+    report.line("pushGrid, 2000 objects over the arena", medianNs(40, [&] {
+                    draw->relaxGrid(1.6f);
+                    for (const auto& o : crowd) draw->pushGrid(o);
+                }));
 }

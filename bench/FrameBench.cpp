@@ -104,6 +104,33 @@ void fillArena(World& world, int count) {
     }
 }
 
+// Median of `runs` game frames with `enemies` in the arena; plain takes the every-pair object pass.
+double measureGameFrame(int enemies, int runs, bool plain) {
+    std::shared_ptr<World> world = freshWorld();
+    world->plainObjectPass = plain;
+    world->startMode(0);
+    world->startPlay();
+    world->inMenu = false;
+    world->frameTime = headless().clock();
+    // The ship weaves left and right with the mouse held, aiming up and to the right.
+    headless().mouse.x = 1100;
+    headless().mouse.y = 150;
+    headless().mouse.left = true;
+    int frameNumber = 0;
+    auto prepare = [&] {
+        fillArena(*world, enemies);
+        world->player->protectionTimer = 3000.0f; // no game over in the middle of a measurement
+        const bool right = (frameNumber++ / 20) % 2 == 0;
+        headless().setKey(0x44, right);
+        headless().setKey(0x41, !right);
+    };
+    for (int i = 0; i < 5; ++i) { // warm up: trails and explosions reach their usual numbers
+        prepare();
+        runFrame(*world);
+    }
+    return medianOfSteps(runs, prepare, [&] { runFrame(*world); });
+}
+
 } // namespace
 
 KAVORYN_BENCH(wholeGameFrame, 300) {
@@ -113,30 +140,9 @@ KAVORYN_BENCH(wholeGameFrame, 300) {
     };
     const Size sizes[] = {{50, 60}, {300, 40}, {1000, 15}, {2000, 7}};
     for (const Size& s : sizes) {
-        std::shared_ptr<World> world = freshWorld();
-        world->startMode(0);
-        world->startPlay();
-        world->inMenu = false;
-        world->frameTime = headless().clock();
-        // The ship weaves left and right with the mouse held, aiming up and to the right.
-        headless().mouse.x = 1100;
-        headless().mouse.y = 150;
-        headless().mouse.left = true;
-        int frameNumber = 0;
-        auto prepare = [&] {
-            fillArena(*world, s.enemies);
-            world->player->protectionTimer = 3000.0f; // no game over in the middle of a measurement
-            const bool right = (frameNumber++ / 20) % 2 == 0;
-            headless().setKey(0x44, right);
-            headless().setKey(0x41, !right);
-        };
-        for (int i = 0; i < 5; ++i) { // warm up: trails and explosions reach their usual numbers
-            prepare();
-            runFrame(*world);
-        }
-        double ns = medianOfSteps(s.runs, prepare, [&] { runFrame(*world); });
-        report.line("game frame, " + std::to_string(s.enemies) + " enemies, ship moving and firing", ns);
-        world.reset();
+        const std::string what = "game frame, " + std::to_string(s.enemies) + " enemies, ship moving and firing";
+        report.line(what, measureGameFrame(s.enemies, s.runs, false));
+        report.line(what + ", every-pair object pass (reference)", measureGameFrame(s.enemies, s.runs, true));
     }
     headless().releaseAllKeys();
     headless().mouse = MouseState{};

@@ -74,6 +74,7 @@ public:
         reachSquared = float(reach) * float(reach);
         cellSize = double(reach) + 2.0;
         slots.resize(order.size());
+        marks.assign((order.size() + 63) / 64, 0);
         cells.reserve(order.size() * 2);
         for (int i = 0; i < int(order.size()); ++i) place(i);
     }
@@ -97,20 +98,34 @@ public:
     bool testsEverything(int i) const { return slots[std::size_t(i)].everywhere; }
 
     // Every object that collide from i's side might affect, from list position `from` on, in list
-    // order (i itself among them).
-    void near(int i, int from, std::vector<int>& out) const {
+    // order (i itself among them). Marked in a bitmap of list positions and read back word by
+    // word, which sorts them for less than a sort costs.
+    void near(int i, int from, std::vector<int>& out) {
         out.clear();
+        std::size_t low = marks.size(), high = 0;
+        auto mark = [&](int j) {
+            if (j < from) return;
+            const std::size_t word = std::size_t(j) >> 6;
+            marks[word] |= std::uint64_t(1) << (j & 63);
+            low = std::min(low, word);
+            high = std::max(high, word);
+        };
         const Slot& slot = slots[std::size_t(i)];
         for (std::int64_t dx = -1; dx <= 1; ++dx)
             for (std::int64_t dy = -1; dy <= 1; ++dy) {
                 auto cell = cells.find(key(slot.cellX + dx, slot.cellY + dy));
                 if (cell == cells.end()) continue;
-                for (int j : cell->second)
-                    if (j >= from) out.push_back(j);
+                for (int j : cell->second) mark(j);
             }
-        for (int j : everywhere)
-            if (j >= from) out.push_back(j);
-        std::sort(out.begin(), out.end());
+        for (int j : everywhere) mark(j);
+        for (std::size_t word = low; word <= high && word < marks.size(); ++word) {
+            std::uint64_t bits = marks[word];
+            marks[word] = 0;
+            while (bits != 0) {
+                out.push_back(int(word * 64 + std::size_t(__builtin_ctzll(bits))));
+                bits &= bits - 1;
+            }
+        }
     }
 
 private:
@@ -150,6 +165,7 @@ private:
     std::vector<Slot> slots;         // by list position
     std::unordered_map<std::uint64_t, std::vector<int>> cells;
     std::vector<int> everywhere;     // list positions, any order
+    std::vector<std::uint64_t> marks; // near's bitmap of list positions, all clear between calls
 };
 
 // o's collide calls, in list order; a step back files o anew and goes on with the neighbours of
