@@ -5,9 +5,14 @@
 #include "platform/Kit.h"
 #include "render/Asset.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 constexpr int kFramePixels = 16; // a cut frame is a 4 x 4 block
@@ -25,6 +30,45 @@ struct AlphaTable {
     }
 };
 const AlphaTable kAlpha;
+
+// Screen x (1 - a) + image x a for blue, green and red in 32-bit floats, truncated; byte 3 of
+// the screen stays. The one blend of blitAlpha and drawSprite, so both round the same way.
+inline void blendOver(std::uint8_t* target, const std::uint8_t* bgra) {
+    const float a = kAlpha.a[bgra[3]], keep = kAlpha.inverse[bgra[3]];
+#ifdef __SSE2__
+    // The three channels side by side in one register: the same single-precision products, sum
+    // and truncation per lane as the plain loop below. A result never exceeds 255 (it is at most
+    // 255 x (keep + a), a hair above 255 at worst), so the saturating packs change nothing.
+    const __m128i zero = _mm_setzero_si128();
+    std::uint32_t screenPixel, imagePixel;
+    std::memcpy(&screenPixel, target, 4);
+    std::memcpy(&imagePixel, bgra, 4);
+    const auto lanes = [&](std::uint32_t pixel) {
+        const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(pixel));
+        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+    };
+    const __m128 mixed = _mm_add_ps(_mm_mul_ps(lanes(screenPixel), _mm_set1_ps(keep)),
+                                    _mm_mul_ps(lanes(imagePixel), _mm_set1_ps(a)));
+    const __m128i whole = _mm_cvttps_epi32(mixed);
+    const std::uint32_t blended = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero)));
+    const std::uint32_t result = (blended & 0x00FFFFFFu) | (screenPixel & 0xFF000000u);
+    std::memcpy(target, &result, 4);
+#else
+    for (int channel = 0; channel < 3; ++channel)
+        target[channel] = static_cast<std::uint8_t>(static_cast<int>(target[channel] * keep + bgra[channel] * a));
+#endif
+}
+
+// std::floor then the cast to int, without the library call: truncation, one less for negative
+// non-whole values. Exact for any v whose magnitude is well inside the int range (callers make
+// sure of that); NaN never reaches it.
+inline int floorToInt(double v) {
+    const int truncated = static_cast<int>(v);
+    return truncated - (static_cast<double>(truncated) > v ? 1 : 0);
+}
+
+// Offsets from the box centre below this stay far inside the int range through floorToInt.
+constexpr long long kExactReach = 1LL << 30;
 } // namespace
 
 Draw::Draw(std::shared_ptr<GameState> startGame) : game(std::move(startGame)) {
@@ -140,12 +184,8 @@ void Draw::blitOpaque(float x, float y, int w, int h, const std::uint8_t* pixels
 }
 
 void Draw::blendPixel(int x, int y, const std::uint8_t* bgra) {
-    const std::uint8_t* target = screen + (std::size_t(x) + std::size_t(y) * width) * 4;
-    const float a = kAlpha.a[bgra[3]], keep = kAlpha.inverse[bgra[3]];
-    const auto mix = [&](int channel) {
-        return static_cast<std::uint8_t>(static_cast<int>(target[channel] * keep + bgra[channel] * a));
-    };
-    setPixel(x, y, mix(2), mix(1), mix(0));
+    if (x < 0 || x > width - 1 || y < 0 || y > height - 1 || !screen) return;
+    blendOver(screen + (std::size_t(x) + std::size_t(y) * width) * 4, bgra);
 }
 
 void Draw::blitAlpha(float x, float y, int w, int h, const std::uint8_t* pixels) {
@@ -183,31 +223,90 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
 
     const int ix = roundToPixel(x), iy = roundToPixel(y);
     if (ix + w < 1 || ix >= width || iy + h <= 0 || iy >= height) return;
-    const int cx = ix + w / 2, cy = iy + h / 2;
-    const bool rotated = angle != 0.0f;
+    const SpriteSource sprite{source, available, w, h};
+    if (angle == 0.0f) {
+        spriteUnrotated(sprite, ix, iy);
+        return;
+    }
     // The same cosine and sine for every pixel of the call, in double precision.
-    const double cosine = rotated ? std::cos(static_cast<double>(angle)) : 1.0;
-    const double sine = rotated ? std::sin(static_cast<double>(angle)) : 0.0;
+    const double cosine = std::cos(static_cast<double>(angle));
+    const double sine = std::sin(static_cast<double>(angle));
+    const long long reach = (long long)(w / 2) + h / 2 + 1;
+    if (std::isfinite(cosine) && std::isfinite(sine) && reach < kExactReach)
+        spriteRotated(sprite, ix, iy, cosine, sine);
+    else
+        spriteRotatedEachPixel(sprite, ix, iy, cosine, sine);
+}
 
+// Rows and columns clipped to the screen once; every pixel left is on it.
+void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy) {
+    const long firstRow = iy < 0 ? -long(iy) : 0, firstColumn = ix < 0 ? -long(ix) : 0;
+    const long rowLimit = std::min<long>(sprite.h, long(height) - iy);
+    const long columnLimit = std::min<long>(sprite.w, long(width) - ix);
+    for (long r = firstRow; r < rowLimit; ++r) {
+        const long rowStart = r * sprite.w;
+        if (rowStart >= sprite.available) break;
+        const long columns = std::min(columnLimit, sprite.available - rowStart);
+        const std::uint8_t* row = sprite.pixels + rowStart * 4;
+        std::uint8_t* target = screen + (std::size_t(ix + firstColumn) + std::size_t(iy + r) * width) * 4;
+        for (long c = firstColumn; c < columns; ++c, target += 4) {
+            const std::uint8_t* p = row + c * 4;
+            if (p[3] != 0) blendOver(target, p);
+        }
+    }
+}
+
+// Each source pixel lands at the centre plus floor(cos dx - sin dy + 0.5), floor(sin dx + cos dy
+// + 0.5). The products with dx are taken once per column and those with dy once per row: the same
+// doubles, combined in the same order, so every target is the one the per-pixel formula gives.
+// A box whose every possible target is on the screen skips the per-pixel screen test.
+void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosine, double sine) {
+    const int w = sprite.w, h = sprite.h;
+    const int cx = ix + w / 2, cy = iy + h / 2;
+    if (columnTerms.size() < std::size_t(w) * 2) columnTerms.resize(std::size_t(w) * 2);
+    double* const cosineDx = columnTerms.data();
+    double* const sineDx = cosineDx + w;
+    for (int c = 0; c < w; ++c) {
+        const int dx = c - w / 2;
+        cosineDx[c] = cosine * dx;
+        sineDx[c] = sine * dx;
+    }
+    // |cos dx - sin dy| <= |dx| + |dy|, so no target lies farther than this from the centre.
+    const long long reach = (long long)(w / 2) + h / 2 + 1;
+    const bool inside = cx - reach >= 0 && cx + reach < width && cy - reach >= 0 && cy + reach < height;
     for (int r = 0; r < h; ++r) {
         const long rowStart = long(r) * w;
-        if (rowStart >= available) break;
-        const int columns = available - rowStart < w ? static_cast<int>(available - rowStart) : w;
+        if (rowStart >= sprite.available) break;
+        const int columns = sprite.available - rowStart < w ? static_cast<int>(sprite.available - rowStart) : w;
+        const int dy = r - h / 2;
+        const double sineDy = sine * dy, cosineDy = cosine * dy;
+        const std::uint8_t* row = sprite.pixels + rowStart * 4;
+        for (int c = 0; c < columns; ++c) {
+            const std::uint8_t* p = row + c * 4;
+            if (p[3] == 0) continue; // alpha 0 never changes the screen
+            const int tx = cx + floorToInt(cosineDx[c] - sineDy + 0.5);
+            const int ty = cy + floorToInt(sineDx[c] + cosineDy + 0.5);
+            if (!inside && (tx < 0 || tx >= width || ty < 0 || ty >= height)) continue;
+            blendOver(screen + (std::size_t(tx) + std::size_t(ty) * width) * 4, p);
+        }
+    }
+}
+
+void Draw::spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, double cosine, double sine) {
+    const int w = sprite.w, h = sprite.h;
+    const int cx = ix + w / 2, cy = iy + h / 2;
+    for (int r = 0; r < h; ++r) {
+        const long rowStart = long(r) * w;
+        if (rowStart >= sprite.available) break;
+        const int columns = sprite.available - rowStart < w ? static_cast<int>(sprite.available - rowStart) : w;
         const int dy = r - h / 2;
         const double sineDy = sine * dy, cosineDy = cosine * dy;
         for (int c = 0; c < columns; ++c) {
-            const std::uint8_t* p = source + (rowStart + c) * 4;
-            if (p[3] == 0) continue; // alpha 0 never changes the screen
-            int tx, ty;
-            if (rotated) {
-                const int dx = c - w / 2;
-                tx = cx + static_cast<int>(std::floor(cosine * dx - sineDy + 0.5));
-                ty = cy + static_cast<int>(std::floor(sine * dx + cosineDy + 0.5));
-            } else {
-                tx = ix + c;
-                ty = iy + r;
-            }
-            if (tx < 0 || tx >= width || ty < 0 || ty >= height) continue;
+            const std::uint8_t* p = sprite.pixels + (rowStart + c) * 4;
+            if (p[3] == 0) continue;
+            const int dx = c - w / 2;
+            const int tx = cx + static_cast<int>(std::floor(cosine * dx - sineDy + 0.5));
+            const int ty = cy + static_cast<int>(std::floor(sine * dx + cosineDy + 0.5));
             blendPixel(tx, ty, p);
         }
     }

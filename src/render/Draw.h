@@ -56,9 +56,20 @@ private:
     // pushGrid the slow way, testing every point: the reference pushGrid must match, and what it
     // falls back to when gridPoints is not the 53 x 36 grid buildGrid made.
     void pushGridEveryPoint(const std::shared_ptr<GameObject>& object);
-    // Blends one B,G,R,A image pixel over screen pixel (x, y), which must be on the screen and
-    // have a non-zero alpha; shared by blitAlpha and drawSprite so both round the same way.
+    // Blends one B,G,R,A image pixel over screen pixel (x, y); does nothing off the screen.
     void blendPixel(int x, int y, const std::uint8_t* bgra);
+    // drawSprite's pixels: w x h read row after row, of which only the first `available` exist.
+    struct SpriteSource {
+        const std::uint8_t* pixels;
+        long available;
+        int w, h;
+    };
+    // drawSprite's three ways, all giving the per-pixel formula's bytes: angle 0; turned, with
+    // per-column and per-row products and an exact integer floor; and turned pixel by pixel with
+    // std::floor, for angles whose cosine is not finite or boxes too large for that floor.
+    void spriteUnrotated(const SpriteSource& sprite, int ix, int iy);
+    void spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosine, double sine);
+    void spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, double cosine, double sine);
     // drawLine's axis-aligned case: dx or dy is 0; draws nothing unless the other is positive.
     void fillAxisSegment(int x0, int y0, int dx, int dy, LineColour colour);
     // floor(v + 0.5): halves round up, exactly (the sum is formed in double, where it is exact).
@@ -68,4 +79,6 @@ private:
     // axis, so pushGrid visits only the rows and columns near the box. Taken afresh by relaxGrid,
     // grown by every push; rows share one rest y and columns one rest x, as buildGrid lays them.
     float gridReach = 0.0f;
+    // spriteRotated's cos dx and sin dx per column, kept between calls to spare the allocation.
+    std::vector<double> columnTerms;
 };
