@@ -126,6 +126,36 @@ TEST_F(DrawSpriteOracle, AgreesWithThePlainFormulaPixelForPixel) {
     EXPECT_EQ(differing, 0u);
 }
 
+// blitAlpha shares the blend: positions rounded half up, off-screen pixels skipped, alpha 0 kept.
+TEST_F(DrawSpriteOracle, BlitAlphaAgreesWithThePlainBlend) {
+    const auto byte = [] { return static_cast<std::uint8_t>(Random::rand() & 0xFF); };
+    for (std::uint8_t& b : headless.screen) b = byte();
+    std::vector<std::uint8_t> expected = headless.screen;
+    for (int i = 0; i < 400; ++i) {
+        const int w = 1 + Random::rand() % 90, h = 1 + Random::rand() % 90;
+        std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
+        for (std::uint8_t& b : pixels) b = byte();
+        for (std::size_t p = 3; p < pixels.size(); p += 16) pixels[p] = 0;
+        const float x = (Random::rand() % 1500) - 150 + (Random::rand() % 4) / 4.0f;
+        const float y = (Random::rand() % 940) - 150 + (Random::rand() % 4) / 4.0f;
+        draw->blitAlpha(x, y, w, h, pixels.data());
+        const int ix = static_cast<int>(std::floor(x + 0.5)), iy = static_cast<int>(std::floor(y + 0.5));
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c) {
+                const int tx = ix + c, ty = iy + r;
+                const std::uint8_t* s = pixels.data() + (std::size_t(r) * w + c) * 4;
+                if (tx < 0 || tx > 1279 || ty < 0 || ty > 719 || s[3] == 0) continue;
+                const float a = s[3] / 255.0f;
+                std::uint8_t* t = expected.data() + (tx + ty * 1280) * 4;
+                for (int channel = 0; channel < 3; ++channel)
+                    t[channel] = static_cast<std::uint8_t>(static_cast<int>(t[channel] * (1 - a) + s[channel] * a));
+            }
+    }
+    std::size_t differing = 0;
+    for (std::size_t b = 0; b < expected.size(); ++b) differing += headless.screen[b] != expected[b];
+    EXPECT_EQ(differing, 0u);
+}
+
 // Every image pixel over every screen value, one alpha at a time: the blend's rounding checked
 // exhaustively rather than by sampling.
 TEST_F(DrawSpriteOracle, BlendsEveryAlphaOverEveryScreenValueLikeThePlainFormula) {
