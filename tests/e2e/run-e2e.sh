@@ -54,6 +54,8 @@ done
 Xvfb "$display" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY=$display
+# The game must open a real X11 window here, whatever driver the caller's shell names.
+unset SDL_VIDEODRIVER
 for _ in $(seq 1 100); do
     xdpyinfo >/dev/null 2>&1 && break
     sleep 0.2
