@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -43,6 +44,8 @@ double medianNs(int runs, const std::function<void()>& body) {
 }
 
 int main() {
+    // Headless like the tests: no window, and no search for a sound device that may not exist.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     // The same headless kit the tests use: no window, a clock the cases move themselves.
     HeadlessKit headless;
     installKit(&headless);

@@ -14,6 +14,7 @@
 #include "render/Asset.h"
 #include "render/Draw.h"
 #include "shell/ObjectPass.h"
+#include "support/SpriteGame.h"
 
 #include <algorithm>
 #include <chrono>
@@ -55,27 +56,15 @@ ObjectList makeObjects(int count) {
 }
 
 // A mode with one transparent 32 x 32 image, so drawing costs what blending costs.
-class PassGame : public GameState {
+class PassGame : public SpriteGame {
 public:
     PassGame() {
+        auto image = std::make_shared<Asset>();
         image->width = image->height = 32;
         image->pixels.reset(new std::uint8_t[32 * 32 * 4]);
         std::memset(image->pixels.get(), 0, 32 * 32 * 4);
+        assets[0] = image; // every object here keeps image index 0
     }
-    bool loadAssets() override { return true; }
-    void update(ObjectList&, std::shared_ptr<Draw>&, std::shared_ptr<Player>&, std::shared_ptr<SoundManager>&) override {}
-    std::shared_ptr<Asset> getAsset(int) override { return image; }
-    int findAsset(std::string) override { return 0; }
-    int getScore() override { return 0; }
-    std::string getScoreFile() override { return ""; }
-    bool playerDied(ObjectList&) override { return false; }
-    void resetScore() override {}
-    bool addScore(int) override { return true; }
-    bool drawHud(Draw*) override { return true; }
-    void tick(std::shared_ptr<Player>) override {}
-
-private:
-    std::shared_ptr<Asset> image = std::make_shared<Asset>();
 };
 
 // Median of `runs` passes, each over a fresh copy of the same layout (built untimed).

@@ -2,7 +2,7 @@
 // rotating sprite blit at the sizes the game uses (particles 4 x 4, bullets 16 x 16, ships 32 x 32).
 #include "Bench.h"
 
-#include "modes/GameState.h"
+#include "support/SpriteGame.h"
 #include "objects/GameObject.h"
 #include "platform/Random.h"
 #include "render/Asset.h"
@@ -14,20 +14,8 @@
 
 namespace {
 // A mode that only hands out the images the benchmark made.
-class BenchGame : public GameState {
+class BenchGame : public SpriteGame {
 public:
-    bool loadAssets() override { return true; }
-    void update(ObjectList&, std::shared_ptr<Draw>&, std::shared_ptr<Player>&, std::shared_ptr<SoundManager>&) override {}
-    std::shared_ptr<Asset> getAsset(int index) override { return assets.at(index); }
-    int findAsset(std::string) override { return 0; }
-    int getScore() override { return 0; }
-    std::string getScoreFile() override { return ""; }
-    bool playerDied(ObjectList&) override { return false; }
-    void resetScore() override {}
-    bool addScore(int) override { return true; }
-    bool drawHud(Draw*) override { return true; }
-    void tick(std::shared_ptr<Player>) override {}
-
     // A size x size image like the game's art: a soft disc, transparent corners.
     int addDisc(int size) {
         auto a = std::make_shared<Asset>();
@@ -44,12 +32,8 @@ public:
                 p[2] = static_cast<std::uint8_t>(r * 255 / size);
                 p[3] = d >= 1.0f ? 0 : static_cast<std::uint8_t>(255 * (1.0f - d * d));
             }
-        a->index = static_cast<int>(assets.size());
-        assets.push_back(a);
-        return a->index;
+        return add(a);
     }
-
-    std::vector<std::shared_ptr<Asset>> assets{std::make_shared<Asset>()};
 };
 
 struct Placement {

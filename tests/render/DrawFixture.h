@@ -3,7 +3,7 @@
 #pragma once
 
 #include "render/Draw.h"
-#include "render/SpriteGame.h"
+#include "support/SpriteGame.h"
 #include "support/KitFixture.h"
 
 #include <cstring>
