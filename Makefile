@@ -1,24 +1,38 @@
-# make run    installs what is missing, builds a Release and starts the game
-# make test   installs what is missing, builds and runs every test
-# make bench  builds and runs the benchmark
-# make assets regenerates data/ (needs the generator's extra libraries)
+# make run      installs what playing needs, builds the game alone and starts it from data/
+# make test     installs what testing needs too, builds everything and runs every test
+# make bench    builds and runs the benchmark
+# make assets   regenerates data/ (needs the generator's extra libraries)
+# make install  installs the game (PREFIX=/usr/local by default; DESTDIR is honoured)
+# make uninstall removes what the last make install put there
+# make package  builds a .deb in $(BUILD)/
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run test bench assets clean
+.PHONY: all deps test-deps configure build game run test bench assets install uninstall package clean
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
+test-deps:
+	@bash scripts/install-deps.sh --test
+
+# Configured once; a later configure (make test) picks up GoogleTest when it has arrived since.
 $(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+
+configure: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 
-build: deps $(BUILD)/CMakeCache.txt
+game: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target kavoryn
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: game
 	cd data && ../$(BUILD)/kavoryn
 
 test: build
@@ -32,6 +46,17 @@ assets:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS) --target kavoryn_assetgen
 	$(BUILD)/kavoryn_assetgen data $(BUILD)/contact
+
+install: game
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# CMake keeps no uninstall rule: remove exactly the files its last install listed.
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "Nothing to uninstall: no $(BUILD)/install_manifest.txt"; exit 1; }
+	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+
+package: game
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
 # Installs, through apt-get, only the Debian packages that are missing.
-#   scripts/install-deps.sh            what building, running and testing the game needs
+#   scripts/install-deps.sh            what building and running the game needs
+#   scripts/install-deps.sh --test     also what building and running the tests needs
 #   scripts/install-deps.sh --assets   also what the asset generator needs
+# Options combine: scripts/install-deps.sh --test --assets
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev
-          libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
-          fonts-wine fonts-dejavu-core xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils)
-if [[ "${1:-}" == "--assets" ]]; then
-    packages+=(libcairo2-dev libvorbis-dev libmp3lame-dev libpng-dev)
-fi
+game=(build-essential cmake pkg-config
+      libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
+      fonts-wine fonts-dejavu-core)
+test=(libgtest-dev libgmock-dev xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils
+      desktop-file-utils appstream groff-base dpkg-dev)
+assets=(libcairo2-dev libvorbis-dev libmp3lame-dev libpng-dev)
+
+packages=("${game[@]}")
+for option in "$@"; do
+    case "$option" in
+        --test) packages+=("${test[@]}") ;;
+        --assets) packages+=("${assets[@]}") ;;
+        *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

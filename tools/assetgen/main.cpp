@@ -1,11 +1,12 @@
 // kavoryn_assetgen: writes every image and sound the game loads, then checks the sounds and
 // draws contact sheets.
-//   kavoryn_assetgen <data folder> <contact sheet folder> [art|sound]
+//   kavoryn_assetgen <data folder> <contact sheet folder> [art|sound|icons]
 // The output is deterministic: the same build writes the same bytes every time.
 #include "Art.h"
 #include "AudioCheck.h"
 #include "ContactSheets.h"
 #include "Effects.h"
+#include "Icons.h"
 #include "Music.h"
 
 #include <cstdint>
@@ -100,17 +101,30 @@ bool writeSounds(const std::string& dataDir) {
     return ok;
 }
 
+bool writeIcons(const std::string& dataDir) {
+    bool ok = true;
+    for (const IconFile& f : makeIcons()) {
+        const fs::path path = fs::path(dataDir) / f.path;
+        fs::create_directories(path.parent_path());
+        const bool wrote = writePng(f.image, path.string());
+        std::printf("%-40s %4dx%-4d %s\n", f.path.c_str(), f.image.width(), f.image.height(), wrote ? "" : "WRITE FAILED");
+        ok = ok && wrote;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <data folder> <contact sheet folder> [art|sound]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <data folder> <contact sheet folder> [art|sound|icons]\n", argv[0]);
         return 2;
     }
     const std::string dataDir = argv[1], contactDir = argv[2], only = argc > 3 ? argv[3] : "";
     bool ok = true;
     if (only.empty() || only == "art") ok = writeArt(dataDir, contactDir) && ok;
     if (only.empty() || only == "sound") ok = writeSounds(dataDir) && ok;
+    if (only.empty() || only == "icons") ok = writeIcons(dataDir) && ok;
     if (!ok) std::fprintf(stderr, "assetgen: some files failed their checks (see above)\n");
     return ok ? 0 : 1;
 }

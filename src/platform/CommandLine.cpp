@@ -1,0 +1,72 @@
+#include "platform/CommandLine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#ifndef KAVORYN_VERSION
+#define KAVORYN_VERSION "unknown"
+#endif
+
+namespace {
+
+struct Option {
+    const char* name;     // "--help"
+    const char* shortcut; // "-h", or null
+    const char* value;    // what follows it ("FILE"), or null when it takes none
+    const char* help;     // one line for --help
+    CommandLine::Action action;
+};
+
+const Option kOptions[] = {
+    {"--help", "-h", nullptr, "show this help and exit", CommandLine::Action::Help},
+    {"--version", nullptr, nullptr, "show the version and exit", CommandLine::Action::Version},
+};
+
+const Option* findOption(const char* arg) {
+    for (const Option& option : kOptions)
+        if (std::strcmp(arg, option.name) == 0 || (option.shortcut && std::strcmp(arg, option.shortcut) == 0))
+            return &option;
+    return nullptr;
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(int argc, const char* const* argv) {
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const Option* option = findOption(arg);
+        if (!option) {
+            line.action = Action::Mistake;
+            line.mistake = arg[0] == '-' ? std::string("unknown option '") + arg + "'"
+                                         : std::string("unexpected argument '") + arg + "'";
+            return line;
+        }
+        if (option->value && i + 1 >= argc) {
+            line.action = Action::Mistake;
+            line.mistake = std::string(option->name) + " needs " + option->value;
+            return line;
+        }
+        if (option->value) ++i;
+        // Help and version win over playing whatever else is on the line, as with most tools.
+        if (line.action == Action::Play || option->action == Action::Help) line.action = option->action;
+    }
+    return line;
+}
+
+std::string CommandLine::usage() {
+    std::string text = "Usage: kavoryn [OPTION]...\n"
+                       "A neon arcade shooter. Close the window to quit.\n\n"
+                       "Options:\n";
+    for (const Option& option : kOptions) {
+        std::string names = std::string("  ") + (option.shortcut ? std::string(option.shortcut) + ", " : "    ") +
+                            option.name + (option.value ? std::string(" ") + option.value : "");
+        names.resize(std::max<std::size_t>(names.size() + 2, 24), ' ');
+        text += names + option.help + "\n";
+    }
+    text += "\nWithout images/ and sounds/ in the current folder, the game plays from\n"
+            "$XDG_DATA_HOME/kavoryn (~/.local/share/kavoryn), where it keeps its scores.\n";
+    return text;
+}
+
+std::string CommandLine::versionLine() { return std::string("kavoryn ") + KAVORYN_VERSION; }

@@ -1,0 +1,26 @@
+// CommandLine: the program's options, read once by main before anything else starts. Each
+// option is a row of one table, which both the parser and --help read, so a new option is one
+// row plus the field it sets.
+#pragma once
+
+#include <string>
+
+class CommandLine {
+public:
+    enum class Action {
+        Play,    // no options: start the game
+        Help,    // --help: print usage() and exit 0
+        Version, // --version: print versionLine() and exit 0
+        Mistake, // anything else: print mistake and exit 2
+    };
+
+    static CommandLine parse(int argc, const char* const* argv);
+
+    // The --help text, several lines, each ending in a newline.
+    static std::string usage();
+    // "kavoryn 1.2.3"
+    static std::string versionLine();
+
+    Action action = Action::Play;
+    std::string mistake; // one line saying what was wrong, for Action::Mistake
+};
