@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# make install's tree, under a temporary DESTDIR: every file in its place, the desktop entry and
+# the metainfo validated, the icons at their sizes, the man page clean, and the installed binary
+# playing from its per-user folder.
+#   bash tests/install/check-install.sh <build folder> <source folder>
+# Needs desktop-file-utils, appstream and groff-base (scripts/install-deps.sh --test).
+set -uo pipefail
+
+build=$(realpath "${1:?usage: check-install.sh <build folder> <source folder>}")
+source=$(realpath "${2:?usage: check-install.sh <build folder> <source folder>}")
+work=$(mktemp -d /tmp/kavoryn-install-XXXXXX)
+# cmake --install rewrites the build's install_manifest.txt, which make uninstall reads: keep the
+# one a real make install left.
+manifest=$build/install_manifest.txt
+[[ -f "$manifest" ]] && cp "$manifest" "$work/manifest"
+restore() {
+    if [[ -f "$work/manifest" ]]; then cp "$work/manifest" "$manifest"; else rm -f "$manifest"; fi
+    rm -rf "$work"
+}
+trap restore EXIT
+failures=0
+passes=0
+check() {
+    local what=$1
+    shift
+    if "$@"; then passes=$((passes + 1)); else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+for tool in desktop-file-validate appstreamcli groff; do
+    command -v "$tool" >/dev/null || { echo "check-install: $tool is missing (scripts/install-deps.sh --test)"; exit 1; }
+done
+
+root=$work/root
+DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; echo "FAILED: cmake --install"; exit 1; }
+usr=$root/usr
+app=org.kavoryn.Kavoryn
+
+# --- every file in its place ---
+check "the binary" test -x "$usr/bin/kavoryn"
+for folder in images sounds; do
+    expected=$(cd "$source/data/$folder" && find . -type f | sort)
+    installed=$(cd "$usr/share/kavoryn/$folder" 2>/dev/null && find . -type f | sort)
+    check "share/kavoryn/$folder holds exactly data/$folder" test -n "$expected" -a "$expected" = "$installed"
+done
+check "no score file is installed" test -z "$(find "$root" -name '*Score.txt*')"
+check "the desktop entry" test -f "$usr/share/applications/$app.desktop"
+check "the metainfo" test -f "$usr/share/metainfo/$app.metainfo.xml"
+check "the man page" test -f "$usr/share/man/man6/kavoryn.6"
+check "nothing outside /usr" test "$(ls -A "$root")" = usr
+
+# --- validated ---
+check "desktop-file-validate" desktop-file-validate "$usr/share/applications/$app.desktop"
+check "appstreamcli validate --no-net" appstreamcli validate --no-net "$usr/share/metainfo/$app.metainfo.xml"
+check "the metainfo names the desktop entry" grep -q "<launchable type=\"desktop-id\">$app.desktop<" \
+    "$usr/share/metainfo/$app.metainfo.xml"
+check "the desktop entry starts the installed binary" grep -qx "Exec=kavoryn" "$usr/share/applications/$app.desktop"
+groff -man -ww -z -Tutf8 "$usr/share/man/man6/kavoryn.6" 2>"$work/groff.log"
+check "the man page formats without warnings ($(cat "$work/groff.log"))" test ! -s "$work/groff.log"
+
+# --- icons: the entry's Icon name, in several hicolor sizes, each PNG as large as its folder says ---
+icon=$(sed -n 's/^Icon=//p' "$usr/share/applications/$app.desktop")
+sizes=0
+for png in "$usr"/share/icons/hicolor/*/apps/"$icon".png; do
+    [[ -f "$png" ]] || continue
+    folder=$(basename "$(dirname "$(dirname "$png")")")
+    # The PNG header: the signature, then IHDR's width and height as 32-bit big-endian numbers.
+    read -r w h < <(od -An -tu1 -j16 -N8 "$png" | awk '{ print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }')
+    check "icon $folder is ${w}x${h}" test "${w}x${h}" = "$folder"
+    sizes=$((sizes + 1))
+done
+check "icons in several sizes (found $sizes)" test "$sizes" -ge 4
+check "a 48x48 icon, the size menus look for" test -f "$usr/share/icons/hicolor/48x48/apps/$icon.png"
+
+# --- the installed binary, moved under DESTDIR, still finds its data and plays from the per-user folder ---
+check "installed --version" "$usr/bin/kavoryn" --version
+mkdir -p "$work/start"
+(cd "$work/start" && exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/xdg" \
+    "$usr/bin/kavoryn" >"$work/game.log" 2>&1 </dev/null) &
+pid=$!
+for _ in $(seq 1 300); do
+    mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
+    [[ -n "$mask" ]] && (((0x$mask >> 14) & 1)) && break # SIGTERM caught: SDL is up
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -TERM "$pid" 2>/dev/null
+wait "$pid"
+status=$?
+check "the installed game ends with 0 on SIGTERM (got $status: $(cat "$work/game.log"))" test "$status" -eq 0
+check "its per-user folder links the installed images" \
+    test "$(readlink "$work/xdg/kavoryn/images")" = "$usr/share/kavoryn/images"
+check "the start folder stays empty" test -z "$(ls -A "$work/start")"
+
+echo "$passes passed, $failures failed"
+[[ $failures -eq 0 ]]
