@@ -14,12 +14,18 @@ struct Option {
     const char* shortcut; // "-h", or null
     const char* value;    // what follows it ("FILE"), or null when it takes none
     const char* help;     // one line for --help
-    CommandLine::Action action;
+    void (*apply)(CommandLine& line, const char* value); // value is null when it takes none
 };
 
+// Help and version win over playing whatever else is on the line, as with most tools.
+void askForHelp(CommandLine& line, const char*) { line.action = CommandLine::Action::Help; }
+void askForVersion(CommandLine& line, const char*) {
+    if (line.action != CommandLine::Action::Help) line.action = CommandLine::Action::Version;
+}
+
 const Option kOptions[] = {
-    {"--help", "-h", nullptr, "show this help and exit", CommandLine::Action::Help},
-    {"--version", nullptr, nullptr, "show the version and exit", CommandLine::Action::Version},
+    {"--help", "-h", nullptr, "show this help and exit", askForHelp},
+    {"--version", nullptr, nullptr, "show the version and exit", askForVersion},
 };
 
 const Option* findOption(const char* arg) {
@@ -47,9 +53,7 @@ CommandLine CommandLine::parse(int argc, const char* const* argv) {
             line.mistake = std::string(option->name) + " needs " + option->value;
             return line;
         }
-        if (option->value) ++i;
-        // Help and version win over playing whatever else is on the line, as with most tools.
-        if (line.action == Action::Play || option->action == Action::Help) line.action = option->action;
+        option->apply(line, option->value ? argv[++i] : nullptr);
     }
     return line;
 }

@@ -1,6 +1,6 @@
 // CommandLine: the program's options, read once by main before anything else starts. Each
-// option is a row of one table, which both the parser and --help read, so a new option is one
-// row plus the field it sets.
+// option is a row of one table (CommandLine.cpp), which both the parser and --help read, so a new
+// option is one row, with the function that applies it, plus the field it sets.
 #pragma once
 
 #include <string>
