@@ -5,7 +5,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test bench assets clean
+.PHONY: all deps build run test bench assets clean golden-replays
 
 all: build
 
@@ -35,3 +35,8 @@ assets:
 
 clean:
 	rm -rf $(BUILD)
+
+# Re-records the golden replays under tests/replays after an intended change in the game.
+golden-replays: build
+	cd $(BUILD) && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy KAVORYN_RECORD_GOLDEN=1 \
+	  ./kavoryn_tests --gtest_filter=GoldenReplays.Record
