@@ -5,7 +5,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test bench assets clean golden-replays
+.PHONY: all deps build run test bench assets clean golden-replays bench-replay
 
 all: build
 
@@ -40,3 +40,7 @@ clean:
 golden-replays: build
 	cd $(BUILD) && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy KAVORYN_RECORD_GOLDEN=1 \
 	  ./kavoryn_tests --gtest_filter=GoldenReplays.Record
+
+# Replay figures: recording cost, allocations, --verify time on a five-minute game.
+bench-replay: build
+	cd data && ../$(BUILD)/kavoryn_replay_bench

@@ -209,9 +209,8 @@ void Draw::blitAlpha(float x, float y, int w, int h, const std::uint8_t* pixels)
 }
 
 void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angle, int frame) {
-    if (!screen || !game || w <= 0 || h <= 0) return;
+    if (!screen || !game || w <= 0 || h <= 0 || !pixelWrites) return;
     std::shared_ptr<Asset> asset = game->getAsset(imageIndex);
-    if (!pixelWrites) return;
     // The source is read as w x h pixels, row after row; only the pixels the image really has
     // are drawn (a box larger than the image, the blank asset, a frame that was never cut).
     const std::uint8_t* source = nullptr;
