@@ -9,8 +9,9 @@ class GameListener {
 public:
     // The frame just run started a game of mode 0 Evolved, 1 Deadline or 2 Waves.
     virtual void gameStarted(int mode) = 0;
-    // A frame of play just ran, leaving the score at `score`; handedOver: it ended in a menu (the
-    // pause or game-over menu), and the screen buffer still holds its picture.
+    // A frame of play just ran, leaving the score at `score` (for the frame that ended the game,
+    // the score it put in the score table); handedOver: it ended in a menu (the pause or
+    // game-over menu), and the screen buffer still holds its picture.
     virtual void gameFrameRan(std::uint32_t score, bool handedOver) = 0;
     // The game is over: gameOver after the game-over menu appeared, else the player left it
     // (through the pause menu, by starting another or by closing the program). If the game's

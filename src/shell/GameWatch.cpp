@@ -18,7 +18,7 @@ int GameWatch::modeOf(const GameState* g) {
 void GameWatch::afterFrame(const World& world) {
     const bool ranGame = !wasInMenu; // World::frame chose its branch from inMenu as it was
     wasInMenu = world.inMenu;
-    const GameState* current = world.currentGame.get();
+    GameState* current = world.currentGame.get();
     // startMode always builds a new mode while the old one is still held, so a new address is a
     // new game.
     if (current && current != game) {
@@ -26,18 +26,24 @@ void GameWatch::afterFrame(const World& world) {
         game = current;
         playing = modeOf(current) >= 0;
         pauseMenu = nullptr;
+        scoreBefore = std::uint32_t(current->getScore());
         if (playing) listener.gameStarted(modeOf(current));
         return;
     }
     if (!playing) return;
     if (ranGame) {
-        listener.gameFrameRan(std::uint32_t(world.currentGame->getScore()), world.inMenu);
+        const std::uint32_t score = std::uint32_t(world.currentGame->getScore());
         if (world.inMenu && dynamic_cast<const GameOverMenu*>(world.currentMenu.get())) {
+            // The game stored its score when the player's death ended it, and only that frame's
+            // cull, which comes after, scores: the table holds the score as the frame began.
+            listener.gameFrameRan(scoreBefore, true);
             playing = false;
             listener.gameEnded(true);
-        } else if (world.inMenu) {
-            pauseMenu = world.currentMenu.get();
+            return;
         }
+        listener.gameFrameRan(score, world.inMenu);
+        scoreBefore = score;
+        if (world.inMenu) pauseMenu = world.currentMenu.get();
         return;
     }
     // A menu frame while the game is paused: leaving the pause menu for another one leaves the game.

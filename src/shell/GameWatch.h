@@ -5,6 +5,8 @@
 
 #include "platform/GameListener.h"
 
+#include <cstdint>
+
 class GameState;
 class MenuState;
 class World;
@@ -25,6 +27,7 @@ private:
     GameListener& listener;
     const GameState* game = nullptr;     // identity of the mode being watched, never dereferenced later
     const MenuState* pauseMenu = nullptr; // identity of the menu the game handed over to
+    std::uint32_t scoreBefore = 0;        // the game's score after its previous frame
     bool playing = false;                // a game started and has not ended
     bool wasInMenu = true;               // inMenu after the previous frame: the branch this one ran
 };

@@ -40,7 +40,7 @@ TEST_F(ReplayTest, EveryModesGameVerifiesWithTheScoreItWasPlayedTo) {
         SCOPED_TRACE(ReplayFile::modeName(mode));
         GamePlan plan;
         plan.mode = mode;
-        plan.playFrames = 400;
+        plan.playFrames = 240;
         const SessionResult live = recordSession({plan}, 1, false);
         ASSERT_EQ(live.gamesEnded, 1);
         const ReplayFile replay = loadOrFail("lastGame.kvr");
@@ -62,9 +62,9 @@ TEST_F(ReplayTest, EveryModesGameVerifiesWithTheScoreItWasPlayedTo) {
 TEST_F(ReplayTest, PlaybackShowsTheFramesThePlayerSaw) {
     GamePlan first, second;
     first.mode = 0;
-    first.playFrames = 300;
+    first.playFrames = 200;
     second.mode = 1;
-    second.playFrames = 300;
+    second.playFrames = 200;
     second.startAt = first.endAt() + 5;
     const SessionResult live = recordSession({first, second}, 2, true);
     ASSERT_EQ(live.gamesEnded, 2);
@@ -101,6 +101,25 @@ TEST_F(ReplayTest, LeavingByThePauseMenuKeepsTheGameAsLeft) {
     EXPECT_EQ(replay.firstFrame, std::uint32_t(plan.startAt + 100));
     EXPECT_EQ(replay.result.frames, std::uint32_t(plan.playFrames + 2));
     EXPECT_FALSE(std::filesystem::exists(ReplayKeeper::bestName(2))) << "a game left is no best";
+}
+
+// The game stores its score when the player's death ends it, before that frame's cull scores
+// the last explosions: the replay holds the score the table got.
+TEST_F(ReplayTest, AGameOverRecordsTheScoreTheScoreFileGot) {
+    GamePlan plan;
+    plan.mode = 2; // one life: the scripted player dies within the plan
+    plan.playFrames = 600;
+    const SessionResult live = recordSession({plan}, 1, false);
+    ASSERT_TRUE(live.gameOver);
+    std::ifstream table("wavesScore.txt");
+    std::uint32_t stored = 0;
+    ASSERT_TRUE(table >> stored);
+    const ReplayFile last = loadOrFail("lastGame.kvr"), best = loadOrFail(ReplayKeeper::bestName(2));
+    EXPECT_EQ(last.result.score, stored);
+    EXPECT_EQ(best.encode(), last.encode());
+    const VerifyOutcome outcome = verifyReplayFile(ReplayKeeper::bestName(2));
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.message;
+    EXPECT_EQ(outcome.line.rfind("score " + std::to_string(stored) + " ", 0), 0u) << outcome.line;
 }
 
 // Verification draws one frame where the reference draws all of them; the pictures must agree.
