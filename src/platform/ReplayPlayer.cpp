@@ -14,7 +14,8 @@ using namespace replaybytes;
 
 namespace {
 constexpr int kKeyEscape = 0x1B;
-}
+constexpr std::uint32_t kHoldMs = 2000; // how long the last frame stays when watched
+} // namespace
 
 ReplayPlayer::ReplayPlayer(Kit& innerKit, const ReplayFile& replay) : inner(innerKit), file(replay) {
     Random::setState(file.randomState);
@@ -31,11 +32,13 @@ bool ReplayPlayer::update() {
     const bool lastShown = presenting && frames >= file.firstFrame;
     if (lastShown) paceAndPresent();
     if (closed || viewerStopped || ranOut || frames >= file.sessionFrames) {
+        if (realTime && !closed && !viewerStopped && frames >= file.firstFrame) holdLastFrame();
         // Effects of the frames run unheard could still be sounding; the mute never outlives playback.
         if (realTime) Mix_MasterVolume(MIX_MAX_VOLUME);
         return false;
     }
     ++frames;
+    frameTexts.clear();
     const bool seen = presenting ? frames >= file.firstFrame : frames == file.sessionFrames;
     // The frames run ahead of the game are not heard either.
     if (realTime) Mix_MasterVolume(frames >= file.firstFrame ? MIX_MAX_VOLUME : 0);
@@ -67,6 +70,33 @@ void ReplayPlayer::paceAndPresent() {
     std::uint8_t viewerKeys[kKeyCount];
     inner.keyboardState(viewerKeys);
     if (viewerKeys[kKeyEscape]) viewerStopped = true;
+}
+
+void ReplayPlayer::holdLastFrame() {
+    const std::uint32_t until = inner.clock() + kHoldMs;
+    while (!viewerStopped && std::int32_t(until - inner.clock()) > 0) {
+        // The kit shows a text for one frame only: the last frame's are drawn again each time.
+        for (const Text& t : frameTexts) {
+            inner.setFont(t.face, t.height, t.weight);
+            inner.drawText(t.x, t.y, t.argb, t.text);
+        }
+        if (!inner.update()) viewerStopped = true;
+        std::uint8_t viewerKeys[kKeyCount];
+        inner.keyboardState(viewerKeys);
+        if (viewerKeys[kKeyEscape]) viewerStopped = true;
+    }
+}
+
+void ReplayPlayer::setFont(const std::string& f, int height, int weight) {
+    face = f;
+    fontHeight = height;
+    fontWeight = weight;
+    inner.setFont(f, height, weight);
+}
+
+void ReplayPlayer::drawText(int x, int y, std::uint32_t argb, const std::string& text) {
+    if (realTime) frameTexts.push_back({face, fontHeight, fontWeight, x, y, argb, text});
+    inner.drawText(x, y, argb, text);
 }
 
 bool ReplayPlayer::readVarint(std::size_t& at, std::uint32_t& v) {

@@ -3,7 +3,8 @@
 // HeadlessKit to verify). Frames before the game's first are run without being presented; from
 // there on, at real speed when asked, with Escape in the window ending playback early. update()
 // answers false after the recorded last frame, or as soon as the game asks for more than was
-// recorded (it no longer does what it did when recorded).
+// recorded (it no longer does what it did when recorded). When watched in real time, the last
+// frame stays on screen for a moment before playback ends.
 #pragma once
 
 #include "platform/Kit.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class ReplayPlayer : public Kit {
 public:
@@ -38,10 +40,8 @@ public:
                    int& height) override {
         return inner.loadImage(path, pixels, width, height);
     }
-    void setFont(const std::string& face, int height, int weight) override { inner.setFont(face, height, weight); }
-    void drawText(int x, int y, std::uint32_t argb, const std::string& text) override {
-        inner.drawText(x, y, argb, text);
-    }
+    void setFont(const std::string& face, int height, int weight) override;
+    void drawText(int x, int y, std::uint32_t argb, const std::string& text) override;
     void keyboardState(std::uint8_t keys[kKeyCount]) override;
     void mouseState(MouseState& mouse) override;
     bool controllerState(int index, ControllerState& pad) override;
@@ -63,6 +63,7 @@ private:
     bool readByte(std::uint8_t& b);
     bool readSigned(std::int32_t& v);
     void paceAndPresent();
+    void holdLastFrame();
 
     Kit& inner;                     // the caller's; shows the frames
     const ReplayFile& file;         // the caller's
@@ -74,6 +75,15 @@ private:
     std::uint8_t keys[kKeyCount] = {};
     MouseState mouse;
     ControllerState pad;
+    struct Text {
+        std::string face;
+        int height, weight, x, y;
+        std::uint32_t argb;
+        std::string text;
+    };
+    std::vector<Text> frameTexts;   // the texts of the frame being drawn, shown again while holding
+    std::string face;               // the font in force
+    int fontHeight = 0, fontWeight = 0;
     bool paceStarted = false;
     std::uint32_t paceRecorded = 0, paceReal = 0; // recorded and inner clocks at the first shown frame
 };
