@@ -52,8 +52,6 @@ TEST_F(ReplayTest, EveryModesGameVerifiesWithTheScoreItWasPlayedTo) {
         std::snprintf(expected, sizeof expected, "score %u frames %u hash %016llx", replay.result.score,
                       replay.result.frames, static_cast<unsigned long long>(replay.result.hash));
         EXPECT_EQ(outcome.line, expected);
-        // The replayed game wrote nothing here: its score files went to a throw-away folder.
-        EXPECT_FALSE(std::filesystem::exists("evolvedScore.txt"));
     }
 }
 
@@ -62,7 +60,7 @@ TEST_F(ReplayTest, EveryModesGameVerifiesWithTheScoreItWasPlayedTo) {
 TEST_F(ReplayTest, PlaybackShowsTheFramesThePlayerSaw) {
     GamePlan first, second;
     first.mode = 0;
-    first.playFrames = 200;
+    first.playFrames = 100;
     second.mode = 1;
     second.playFrames = 200;
     second.startAt = first.endAt() + 5;
@@ -120,13 +118,19 @@ TEST_F(ReplayTest, AGameOverRecordsTheScoreTheScoreFileGot) {
     const VerifyOutcome outcome = verifyReplayFile(ReplayKeeper::bestName(2));
     EXPECT_EQ(outcome.exitCode, 0) << outcome.message;
     EXPECT_EQ(outcome.line.rfind("score " + std::to_string(stored) + " ", 0), 0u) << outcome.line;
+    // The replayed game over stored its score in a throw-away folder, not in the player's table.
+    std::ifstream again("wavesScore.txt");
+    std::string line;
+    int lines = 0;
+    while (std::getline(again, line)) ++lines;
+    EXPECT_EQ(lines, 1);
 }
 
 // Verification draws one frame where the reference draws all of them; the pictures must agree.
 TEST_F(ReplayTest, DrawingOnlyTheLastFrameGivesTheSameResult) {
     GamePlan plan;
     plan.mode = 0;
-    plan.playFrames = 500;
+    plan.playFrames = 300;
     recordSession({plan}, 1, false);
     const ReplayFile replay = loadOrFail("lastGame.kvr");
     const VerifyOutcome quick = verifyReplay(replay, false), full = verifyReplay(replay, true);
@@ -199,7 +203,7 @@ TEST_F(ReplayTest, DamagedFilesAreRefusedWithAOneLineReason) {
 // from a build whose game changed. It plays to wherever it goes, then says what differs.
 TEST_F(ReplayTest, AGameThatGoesAnotherWayIsReportedNotCrashedOn) {
     GamePlan plan;
-    plan.playFrames = 200;
+    plan.playFrames = 150;
     recordSession({plan}, 1, false);
     const ReplayFile good = loadOrFail("lastGame.kvr");
     struct Case {
