@@ -56,19 +56,23 @@ TEST_F(ReplayTest, EveryModesGameVerifiesWithTheScoreItWasPlayedTo) {
 }
 
 // The second game of a session: everything before it (a whole first game) is run unseen, and
-// from its first frame each picture is the one the player saw.
+// from its first frame each picture is the one the player saw, the pause menu's included.
 TEST_F(ReplayTest, PlaybackShowsTheFramesThePlayerSaw) {
     GamePlan first, second;
     first.mode = 0;
     first.playFrames = 100;
     second.mode = 1;
-    second.playFrames = 200;
+    second.playFrames = 240;
+    second.pauseAt = 200; // paused and continued: still the same game
     second.startAt = first.endAt() + 5;
     const SessionResult live = recordSession({first, second}, 2, true);
     ASSERT_EQ(live.gamesEnded, 2);
     const ReplayFile replay = loadOrFail("lastGame.kvr");
     ASSERT_EQ(replay.mode, 1);
     ASSERT_GT(replay.firstFrame, std::uint32_t(first.endAt()));
+    EXPECT_EQ(replay.result.frames, std::uint32_t(second.playFrames + 2)) << "from the start to the Escape";
+    const int pausedFrame = second.startAt + 101 + second.pauseAt + 10; // the pause menu stands still
+    ASSERT_EQ(live.frameHashes[pausedFrame - 1], live.frameHashes[pausedFrame]) << "the script did not pause";
 
     HeadlessKit screen;
     ReplayPlayer player(screen, replay);

@@ -45,6 +45,7 @@ struct GamePlan {
     int mode = 0;
     int playFrames = 600;
     int startAt = 1;     // frame of the plan's first step
+    int pauseAt = -1;    // frame of play at which to pause for 30 frames and continue; -1: never
     int endAt() const { return startAt + 120 + playFrames + 80; }
 };
 
@@ -61,6 +62,14 @@ inline void runPlan(const GamePlan& plan, bool fromMainMenu, int frame, Scripted
     for (int i = 0; i < plan.mode; ++i) press(kit, keyS, t, 30 + 20 * i); // down the modes
     press(kit, keySpace, t, 100);                               // start
     const int play = t - 101;
+    const bool paused = plan.pauseAt >= 0 && play >= plan.pauseAt && play < plan.pauseAt + 30;
+    if (paused) {
+        kit.releaseAllKeys();
+        kit.mouse.left = false;
+        kit.setKey(keyEscape, play == plan.pauseAt);
+        kit.setKey(keySpace, play == plan.pauseAt + 25); // Continue, the pause menu's first item
+        return;
+    }
     if (play >= 0 && play < plan.playFrames) {
         const int leg = (play / 45) % 4;                        // a square: right, down, left, up
         kit.releaseAllKeys();
