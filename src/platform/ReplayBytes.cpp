@@ -20,10 +20,13 @@ void putU64(std::vector<std::uint8_t>& out, std::uint64_t v) {
 std::uint16_t getU16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 
 std::uint32_t getU32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
 
-std::uint64_t getU64(const std::uint8_t* p) { return std::uint64_t(getU32(p)) | std::uint64_t(getU32(p + 4)) << 32; }
+std::uint64_t getU64(const std::uint8_t* p) {
+    return std::uint64_t(getU32(p)) | std::uint64_t(getU32(p + 4)) << 32;
+}
 
 void putVarint(std::vector<std::uint8_t>& out, std::uint32_t v) {
     while (v >= 0x80) {
@@ -77,7 +80,8 @@ void setPadButtons(ControllerState& pad, std::uint32_t bits) {
 int& padAxis(ControllerState& pad, int i) { return pad.*kPadAxisFields[i]; }
 
 std::uint8_t mouseButtons(const MouseState& m) {
-    return std::uint8_t((m.left ? 1 : 0) | (m.right ? 2 : 0) | (m.middle ? 4 : 0) | (m.x1 ? 8 : 0) | (m.x2 ? 16 : 0));
+    return std::uint8_t((m.left ? 1 : 0) | (m.right ? 2 : 0) | (m.middle ? 4 : 0) | (m.x1 ? 8 : 0) |
+                        (m.x2 ? 16 : 0));
 }
 
 void setMouseButtons(MouseState& m, std::uint8_t bits) {

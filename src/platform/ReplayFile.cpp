@@ -82,8 +82,8 @@ bool ReplayFile::decode(const std::uint8_t* data, std::size_t size, ReplayFile& 
     }
     const std::uint16_t version = getU16(data + 4);
     if (version != kVersion) {
-        error = "made by an unknown replay format version " + std::to_string(version) + " (this build reads version " +
-                std::to_string(kVersion) + ")";
+        error = "made by an unknown replay format version " + std::to_string(version) +
+                " (this build reads version " + std::to_string(kVersion) + ")";
         return false;
     }
     if (size < kHeaderBytes + kResultBytes + kChecksumBytes) {

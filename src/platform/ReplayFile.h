@@ -17,7 +17,9 @@ public:
         std::uint32_t score = 0;
         std::uint32_t frames = 0;   // the game's frames: its first to its last, both counted
         std::uint64_t hash = 0;     // screen hash of the buffer the game's last frame drew
-        bool operator==(const Result& o) const { return score == o.score && frames == o.frames && hash == o.hash; }
+        bool operator==(const Result& o) const {
+            return score == o.score && frames == o.frames && hash == o.hash;
+        }
     };
 
     int mode = 0;                       // 0 Evolved, 1 Deadline, 2 Waves

@@ -40,5 +40,6 @@ void ReplayKeeper::gameEnded(bool gameOver) {
 
 void ReplayKeeper::write(const ReplayFile& file, const std::string& name) {
     std::string error;
-    if (!file.save(pathOf(name), error)) std::fprintf(stderr, "kavoryn: replay not saved: %s\n", error.c_str());
+    if (!file.save(pathOf(name), error))
+        std::fprintf(stderr, "kavoryn: replay not saved: %s\n", error.c_str());
 }

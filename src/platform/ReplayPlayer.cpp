@@ -181,7 +181,8 @@ bool ReplayPlayer::controllerState(int, ControllerState& out) {
     return true;
 }
 
-MessageAnswer ReplayPlayer::messageBox(const std::string& text, const std::string& title, MessageButtons buttons) {
+MessageAnswer ReplayPlayer::messageBox(const std::string& text, const std::string& title,
+                                       MessageButtons buttons) {
     // The game's OK boxes report a missing file: worth saying even though the answer is recorded.
     if (buttons == MessageButtons::Ok) std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     std::uint8_t answer = 0;

@@ -45,7 +45,8 @@ public:
     void keyboardState(std::uint8_t keys[kKeyCount]) override;
     void mouseState(MouseState& mouse) override;
     bool controllerState(int index, ControllerState& pad) override;
-    MessageAnswer messageBox(const std::string& text, const std::string& title, MessageButtons buttons) override;
+    MessageAnswer messageBox(const std::string& text, const std::string& title,
+                             MessageButtons buttons) override;
 
     std::uint32_t framesRun() const { return frames; } // frames begun
     bool finished() const { return frames == file.sessionFrames && !ranOut; } // every frame ran as recorded

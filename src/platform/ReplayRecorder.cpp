@@ -17,6 +17,10 @@ void putRun(std::vector<std::uint8_t>& out, std::uint32_t count, std::uint32_t v
     putVarint(out, count);
     putVarint(out, zigzag(std::int32_t(value - base))); // wraps with the clock
 }
+// A signed change, taken modulo 2^32 so no pair of ints can overflow it.
+void putDelta(std::vector<std::uint8_t>& out, int now, int before) {
+    putVarint(out, zigzag(std::int32_t(std::uint32_t(now) - std::uint32_t(before))));
+}
 } // namespace
 
 ReplayRecorder::ReplayRecorder(Kit& innerKit) : inner(innerKit), startState(Random::state()) {
@@ -70,9 +74,9 @@ void ReplayRecorder::mouseState(MouseState& out) {
                                             (out.wheel != mouse.wheel ? 4 : 0) |
                                             (buttons != mouseButtons(mouse) ? 8 : 0));
     inputBytes.push_back(flags);
-    if (flags & 1) putVarint(inputBytes, zigzag(std::int32_t(std::uint32_t(out.x) - std::uint32_t(mouse.x))));
-    if (flags & 2) putVarint(inputBytes, zigzag(std::int32_t(std::uint32_t(out.y) - std::uint32_t(mouse.y))));
-    if (flags & 4) putVarint(inputBytes, zigzag(std::int32_t(std::uint32_t(out.wheel) - std::uint32_t(mouse.wheel))));
+    if (flags & 1) putDelta(inputBytes, out.x, mouse.x);
+    if (flags & 2) putDelta(inputBytes, out.y, mouse.y);
+    if (flags & 4) putDelta(inputBytes, out.wheel, mouse.wheel);
     if (flags & 8) inputBytes.push_back(buttons);
     mouse = out;
 }
@@ -90,13 +94,13 @@ bool ReplayRecorder::controllerState(int index, ControllerState& out) {
     inputBytes.push_back(flags);
     if (flags & 2) putVarint(inputBytes, buttons);
     for (int i = 0; i < kPadAxes; ++i)
-        if (flags & (4 << i))
-            putVarint(inputBytes, zigzag(std::int32_t(std::uint32_t(padAxis(out, i)) - std::uint32_t(padAxis(pad, i)))));
+        if (flags & (4 << i)) putDelta(inputBytes, padAxis(out, i), padAxis(pad, i));
     pad = out;
     return true;
 }
 
-MessageAnswer ReplayRecorder::messageBox(const std::string& text, const std::string& title, MessageButtons buttons) {
+MessageAnswer ReplayRecorder::messageBox(const std::string& text, const std::string& title,
+                                         MessageButtons buttons) {
     const MessageAnswer answer = inner.messageBox(text, title, buttons);
     inputBytes.push_back(std::uint8_t(answer));
     return answer;

@@ -30,14 +30,17 @@ public:
                    int& height) override {
         return inner.loadImage(path, pixels, width, height);
     }
-    void setFont(const std::string& face, int height, int weight) override { inner.setFont(face, height, weight); }
+    void setFont(const std::string& face, int height, int weight) override {
+        inner.setFont(face, height, weight);
+    }
     void drawText(int x, int y, std::uint32_t argb, const std::string& text) override {
         inner.drawText(x, y, argb, text);
     }
     void keyboardState(std::uint8_t keys[kKeyCount]) override;
     void mouseState(MouseState& mouse) override;
     bool controllerState(int index, ControllerState& pad) override;
-    MessageAnswer messageBox(const std::string& text, const std::string& title, MessageButtons buttons) override;
+    MessageAnswer messageBox(const std::string& text, const std::string& title,
+                             MessageButtons buttons) override;
 
     // A point in the session: everything recorded up to now.
     struct Mark {

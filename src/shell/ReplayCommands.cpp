@@ -35,15 +35,17 @@ public:
 
 std::string resultLine(const ReplayFile::Result& r) {
     char text[96];
-    std::snprintf(text, sizeof text, "score %" PRIu32 " frames %" PRIu32 " hash %016" PRIx64, r.score, r.frames,
-                  r.hash);
+    std::snprintf(text, sizeof text, "score %" PRIu32 " frames %" PRIu32 " hash %016" PRIx64, r.score,
+                  r.frames, r.hash);
     return text;
 }
 
 // Runs the entry function on the player, with pixels written only where the player says they
 // will be seen.
 void runPlayback(ReplayPlayer& player, GameWatch& watch, bool drawEveryFrame) {
-    player.beforeFrame = [drawEveryFrame](std::uint32_t, bool seen) { Draw::pixelWrites = seen || drawEveryFrame; };
+    player.beforeFrame = [drawEveryFrame](std::uint32_t, bool seen) {
+        Draw::pixelWrites = seen || drawEveryFrame;
+    };
     installKit(&player);
     runGame([&watch](const World& world) { watch.afterFrame(world); });
     installKit(nullptr);
@@ -127,7 +129,8 @@ VerifyOutcome verifyReplay(const ReplayFile& replay, bool drawEveryFrame) {
                                                   std::to_string(replay.result.frames));
     if (got.hash != replay.result.hash) {
         char text[64];
-        std::snprintf(text, sizeof text, "hash %016" PRIx64 ", recorded %016" PRIx64, got.hash, replay.result.hash);
+        std::snprintf(text, sizeof text, "hash %016" PRIx64 ", recorded %016" PRIx64, got.hash,
+                      replay.result.hash);
         note(text);
     }
     outcome.message = "differs from the recording: " + differs;
