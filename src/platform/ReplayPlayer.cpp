@@ -39,10 +39,10 @@ bool ReplayPlayer::update() {
     }
     ++frames;
     frameTexts.clear();
-    const bool seen = presenting ? frames >= file.firstFrame : frames == file.sessionFrames;
+    frameSeen = presenting ? frames >= file.firstFrame : frames == file.sessionFrames;
     // The frames run ahead of the game are not heard either.
     if (realTime) Mix_MasterVolume(frames >= file.firstFrame ? MIX_MAX_VOLUME : 0);
-    if (beforeFrame) beforeFrame(frames, seen);
+    if (beforeFrame) beforeFrame(frames, frameSeen);
     return true;
 }
 
@@ -95,6 +95,8 @@ void ReplayPlayer::setFont(const std::string& f, int height, int weight) {
 }
 
 void ReplayPlayer::drawText(int x, int y, std::uint32_t argb, const std::string& text) {
+    // Texts of frames nobody sees would pile up in the kit until the next present.
+    if (!frameSeen) return;
     if (realTime) frameTexts.push_back({face, fontHeight, fontWeight, x, y, argb, text});
     inner.drawText(x, y, argb, text);
 }

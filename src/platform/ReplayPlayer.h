@@ -70,6 +70,7 @@ private:
     const ReplayFile& file;         // the caller's
     std::uint32_t frames = 0;
     bool closed = false, viewerStopped = false, ranOut = false;
+    bool frameSeen = false;         // the frame being run will be presented (or hashed)
     std::string diverged;
     std::size_t clockAt = 0, inputAt = 0; // read positions in the two streams
     std::uint32_t clockValue = 0, clockLeft = 0; // the current run: reading and how many remain

@@ -79,8 +79,12 @@ TEST_F(ReplayTest, PlaybackShowsTheFramesThePlayerSaw) {
     player.presenting = true;
     player.beforeFrame = [](std::uint32_t, bool seen) { Draw::pixelWrites = seen; };
     std::vector<std::uint64_t> played;
+    std::vector<std::string> playedTexts;
     installKit(&player);
-    runGame([&](const World&) { played.push_back(quickHash(screen.screen.data(), screen.screen.size())); });
+    runGame([&](const World&) {
+        played.push_back(quickHash(screen.screen.data(), screen.screen.size()));
+        playedTexts.push_back(textsOf(screen.texts));
+    });
     installKit(nullptr);
     Draw::pixelWrites = true;
 
@@ -88,7 +92,11 @@ TEST_F(ReplayTest, PlaybackShowsTheFramesThePlayerSaw) {
     EXPECT_TRUE(player.finished()) << player.divergence();
     int differing = 0;
     for (std::uint32_t f = replay.firstFrame; f <= replay.sessionFrames; ++f)
-        if (played[f - 1] != live.frameHashes[f - 1] && differing++ == 0) ADD_FAILURE() << "first differing frame " << f;
+        if ((played[f - 1] != live.frameHashes[f - 1] || playedTexts[f - 1] != live.frameTexts[f - 1]) &&
+            differing++ == 0)
+            ADD_FAILURE() << "first differing frame " << f << ", texts:\n"
+                          << playedTexts[f - 1] << "recorded:\n"
+                          << live.frameTexts[f - 1];
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(screen.updates, int(replay.result.frames)); // only the game's frames were presented
 }

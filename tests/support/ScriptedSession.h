@@ -121,12 +121,22 @@ inline std::uint64_t quickHash(const std::uint8_t* p, std::size_t bytes) {
     return h;
 }
 
+// The texts a frame drew, in order, with where and in which font.
+inline std::string textsOf(const std::vector<HeadlessKit::DrawnText>& texts) {
+    std::string s;
+    for (const auto& t : texts)
+        s += t.text + "@" + std::to_string(t.x) + "," + std::to_string(t.y) + "/" + t.face +
+             std::to_string(t.height) + "\n";
+    return s;
+}
+
 struct SessionResult {
     int frames = 0;                        // session frames run
     int gamesEnded = 0;
     bool gameOver = false;                 // the last game ended at a game over
     std::uint32_t score = 0;               // the last game's score
     std::vector<std::uint64_t> frameHashes; // quickHash after each frame, when asked for
+    std::vector<std::string> frameTexts;    // textsOf each frame, when asked for
 };
 
 // Runs the plans one after the other in a session recorded as main records it (files in the
@@ -149,7 +159,9 @@ inline SessionResult recordSession(const std::vector<GamePlan>& plans, int stopA
     installKit(&recorder);
     runGame([&](const World& world) {
         watch.afterFrame(world);
-        if (hashFrames) result.frameHashes.push_back(quickHash(kit.screen.data(), kit.screen.size()));
+        if (!hashFrames) return;
+        result.frameHashes.push_back(quickHash(kit.screen.data(), kit.screen.size()));
+        result.frameTexts.push_back(textsOf(kit.texts));
     });
     watch.finish();
     installKit(nullptr);
