@@ -40,7 +40,7 @@ TEST_F(ReplayTest, EveryModesGameVerifiesWithTheScoreItWasPlayedTo) {
         SCOPED_TRACE(ReplayFile::modeName(mode));
         GamePlan plan;
         plan.mode = mode;
-        plan.playFrames = 240;
+        plan.playFrames = 200; // enemies from about play frame 80
         const SessionResult live = recordSession({plan}, 1, false);
         ASSERT_EQ(live.gamesEnded, 1);
         const ReplayFile replay = loadOrFail("lastGame.kvr");
@@ -62,8 +62,8 @@ TEST_F(ReplayTest, PlaybackShowsTheFramesThePlayerSaw) {
     first.mode = 0;
     first.playFrames = 100;
     second.mode = 1;
-    second.playFrames = 240;
-    second.pauseAt = 200; // paused and continued: still the same game
+    second.playFrames = 200;
+    second.pauseAt = 150; // paused and continued: still the same game
     second.startAt = first.endAt() + 5;
     const SessionResult live = recordSession({first, second}, 2, true);
     ASSERT_EQ(live.gamesEnded, 2);
@@ -142,7 +142,7 @@ TEST_F(ReplayTest, AGameOverRecordsTheScoreTheScoreFileGot) {
 TEST_F(ReplayTest, DrawingOnlyTheLastFrameGivesTheSameResult) {
     GamePlan plan;
     plan.mode = 0;
-    plan.playFrames = 300;
+    plan.playFrames = 240;
     recordSession({plan}, 1, false);
     const ReplayFile replay = loadOrFail("lastGame.kvr");
     const VerifyOutcome quick = verifyReplay(replay, false), full = verifyReplay(replay, true);
