@@ -112,8 +112,17 @@ std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
 }
 
 std::uint64_t screenHash(const std::uint8_t* data, std::size_t size) {
+    // Eight bytes a step (a byte at a time took 7 ms a screen, a hitch the moment a game pauses);
+    // each step is invertible, so two buffers that differ in one word never hash alike, and the
+    // shift carries the product's high bits back down.
     std::uint64_t h = 0xCBF29CE484222325ull;
-    for (std::size_t i = 0; i < size; ++i) {
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        h ^= getU64(data + i);
+        h *= 0x100000001B3ull;
+        h ^= h >> 32;
+    }
+    for (; i < size; ++i) {
         h ^= data[i];
         h *= 0x100000001B3ull;
     }

@@ -1,6 +1,6 @@
 // The replay file's building blocks: little-endian integers, variable-length integers (7 bits a
 // byte, low bits first), zigzag for signed deltas, the file checksum (CRC-32, the zlib one) and
-// the screen hash (FNV-1a, 64 bits, over every byte). Shared by the writer and the reader so the
+// the screen hash (FNV-1a's constants over 64-bit words, docs/replay-format.md). Shared by the writer and the reader so the
 // two cannot drift apart.
 #pragma once
 
