@@ -9,7 +9,8 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps configure build game run test bench assets install uninstall package clean
+.PHONY: all deps test-deps configure build game run test bench assets install uninstall package clean golden-replays bench-replay
+
 
 all: build
 
@@ -60,3 +61,12 @@ package: game
 
 clean:
 	rm -rf $(BUILD)
+
+# Re-records the golden replays under tests/replays after an intended change in the game.
+golden-replays: build
+	cd $(BUILD) && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy KAVORYN_RECORD_GOLDEN=1 \
+	  ./kavoryn_tests --gtest_filter=GoldenReplays.Record
+
+# Replay figures: recording cost, allocations, --verify time on a five-minute game.
+bench-replay: build
+	cd data && ../$(BUILD)/kavoryn_replay_bench

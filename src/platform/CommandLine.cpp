@@ -23,9 +23,36 @@ void askForVersion(CommandLine& line, const char*) {
     if (line.action != CommandLine::Action::Help) line.action = CommandLine::Action::Version;
 }
 
+// One replay per run: a second --replay or --verify is a mistake rather than a silent choice.
+void chooseReplay(CommandLine& line, CommandLine::Action action, const char* option, const char* file) {
+    if (line.action == CommandLine::Action::Replay || line.action == CommandLine::Action::Verify) {
+        line.action = CommandLine::Action::Mistake;
+        line.mistake = "give one of --replay and --verify, once";
+        return;
+    }
+    if (*file == '\0') {
+        line.action = CommandLine::Action::Mistake;
+        line.mistake = std::string(option) + " needs a replay FILE";
+        return;
+    }
+    line.file = file;
+    if (line.action == CommandLine::Action::Play) line.action = action;
+}
+void askForReplay(CommandLine& line, const char* file) {
+    chooseReplay(line, CommandLine::Action::Replay, "--replay", file);
+}
+void askForVerify(CommandLine& line, const char* file) {
+    chooseReplay(line, CommandLine::Action::Verify, "--verify", file);
+}
+
 const Option kOptions[] = {
     {"--help", "-h", nullptr, "show this help and exit", askForHelp},
     {"--version", nullptr, nullptr, "show the version and exit", askForVersion},
+    {"--replay", nullptr, "FILE", "watch a recorded game (.kvr) at its real speed; Escape ends it", askForReplay},
+    {"--verify", nullptr, "FILE", "replay headless as fast as possible, print 'score N frames F hash H';\n"
+                                  "                        exit 0 when that is the recorded result, 1 when it\n"
+                                  "                        differs, 2 when the file cannot be used",
+     askForVerify},
 };
 
 const Option* findOption(const char* arg) {
@@ -54,6 +81,7 @@ CommandLine CommandLine::parse(int argc, const char* const* argv) {
             return line;
         }
         option->apply(line, option->value ? argv[++i] : nullptr);
+        if (line.action == Action::Mistake) return line;
     }
     return line;
 }
@@ -69,7 +97,9 @@ std::string CommandLine::usage() {
         text += names + option.help + "\n";
     }
     text += "\nWithout images/ and sounds/ in the current folder, the game plays from\n"
-            "$XDG_DATA_HOME/kavoryn (~/.local/share/kavoryn), where it keeps its scores.\n";
+            "$XDG_DATA_HOME/kavoryn (~/.local/share/kavoryn), where it keeps its scores.\n"
+            "Every game is recorded to lastGame.kvr beside the scores, and the best finished\n"
+            "game of each mode to evolvedBest.kvr, deadlineBest.kvr and wavesBest.kvr.\n";
     return text;
 }
 

@@ -11,6 +11,8 @@ public:
         Play,    // no options: start the game
         Help,    // --help: print usage() and exit 0
         Version, // --version: print versionLine() and exit 0
+        Replay,  // --replay FILE: watch a recorded game in the window
+        Verify,  // --verify FILE: play a recorded game headless and check its result
         Mistake, // anything else: print mistake and exit 2
     };
 
@@ -23,4 +25,5 @@ public:
 
     Action action = Action::Play;
     std::string mistake; // one line saying what was wrong, for Action::Mistake
+    std::string file;    // the replay, for Action::Replay and Action::Verify
 };

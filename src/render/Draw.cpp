@@ -79,12 +79,15 @@ Draw::Draw(std::shared_ptr<GameState> startGame) : game(std::move(startGame)) {
     maxGridOffset = 20;
 }
 
+bool Draw::pixelWrites = true;
+
 void Draw::setGame(std::shared_ptr<GameState> newGame) { game = std::move(newGame); }
 
 int Draw::roundToPixel(float v) { return static_cast<int>(std::floor(static_cast<double>(v) + 0.5)); }
 
 bool Draw::setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     if (x < 0 || x > width - 1 || y < 0 || y > height - 1 || !screen) return false;
+    if (!pixelWrites) return true;
     std::uint8_t* p = screen + (std::size_t(x) + std::size_t(y) * width) * 4;
     p[0] = blue;
     p[1] = green;
@@ -97,6 +100,7 @@ bool Draw::setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uin
 // segments a frame, so those are clipped once and filled directly (the same pixels the stepping
 // loop below would set: its minor coordinate never changes for them).
 bool Draw::drawLine(int x0, int y0, int x1, int y1, LineColour colour) {
+    if (!pixelWrites) return true;
     const int dx = x1 - x0, dy = y1 - y0;
     if (dx == 0 || dy == 0) {
         fillAxisSegment(x0, y0, dx, dy, colour);
@@ -147,7 +151,7 @@ void Draw::fillAxisSegment(int x0, int y0, int dx, int dy, LineColour colour) {
 void Draw::clear() {
     // A local copy of the pointer: writes through it cannot change it, so the loop vectorises.
     std::uint8_t* const buffer = screen;
-    if (!buffer) return;
+    if (!buffer || !pixelWrites) return;
     // Eight pixels at a time, keeping byte 3 of each as it is; a block of four independent masks
     // lets the compiler use vector registers (measured here: about 2 to 2.5 x a memset, against
     // 6 x for one 8-byte mask at a time).
@@ -189,7 +193,7 @@ void Draw::blendPixel(int x, int y, const std::uint8_t* bgra) {
 }
 
 void Draw::blitAlpha(float x, float y, int w, int h, const std::uint8_t* pixels) {
-    if (!screen || !pixels) return;
+    if (!screen || !pixels || !pixelWrites) return;
     const int ix = roundToPixel(x), iy = roundToPixel(y);
     if (ix + w <= 0 || ix >= width || iy + h <= 0 || iy >= height) return;
     for (int r = 0; r < h; ++r) {
@@ -205,7 +209,7 @@ void Draw::blitAlpha(float x, float y, int w, int h, const std::uint8_t* pixels)
 }
 
 void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angle, int frame) {
-    if (!screen || !game || w <= 0 || h <= 0) return;
+    if (!screen || !game || w <= 0 || h <= 0 || !pixelWrites) return;
     std::shared_ptr<Asset> asset = game->getAsset(imageIndex);
     // The source is read as w x h pixels, row after row; only the pixels the image really has
     // are drawn (a box larger than the image, the blank asset, a frame that was never cut).

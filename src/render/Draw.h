@@ -49,6 +49,11 @@ public:
     float previousCameraX = 0.0f, previousCameraY = 0.0f; // before the latest followPlayer
     std::uint8_t* screen = nullptr;    // the kit's buffer, owned by the kit
 
+    // Off: the drawing calls leave the buffer alone, for frames nobody will see (the game never
+    // reads its pixels back). The camera and the grid's springs still move, and blitOpaque still
+    // copies, since its alpha bytes outlive clear(). On by default; one switch for every Draw.
+    static bool pixelWrites;
+
 private:
     friend class PushGridOracle; // the test that holds pushGrid to pushGridEveryPoint
 

@@ -126,7 +126,7 @@ void Draw::relaxGrid(const float& delta) {
 }
 
 void Draw::drawGrid(std::shared_ptr<Player> /*player: not needed to draw*/) {
-    if (gridPoints.empty()) return;
+    if (gridPoints.empty() || !pixelWrites) return;
     const int ox = roundToPixel(cameraX), oy = roundToPixel(cameraY);
     const int right = ox + width, bottom = oy + height;
     for (int r = 0; r < kDrawnRows; ++r) {

@@ -41,9 +41,40 @@ TEST(CommandLine, EachLineGivesItsActionAndMistakesSayWhatWasWrong) {
     }
 }
 
+TEST(CommandLine, ReplayOptionsTakeOneFileOnce) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> args;
+        CommandLine::Action action;
+        const char* file;
+    };
+    using A = CommandLine::Action;
+    const Case cases[] = {
+        {"replay", {"--replay", "run.kvr"}, A::Replay, "run.kvr"},
+        {"verify", {"--verify", "best.kvr"}, A::Verify, "best.kvr"},
+        {"a file that looks like an option is still the file", {"--verify", "--help"}, A::Verify, "--help"},
+        {"help wins over a replay", {"--replay", "a.kvr", "--help"}, A::Help, ""},
+        {"no file", {"--verify"}, A::Mistake, ""},
+        {"an empty file name", {"--replay", ""}, A::Mistake, ""},
+        {"both options", {"--replay", "a.kvr", "--verify", "b.kvr"}, A::Mistake, ""},
+        {"one option twice", {"--verify", "a.kvr", "--verify", "a.kvr"}, A::Mistake, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine line = parse(c.args);
+        EXPECT_EQ(line.action, c.action) << line.mistake;
+        if (c.action == A::Replay || c.action == A::Verify) {
+            EXPECT_EQ(line.file, c.file);
+        }
+        if (c.action == A::Mistake) {
+            EXPECT_FALSE(line.mistake.empty());
+        }
+    }
+}
+
 TEST(CommandLine, HelpListsEveryOptionAndTheVersionNamesTheProgram) {
     const std::string help = CommandLine::usage();
-    for (const char* option : {"--help", "-h", "--version"}) {
+    for (const char* option : {"--help", "-h", "--version", "--replay", "--verify", "lastGame.kvr"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.find(option), std::string::npos);
     }

@@ -1,0 +1,24 @@
+// PlaybackFolder: a throw-away working folder for playing a recorded game back, holding links to
+// the real images/ and sounds/, so whatever the replayed game writes (its score files) never
+// touches the player's. Entered by the constructor, left and removed by the destructor.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+class PlaybackFolder {
+public:
+    PlaybackFolder();
+    ~PlaybackFolder();
+    PlaybackFolder(const PlaybackFolder&) = delete;
+    PlaybackFolder& operator=(const PlaybackFolder&) = delete;
+
+    // False with a one-line reason when the working folder holds no game data or no folder
+    // could be made; the working folder is then unchanged.
+    bool entered() const { return error.empty(); }
+    const std::string& reason() const { return error; }
+
+private:
+    std::filesystem::path previous, scratch;
+    std::string error;
+};
