@@ -243,14 +243,21 @@ TEST_F(HighScores, PermissionsDecideBetweenReplacingRewritingInPlaceAndLeavingAl
 
 TEST_F(HighScores, WhatIsNoRegularFileReadsAsNoScoresAndIsNeverReplaced) {
     // A pipe would block a plain open until something wrote to it, and a device reads for ever;
-    // neither is a score file, so game over shows no scores and leaves them as they are.
+    // neither is a score file, so game over shows no scores and leaves them as they are. The game
+    // runs as a player who is not root, so that a save gone wrong could never replace /dev/null.
+    ::chmod(folder.c_str(), 0777);
     struct Case {
         const char* name;
         std::function<void()> make;
         std::function<bool()> unchanged;
     };
     const Case cases[] = {
-        {"a pipe", [] { ::mkfifo("evolvedScore.txt", 0666); }, [] { return fs::is_fifo("evolvedScore.txt"); }},
+        {"a pipe",
+         [] {
+             ::mkfifo("evolvedScore.txt", 0666);
+             ::chmod("evolvedScore.txt", 0666);
+         },
+         [] { return fs::is_fifo("evolvedScore.txt"); }},
         {"a link to a device",
          [] { fs::create_symlink("/dev/null", "evolvedScore.txt"); },
          [] { return fs::read_symlink("evolvedScore.txt") == "/dev/null" && fs::is_character_file("/dev/null"); }},
@@ -261,7 +268,7 @@ TEST_F(HighScores, WhatIsNoRegularFileReadsAsNoScoresAndIsNeverReplaced) {
         SCOPED_TRACE(c.name);
         fs::remove("evolvedScore.txt");
         c.make();
-        const std::string shown = inChild(false, [] {
+        const std::string shown = inChild(true, [] {
             std::string first = joined(loadHighScores("evolvedScore"));
             saveHighScore(900, "evolvedScore");
             return first + joined(loadHighScores("evolvedScore"));
