@@ -126,11 +126,22 @@ TEST_F(ImageLoaderTest, BadFilesAreRefusedAndLeaveTheOutputsAlone) {
     writeAll("truncated.png", std::vector<char>(good.begin(), good.begin() + good.size() / 2));
     writeAll("header-only.png", std::vector<char>(good.begin(), good.begin() + 8));
     writeAll("text.png", std::vector<char>{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+    // Whole image data, then a chunk that claims more bytes than the file still holds.
+    std::vector<char> cut(good.begin(), good.end() - 12);
+    for (char c : {'\0', '\0', '\0', 'd', 't', 'E', 'X', 't', 'a', 'b'}) cut.push_back(c);
+    writeAll("cut-in-a-last-chunk.png", cut);
+    // Image data that claims 1.3 GB: SDL_image's reader would churn through it for a second or more.
+    std::vector<char> claims = good;
+    const std::size_t idat = std::string(good.begin(), good.end()).find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    putBigEndian(claims, idat - 4, 0x50000000u);
+    writeAll("claims-too-much.png", claims);
     SDL_Surface* bmp = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_EQ(SDL_SaveBMP(bmp, "image.png"), 0); // a real image, but not a PNG
     SDL_FreeSurface(bmp);
 
-    for (const char* name : {"missing.png", "empty.png", "truncated.png", "header-only.png", "text.png", "image.png", "."}) {
+    for (const char* name : {"missing.png", "empty.png", "truncated.png", "header-only.png", "text.png", "image.png", ".",
+                             "cut-in-a-last-chunk.png", "claims-too-much.png"}) {
         SCOPED_TRACE(name);
         std::unique_ptr<std::uint8_t[]> pixels;
         int w = -7, h = -9;
