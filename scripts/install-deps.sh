@@ -2,6 +2,7 @@
 # Installs, through apt-get, only the Debian packages that are missing.
 #   scripts/install-deps.sh            what building, running and testing the game needs
 #   scripts/install-deps.sh --assets   also what the asset generator needs
+#   scripts/install-deps.sh --ci       also what .ci/run's sanitizer and fuzzing stages need
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev
@@ -9,6 +10,11 @@ packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev
           fonts-wine fonts-dejavu-core xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils)
 if [[ "${1:-}" == "--assets" ]]; then
     packages+=(libcairo2-dev libvorbis-dev libmp3lame-dev libpng-dev)
+fi
+# --ci: the sanitizer and fuzzing stages of .ci/run: clang, its sanitizer and libFuzzer runtimes,
+# and llvm-symbolizer for readable reports. Building, running or testing the game never needs them.
+if [[ " $* " == *" --ci "* ]]; then
+    packages+=(clang libclang-rt-dev llvm)
 fi
 
 missing=()
