@@ -24,28 +24,28 @@ bool declaredSize(SDL_RWops* rw, std::uint32_t& width, std::uint32_t& height) {
     return true;
 }
 
-// Whether every chunk after the signature lies wholly inside the stream, up to IEND or the end.
-// SDL_image's reader ignores a short read, so a chunk that claims more bytes than the file holds
-// has the decoder churn through stale buffers for up to a minute before it fails. Leaves the
+// Whether the chunks after the signature run whole, one after another, up to an IEND inside the
+// stream. SDL_image's reader ignores a short read, so past the end of a stream libpng reads its
+// stale buffer again: a chunk that claims more bytes than the file holds had it churn for up to a
+// minute, and a file that stops without IEND can have it read the last chunk for ever. Leaves the
 // stream where it was.
-bool chunksWithinStream(SDL_RWops* rw) {
+bool chunksEndInsideStream(SDL_RWops* rw) {
     const Sint64 start = SDL_RWtell(rw), end = SDL_RWsize(rw);
     if (start < 0 || end < 0) return false;
-    bool fits = true;
-    for (Sint64 at = start + 8; fits && at < end;) {
+    bool ended = false;
+    for (Sint64 at = start + 8; !ended;) {
         std::uint8_t head[8];
-        fits = SDL_RWseek(rw, at, RW_SEEK_SET) == at && SDL_RWread(rw, head, 1, sizeof head) == sizeof head;
-        if (!fits) break;
+        if (SDL_RWseek(rw, at, RW_SEEK_SET) != at || SDL_RWread(rw, head, 1, sizeof head) != sizeof head) break;
         const std::uint32_t length = std::uint32_t(head[0]) << 24 | std::uint32_t(head[1]) << 16 |
                                      std::uint32_t(head[2]) << 8 | head[3];
         // Length, type, data and checksum.
         const Sint64 next = at + 12 + Sint64(length);
-        fits = length <= 0x7FFFFFFFu && next <= end;
-        if (std::memcmp(head + 4, "IEND", 4) == 0) break;
+        if (length > 0x7FFFFFFFu || next > end) break;
+        ended = std::memcmp(head + 4, "IEND", 4) == 0;
         at = next;
     }
     SDL_RWseek(rw, start, RW_SEEK_SET);
-    return fits;
+    return ended;
 }
 
 // Decodes from rw and closes it, whatever happens.
@@ -56,7 +56,7 @@ bool loadPng(SDL_RWops* rw, std::unique_ptr<std::uint8_t[]>& pixels, int& width,
     // JPEG named .png would load; the signature check refuses everything but a PNG. The size
     // check comes before the decoder, which allocates and zeroes the whole surface first.
     const bool wanted = IMG_isPNG(rw) && declaredSize(rw, declaredWidth, declaredHeight) &&
-                        imageSizeAllowed(declaredWidth, declaredHeight) && chunksWithinStream(rw);
+                        imageSizeAllowed(declaredWidth, declaredHeight) && chunksEndInsideStream(rw);
     SDL_Surface* loaded = wanted ? IMG_LoadPNG_RW(rw) : nullptr;
     SDL_RWclose(rw);
     if (!loaded) return false;

@@ -130,6 +130,8 @@ TEST_F(ImageLoaderTest, BadFilesAreRefusedAndLeaveTheOutputsAlone) {
     std::vector<char> cut(good.begin(), good.end() - 12);
     for (char c : {'\0', '\0', '\0', 'd', 't', 'E', 'X', 't', 'a', 'b'}) cut.push_back(c);
     writeAll("cut-in-a-last-chunk.png", cut);
+    // Whole image data, but the file stops before its IEND chunk.
+    writeAll("no-end.png", std::vector<char>(good.begin(), good.end() - 12));
     // Image data that claims 1.3 GB: SDL_image's reader would churn through it for a second or more.
     std::vector<char> claims = good;
     const std::size_t idat = std::string(good.begin(), good.end()).find("IDAT");
@@ -141,7 +143,7 @@ TEST_F(ImageLoaderTest, BadFilesAreRefusedAndLeaveTheOutputsAlone) {
     SDL_FreeSurface(bmp);
 
     for (const char* name : {"missing.png", "empty.png", "truncated.png", "header-only.png", "text.png", "image.png", ".",
-                             "cut-in-a-last-chunk.png", "claims-too-much.png"}) {
+                             "cut-in-a-last-chunk.png", "no-end.png", "claims-too-much.png"}) {
         SCOPED_TRACE(name);
         std::unique_ptr<std::uint8_t[]> pixels;
         int w = -7, h = -9;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -354,7 +355,8 @@ TEST_F(HighScores, ALinkUnderTheScoreNameIsKeptAndItsFileUpdatedOrCreated) {
         }
         EXPECT_EQ(readFile(c.file), c.after);
         EXPECT_EQ(loadHighScores(c.baseName).front(), "600");
-        EXPECT_EQ(fs::directory_iterator("elsewhere")->path().filename(), "scores.txt");
+        EXPECT_EQ(std::distance(fs::directory_iterator("elsewhere"), fs::directory_iterator()), 1)
+            << "only the score file, nothing staged left beside it";
     }
 }
 
