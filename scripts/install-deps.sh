@@ -3,6 +3,7 @@
 #   scripts/install-deps.sh            what building and running the game needs
 #   scripts/install-deps.sh --test     also what building and running the tests needs
 #   scripts/install-deps.sh --assets   also what the asset generator needs
+#   scripts/install-deps.sh --ci       also what .ci/run's sanitizer and fuzzing stages need
 # Options combine: scripts/install-deps.sh --test --assets
 set -euo pipefail
 
@@ -12,12 +13,16 @@ game=(build-essential cmake pkg-config
 test=(libgtest-dev libgmock-dev xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils
       desktop-file-utils appstream groff-base dpkg-dev)
 assets=(libcairo2-dev libvorbis-dev libmp3lame-dev libpng-dev)
+# The sanitizer and fuzzing stages of .ci/run: clang, its sanitizer and libFuzzer runtimes, and
+# llvm-symbolizer for readable reports. Building, running or testing the game never needs them.
+ci=(clang libclang-rt-dev llvm)
 
 packages=("${game[@]}")
 for option in "$@"; do
     case "$option" in
         --test) packages+=("${test[@]}") ;;
         --assets) packages+=("${assets[@]}") ;;
+        --ci) packages+=("${ci[@]}") ;;
         *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
     esac
 done

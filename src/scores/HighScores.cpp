@@ -1,9 +1,10 @@
 #include "scores/HighScores.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
 
@@ -14,37 +15,83 @@
 namespace {
 
 constexpr std::size_t kShownLines = 5;
+constexpr int kMaxLinkHops = 40; // the kernel's own limit before ELOOP
 const char* const kNoScores = "NO HIGHSCORES";
 
-// Lines of an open file without their "\n", up to maxLines; skipEmpty drops "" lines.
-// False when reading failed part way, so the caller never mistakes a short read for the file.
-bool readLines(std::FILE* file, std::size_t maxLines, bool skipEmpty, std::vector<std::string>& out) {
-    char* buffer = nullptr;
-    std::size_t capacity = 0;
-    ssize_t length;
-    while (out.size() < maxLines && (length = ::getline(&buffer, &capacity, file)) >= 0) {
-        std::string line(buffer, std::size_t(length));
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        if (skipEmpty && line.empty()) continue;
-        out.push_back(std::move(line));
+// Opens fileName only if it is a regular file, without ever waiting: a pipe under the score
+// name would block a plain open until something writes to it. -1 with errno set otherwise
+// (EINVAL for something that is not a regular file).
+int openRegularFile(const std::string& fileName, int access) {
+    int fd = ::open(fileName.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
     }
-    std::free(buffer);
-    return !std::ferror(file);
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+enum class ReadOutcome { Whole, BeyondLimit, Failed };
+
+// The file's bytes from its start, at most maxBytes of them, plus one more to tell a file that
+// goes on (BeyondLimit) from one that ends there.
+ReadOutcome readAtMost(int fd, std::size_t maxBytes, std::string& text) {
+    char buffer[65536];
+    while (true) {
+        std::size_t wanted = std::min(sizeof buffer, maxBytes + 1 - text.size());
+        ssize_t n = ::read(fd, buffer, wanted);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return ReadOutcome::Failed;
+        if (n == 0) return ReadOutcome::Whole;
+        text.append(buffer, std::size_t(n));
+        if (text.size() > maxBytes) return ReadOutcome::BeyondLimit;
+    }
+}
+
+// Lines of text without their "\n" (a last line without one counts), up to maxLines; skipEmpty
+// drops "" lines. False, with the lines before it kept, at a line longer than kScoreLineMaxBytes.
+bool splitLines(const std::string& text, std::size_t maxLines, bool skipEmpty, std::vector<std::string>& out) {
+    std::size_t start = 0;
+    while (out.size() < maxLines && start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (end - start > kScoreLineMaxBytes) return false;
+        if (!skipEmpty || end > start) out.emplace_back(text, start, end - start);
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
 }
 
 // A score file reached through a symbolic link is replaced where it really lives, so the link
-// (someone's way of keeping scores elsewhere) survives the rename.
+// (someone's way of keeping scores elsewhere) survives the rename; a link to a file that does
+// not exist yet has that file created. A link loop is left to the open, which refuses it.
 std::string replaceablePath(const std::string& fileName) {
+    namespace fs = std::filesystem;
+    fs::path path = fileName;
     std::error_code error;
-    if (!std::filesystem::is_symlink(fileName, error)) return fileName;
-    std::filesystem::path target = std::filesystem::canonical(fileName, error);
-    return error ? fileName : target.string();
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        if (!fs::is_symlink(path, error)) return path.string();
+        fs::path target = fs::read_symlink(path, error);
+        if (error) return fileName;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return fileName;
 }
 
-bool writeAll(int fd, const std::string& text) {
+bool writeAllAt(int fd, const std::string& text, off_t offset) {
     std::size_t done = 0;
     while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, offset + off_t(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += std::size_t(n);
@@ -61,35 +108,59 @@ void syncFolderOf(const std::string& fileName) {
     ::close(fd);
 }
 
+std::string stagedName(const std::string& fileName, long pid) {
+    return fileName + "." + std::to_string(pid) + ".new";
+}
+
+// The process id in a staged file's name, or 0 when the name is not one of ours for prefix.
+long stagedWriter(const std::string& name, const std::string& prefix) {
+    const std::string suffix = ".new";
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return 0;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.size() > 9 || digits[0] == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    return std::stol(digits);
+}
+
 } // namespace
+
+void removeStaleStagedFiles(const std::string& fileName) {
+    namespace fs = std::filesystem;
+    const fs::path path = fileName;
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const std::string prefix = path.filename().string() + ".";
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const long writer = stagedWriter(it->path().filename().string(), prefix);
+        // A live writer (or one we may not signal) may still be about to rename its file.
+        if (writer == 0 || writer == long(::getpid())) continue;
+        if (::kill(pid_t(writer), 0) == 0 || errno != ESRCH) continue;
+        ::unlink(it->path().c_str());
+    }
+}
 
 ScoreFileContents readScoreFile(const std::string& fileName) {
     ScoreFileContents contents;
     // Opened for reading and writing, never created or truncated: only a file the game may
-    // rewrite is read here.
-    int fd = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
+    // rewrite is read here. A device or pipe under the score name is nothing to replace.
+    int fd = openRegularFile(fileName, O_RDWR);
     if (fd < 0) {
         contents.state = errno == ENOENT ? ScoreFileState::Absent : ScoreFileState::Locked;
         return contents;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        // A device or pipe under the score file's name is nothing the game should replace.
-        ::close(fd);
-        contents.state = ScoreFileState::Locked;
-        return contents;
-    }
-    std::FILE* file = ::fdopen(fd, "r");
-    if (file == nullptr) {
-        ::close(fd);
-        contents.state = ScoreFileState::Locked;
-        return contents;
-    }
-    bool whole = readLines(file, std::numeric_limits<std::size_t>::max(), true, contents.lines);
-    std::fclose(file);
+    ReadOutcome outcome = readAtMost(fd, kScoreFileMaxBytes, contents.text);
+    ::close(fd);
     // Rewriting from a partial read would lose the unread lines.
-    contents.state = whole ? ScoreFileState::Writable : ScoreFileState::Locked;
-    if (!whole) contents.lines.clear();
+    if (outcome != ReadOutcome::Whole || !splitLines(contents.text, std::numeric_limits<std::size_t>::max(), true,
+                                                     contents.lines)) {
+        contents = ScoreFileContents{};
+        contents.state = ScoreFileState::Locked;
+        return contents;
+    }
+    contents.state = ScoreFileState::Writable;
     return contents;
 }
 
@@ -124,24 +195,27 @@ std::vector<std::string> insertScore(std::uint32_t score, const std::vector<std:
     return result;
 }
 
-std::string stageScoreFile(const std::string& fileName, const std::vector<std::string>& lines) {
+StagedScoreFile stageScoreFile(const std::string& fileName, const std::vector<std::string>& lines) {
+    StagedScoreFile result;
     // One name per process, so two copies of the game never write into the same new file.
-    std::string staged = fileName + "." + std::to_string(::getpid()) + ".new";
+    std::string staged = stagedName(fileName, long(::getpid()));
     int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return "";
+    if (fd < 0) {
+        result.folderRefused = errno == EACCES || errno == EPERM;
+        return result;
+    }
     // The replacement keeps the permissions the player gave the old file.
     struct stat old {};
     if (::stat(fileName.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
 
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+    bool written = writeAllAt(fd, joinLines(lines), 0) && ::fsync(fd) == 0;
     written = (::close(fd) == 0) && written;
     if (!written) {
         ::unlink(staged.c_str());
-        return "";
+        return result;
     }
-    return staged;
+    result.path = staged;
+    return result;
 }
 
 bool commitScoreFile(const std::string& stagedPath, const std::string& fileName) {
@@ -153,25 +227,41 @@ bool commitScoreFile(const std::string& stagedPath, const std::string& fileName)
     return true;
 }
 
+bool rewriteScoreFileInPlace(const std::string& fileName, const std::string& oldText,
+                             const std::vector<std::string>& lines) {
+    int fd = openRegularFile(fileName, O_WRONLY);
+    if (fd < 0) return false;
+    const std::string text = joinLines(lines);
+    // Written over the old bytes before the file is cut to length, so should the write stop part
+    // way, the old bytes go back into space the file already holds.
+    bool written = writeAllAt(fd, text, 0) && ::ftruncate(fd, off_t(text.size())) == 0 && ::fsync(fd) == 0;
+    if (!written && writeAllAt(fd, oldText, 0) && ::ftruncate(fd, off_t(oldText.size())) == 0) ::fsync(fd);
+    ::close(fd);
+    return written;
+}
+
 void saveHighScore(std::uint32_t score, const std::string& baseName) {
     const std::string fileName = replaceablePath(baseName + ".txt");
+    removeStaleStagedFiles(fileName);
     ScoreFileContents old = readScoreFile(fileName);
     if (old.state == ScoreFileState::Locked) return; // its lines matter more than this score
-    std::string staged = stageScoreFile(fileName, insertScore(score, old.lines));
-    if (!staged.empty()) commitScoreFile(staged, fileName);
+    const std::vector<std::string> lines = insertScore(score, old.lines);
+    StagedScoreFile staged = stageScoreFile(fileName, lines);
+    if (!staged.path.empty())
+        commitScoreFile(staged.path, fileName);
+    else if (staged.folderRefused && old.state == ScoreFileState::Writable)
+        rewriteScoreFileInPlace(fileName, old.text, lines);
 }
 
 std::vector<std::string> loadHighScores(const std::string& baseName) {
     // Reading needs no write access: a read-only file still shows its scores.
-    std::FILE* file = std::fopen((baseName + ".txt").c_str(), "re");
-    if (file == nullptr) return {kNoScores};
-    struct stat info {};
-    if (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-        std::fclose(file);
-        return {kNoScores};
-    }
+    int fd = openRegularFile(baseName + ".txt", O_RDONLY);
+    if (fd < 0) return {kNoScores};
+    // Five lines of the longest kind, and one byte more to see where the fifth one ends.
+    std::string text;
+    readAtMost(fd, kShownLines * (kScoreLineMaxBytes + 1), text);
+    ::close(fd);
     std::vector<std::string> lines;
-    readLines(file, kShownLines, false, lines);
-    std::fclose(file);
+    splitLines(text, kShownLines, false, lines);
     return lines;
 }

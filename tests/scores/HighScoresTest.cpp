@@ -1,15 +1,20 @@
 // The score files: insertion order, the five lines shown, and that no save ever loses or mangles
-// what the file held (interrupted saves, unwritable files, lines that are not plain scores).
+// what the file held (interrupted saves, unwritable files, lines that are not plain scores), nor
+// waits or swells on whatever stands under a score file's name.
 #include "scores/HighScores.h"
 #include "support/KitFixture.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <csignal>
+#include <functional>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,6 +33,41 @@ std::string readFile(const fs::path& path) {
 
 void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// Runs body in a child process and returns what it produced, or why it failed. asNobody gives up
+// root first, since root writes through any permission bits. A watchdog ends a child that blocks,
+// so a call that waits for ever fails the test instead of hanging it.
+std::string inChild(bool asNobody, const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "error: pipe";
+    pid_t child = ::fork();
+    if (child < 0) return "error: fork";
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        ::alarm(60);
+        if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        const std::string out = body();
+        if (::write(pipeEnds[1], out.data(), out.size()) != ssize_t(out.size())) ::_exit(5);
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, std::size_t(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return "error: blocked until the watchdog fired";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "error: child status " + std::to_string(status) + " (3: could not drop root, 5: pipe)";
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "|";
+    return text;
 }
 
 class HighScores : public KitFixture {
@@ -131,7 +171,7 @@ TEST_F(HighScores, AnInterruptedSaveLeavesTheOldFileWhole) {
     writeFile("evolvedScore.txt", "500\n300\n");
     ScoreFileContents old = readScoreFile("evolvedScore.txt");
     ASSERT_EQ(old.state, ScoreFileState::Writable);
-    std::string staged = stageScoreFile("evolvedScore.txt", insertScore(900, old.lines));
+    std::string staged = stageScoreFile("evolvedScore.txt", insertScore(900, old.lines)).path;
     ASSERT_FALSE(staged.empty());
 
     // A crash here: the score file still holds exactly what it held, the new list waits beside it.
@@ -156,50 +196,236 @@ TEST_F(HighScores, ASaveThatCannotWriteItsNewFileChangesNothing) {
     EXPECT_EQ(readFile("evolvedScore.txt"), "500\n300\n");
 }
 
-TEST_F(HighScores, AReadOnlyFileKeepsItsLinesAndIsStillShown) {
-    writeFile("evolvedScore.txt", "500\n300\n");
-    ::chmod("evolvedScore.txt", 0444);
-    // The folder stays writable, so a careless save could still rename a new file over this one.
-    ::chmod(folder.c_str(), 0777);
-
-    // Root writes through any permission bits, so when the test runs as root the save and the
-    // load run in a child process that has given up root.
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-        if (::access("evolvedScore.txt", W_OK) == 0) ::_exit(4); // the trick did not work
-        saveHighScore(900, "evolvedScore");
-        std::string shown;
-        for (const std::string& line : loadHighScores("evolvedScore")) shown += line + "|";
-        if (::write(pipeEnds[1], shown.data(), shown.size()) != ssize_t(shown.size())) ::_exit(5);
-        ::_exit(0);
+TEST_F(HighScores, PermissionsDecideBetweenReplacingRewritingInPlaceAndLeavingAlone) {
+    // The saves run as a player who is not root. A read-only file is never replaced, even where
+    // the folder would allow a rename over it; a writable file in a folder that refuses new files
+    // is rewritten in place, since the crash-safe way cannot stage its copy there.
+    struct Case {
+        const char* name;
+        const char* before; // nullptr: no file
+        mode_t fileMode, folderMode;
+        const char* after; // nullptr: still no file
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"read-only file, open folder", "500\n300\n", 0444, 0777, "500\n300\n", "500|300|"},
+        {"read-only file, read-only folder", "500\n300\n", 0444, 0555, "500\n300\n", "500|300|"},
+        {"writable file, read-only folder", "500\n300\n", 0666, 0555, "900\n500\n300\n", "900|500|300|"},
+        {"in place, shorter without its empty lines", "500\n\n\n\n\n\n\n300\n", 0666, 0555, "900\n500\n300\n",
+         "900|500|300|"},
+        {"no file, read-only folder", nullptr, 0, 0555, nullptr, "NO HIGHSCORES|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::chmod(folder.c_str(), 0777);
+        fs::remove("evolvedScore.txt");
+        if (c.before) {
+            writeFile("evolvedScore.txt", c.before);
+            ::chmod("evolvedScore.txt", c.fileMode);
+        }
+        ::chmod(folder.c_str(), c.folderMode);
+        const std::string shown = inChild(true, [] {
+            saveHighScore(900, "evolvedScore");
+            return joined(loadHighScores("evolvedScore"));
+        });
+        ::chmod(folder.c_str(), 0777);
+        EXPECT_EQ(shown, c.shown);
+        if (c.after) {
+            EXPECT_EQ(readFile("evolvedScore.txt"), c.after);
+            struct stat info {};
+            ASSERT_EQ(::stat("evolvedScore.txt", &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, c.fileMode) << "the player's permissions stay";
+            EXPECT_EQ(folderEntries(), std::vector<std::string>{"evolvedScore.txt"});
+        } else {
+            EXPECT_TRUE(folderEntries().empty());
+        }
     }
-    ::close(pipeEnds[1]);
-    std::string shown;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) shown.append(buffer, std::size_t(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "3: could not drop root, 4: the file was still writable, 5: pipe";
-
-    EXPECT_EQ(shown, "500|300|");
-    EXPECT_EQ(readFile("evolvedScore.txt"), "500\n300\n");
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{"evolvedScore.txt"});
 }
 
-TEST_F(HighScores, AScoreFileReachedThroughALinkIsUpdatedWhereItLives) {
-    fs::create_directory("elsewhere");
-    writeFile("elsewhere/scores.txt", "500\n");
-    fs::create_symlink("elsewhere/scores.txt", "evolvedScore.txt");
+TEST_F(HighScores, WhatIsNoRegularFileReadsAsNoScoresAndIsNeverReplaced) {
+    // A pipe would block a plain open until something wrote to it, and a device reads for ever;
+    // neither is a score file, so game over shows no scores and leaves them as they are. The game
+    // runs as a player who is not root, so that a save gone wrong could never replace /dev/null.
+    ::chmod(folder.c_str(), 0777);
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::function<bool()> unchanged;
+    };
+    const Case cases[] = {
+        {"a pipe",
+         [] {
+             ::mkfifo("evolvedScore.txt", 0666);
+             ::chmod("evolvedScore.txt", 0666);
+         },
+         [] { return fs::is_fifo("evolvedScore.txt"); }},
+        {"a link to a device",
+         [] { fs::create_symlink("/dev/null", "evolvedScore.txt"); },
+         [] { return fs::read_symlink("evolvedScore.txt") == "/dev/null" && fs::is_character_file("/dev/null"); }},
+        {"a folder", [] { fs::create_directory("evolvedScore.txt"); },
+         [] { return fs::is_directory("evolvedScore.txt") && fs::is_empty("evolvedScore.txt"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove("evolvedScore.txt");
+        c.make();
+        const std::string shown = inChild(true, [] {
+            std::string first = joined(loadHighScores("evolvedScore"));
+            saveHighScore(900, "evolvedScore");
+            return first + joined(loadHighScores("evolvedScore"));
+        });
+        EXPECT_EQ(shown, "NO HIGHSCORES|NO HIGHSCORES|");
+        EXPECT_TRUE(c.unchanged());
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"evolvedScore.txt"});
+    }
+}
+
+TEST_F(HighScores, FilesAndLinesBeyondTheLimitsAreLeftAsTheyAre) {
+    // Up to the limits a file is an ordinary score file; one byte beyond, it is left byte for byte
+    // and the new score dropped, so a game over never reads or rewrites something huge.
+    const std::string longestLine(kScoreLineMaxBytes, '7');
+    std::string largestFile;
+    while (largestFile.size() + 10 <= kScoreFileMaxBytes) largestFile += "123456789\n";
+    largestFile += std::string(kScoreFileMaxBytes - largestFile.size() - 1, '1') + "\n";
+    ASSERT_EQ(largestFile.size(), kScoreFileMaxBytes);
+
+    struct Case {
+        const char* name;
+        std::string before;
+        bool saved;
+        std::vector<std::string> shown;
+    };
+    const std::vector<std::string> shownOfLargest(5, "123456789");
+    const Case cases[] = {
+        {"longest line", "500\n" + longestLine + "\n", true, {"500", longestLine, "5"}},
+        {"line one byte longer", "500\n" + longestLine + "8\n300\n", false, {"500"}},
+        {"long last line without a break", "500\n" + longestLine + "8", false, {"500"}},
+        {"long first line", longestLine + "8\n500\n", false, {}},
+        {"largest file", largestFile, true, shownOfLargest},
+        {"file one byte larger", largestFile + "\n", false, shownOfLargest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("wavesScore.txt", c.before);
+        saveHighScore(5, "wavesScore");
+        const std::string after = readFile("wavesScore.txt");
+        // Every line here is above 5, so a save appends it.
+        if (c.saved) {
+            EXPECT_TRUE(after == c.before + "5\n") << "the score was not appended";
+        } else {
+            EXPECT_TRUE(after == c.before) << "the file changed";
+        }
+        EXPECT_EQ(loadHighScores("wavesScore"), c.shown);
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"wavesScore.txt"});
+    }
+}
+
+TEST_F(HighScores, ALinkUnderTheScoreNameIsKeptAndItsFileUpdatedOrCreated) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> links; // name, target, in the order made
+        const char* baseName;
+        const char* file;   // where the scores really live
+        const char* before; // nullptr: that file does not exist yet
+        const char* after;
+    };
+    const Case cases[] = {
+        {"to an existing file", {{"evolvedScore.txt", "elsewhere/scores.txt"}}, "evolvedScore", "elsewhere/scores.txt",
+         "500\n", "600\n500\n"},
+        {"dangling", {{"evolvedScore.txt", "elsewhere/scores.txt"}}, "evolvedScore", "elsewhere/scores.txt", nullptr,
+         "600\n"},
+        {"dangling, relative to the link's own folder", {{"sub/evolvedScore.txt", "../elsewhere/scores.txt"}},
+         "sub/evolvedScore", "elsewhere/scores.txt", nullptr, "600\n"},
+        {"dangling through a second link",
+         {{"evolvedScore.txt", "hop.txt"}, {"hop.txt", "elsewhere/scores.txt"}}, "evolvedScore",
+         "elsewhere/scores.txt", nullptr, "600\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+        fs::create_directory("elsewhere");
+        fs::create_directory("sub");
+        for (const auto& [name, target] : c.links) fs::create_symlink(target, name);
+        if (c.before) writeFile(c.file, c.before);
+
+        saveHighScore(600, c.baseName);
+        for (const auto& [name, target] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(name)) << name;
+            EXPECT_EQ(fs::read_symlink(name), target) << name;
+        }
+        EXPECT_EQ(readFile(c.file), c.after);
+        EXPECT_EQ(loadHighScores(c.baseName).front(), "600");
+        EXPECT_EQ(std::distance(fs::directory_iterator("elsewhere"), fs::directory_iterator()), 1)
+            << "only the score file, nothing staged left beside it";
+    }
+}
+
+TEST_F(HighScores, LinksThatLeadNowhereUsefulAreLeftAlone) {
+    const std::pair<const char*, std::vector<std::pair<const char*, const char*>>> cases[] = {
+        {"a loop", {{"evolvedScore.txt", "other.txt"}, {"other.txt", "evolvedScore.txt"}}},
+        {"into a missing folder", {{"evolvedScore.txt", "missing/scores.txt"}}},
+    };
+    for (const auto& [name, links] : cases) {
+        SCOPED_TRACE(name);
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+        for (const auto& [link, target] : links) fs::create_symlink(target, link);
+        saveHighScore(600, "evolvedScore");
+        EXPECT_EQ(loadHighScores("evolvedScore"), std::vector<std::string>{"NO HIGHSCORES"});
+        for (const auto& [link, target] : links) EXPECT_EQ(fs::read_symlink(link), target) << link;
+        EXPECT_EQ(folderEntries().size(), links.size());
+    }
+}
+
+TEST_F(HighScores, ASaveClearsWhatSavesKilledBeforeTheirRenameLeftBehind) {
+    writeFile("evolvedScore.txt", "500\n");
+    // One game killed between staging and renaming, and one still about to rename (it waits on a
+    // pipe until this process has saved).
+    pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        stageScoreFile("evolvedScore.txt", {"900", "500"});
+        ::_exit(0);
+    }
+    ::waitpid(killed, nullptr, 0);
+    int go[2], ready[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t live = ::fork();
+    ASSERT_GE(live, 0);
+    if (live == 0) {
+        std::string staged = stageScoreFile("evolvedScore.txt", {"800", "500"}).path;
+        char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(1);
+        ::_exit(commitScoreFile(staged, "evolvedScore.txt") ? 0 : 2);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+
+    const std::string killedFile = "evolvedScore.txt." + std::to_string(killed) + ".new";
+    const std::string liveFile = "evolvedScore.txt." + std::to_string(live) + ".new";
+    // Names that are not this file's staged files, whoever made them, are never touched.
+    const std::vector<std::string> others = {
+        "wavesScore.txt." + std::to_string(killed) + ".new", "evolvedScore.txt." + std::to_string(killed) + ".old",
+        "evolvedScore.txt.12ab.new", "evolvedScore.txt.0" + std::to_string(killed) + ".new",
+        "evolvedScore.txt..new", "xevolvedScore.txt." + std::to_string(killed) + ".new"};
+    for (const std::string& name : others) writeFile(name, "keep\n");
+    ASSERT_TRUE(fs::exists(killedFile));
+    ASSERT_TRUE(fs::exists(liveFile));
+
     saveHighScore(600, "evolvedScore");
-    EXPECT_TRUE(fs::is_symlink("evolvedScore.txt"));
-    EXPECT_EQ(readFile("elsewhere/scores.txt"), "600\n500\n");
+    EXPECT_FALSE(fs::exists(killedFile));
+    EXPECT_TRUE(fs::exists(liveFile)) << "a writer still alive keeps its file";
+    for (const std::string& name : others) EXPECT_TRUE(fs::exists(name)) << name;
+    EXPECT_EQ(readFile("evolvedScore.txt"), "600\n500\n");
+
+    ASSERT_EQ(::write(go[1], &byte, 1), 1);
+    int status = 0;
+    ::waitpid(live, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {go[0], go[1], ready[0], ready[1]}) ::close(fd);
+    // The other game's rename wins, as two copies of the game always could overwrite each other.
+    EXPECT_EQ(readFile("evolvedScore.txt"), "800\n500\n");
+    EXPECT_FALSE(fs::exists(liveFile));
 }
 
 } // namespace
