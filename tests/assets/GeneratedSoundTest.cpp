@@ -63,7 +63,7 @@ TEST_F(GeneratedSound, EveryFileOpensThroughTheAudioLayer) {
     }
 }
 
-// The whole file decoded by the mixer into its output format (16-bit, interleaved).
+// The whole file decoded by the mixer into its output format, as 16-bit samples, interleaved.
 struct Decoded {
     int channels = 0;
     std::vector<std::int16_t> samples;
@@ -79,7 +79,8 @@ const Decoded& decode(const std::string& path) {
     Decoded& d = cache[path];
     int rate = 0, channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_S16SYS || rate != 44100) {
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || (format != AUDIO_S16SYS && format != AUDIO_F32SYS) ||
+        rate != 44100) {
         cache.erase(path);
         static const Decoded none;
         return none;
@@ -91,8 +92,14 @@ const Decoded& decode(const std::string& path) {
         return none;
     }
     d.channels = channels;
-    const auto* begin = reinterpret_cast<const std::int16_t*>(chunk->abuf);
-    d.samples.assign(begin, begin + chunk->alen / 2);
+    if (format == AUDIO_F32SYS) { // a float mixer: as 16 bits, the way SDL converts for a device
+        const auto* begin = reinterpret_cast<const float*>(chunk->abuf);
+        for (const float* f = begin; f < begin + chunk->alen / 4; ++f)
+            d.samples.push_back(std::int16_t(std::clamp(*f, -1.0f, 1.0f) * 32767.0f));
+    } else {
+        const auto* begin = reinterpret_cast<const std::int16_t*>(chunk->abuf);
+        d.samples.assign(begin, begin + chunk->alen / 2);
+    }
     Mix_FreeChunk(chunk);
     return d;
 }
