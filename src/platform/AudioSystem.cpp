@@ -1,5 +1,6 @@
 #include "platform/AudioSystem.h"
 
+#include "platform/AlsaQuiet.h"
 #include "platform/AudioChannel.h"
 #include "platform/AudioLimiter.h"
 #include "platform/AudioMixerState.h"
@@ -7,6 +8,8 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+
+#include <cstdio>
 
 #include <memory>
 
@@ -105,10 +108,21 @@ AudioResult AudioSystem::init(int maxChannels, unsigned, void*) {
     if (state.open)
         return AudioResult::Ok;
     bool silent = false;
-    if (!openDevice()) {
-        if (!openSilentDevice())
+    bool opened = false;
+    std::string why;
+    {
+        AlsaQuiet quiet; // the probe's library noise, not the outcome
+        opened = openDevice();
+        if (!opened)
+            why = SDL_GetError();
+    }
+    if (!opened) {
+        if (!openSilentDevice()) {
+            std::fprintf(stderr, "Kavoryn: cannot start sound: %s\n", SDL_GetError());
             return AudioResult::Uninitialized;
+        }
         silent = true;
+        std::fprintf(stderr, "Kavoryn: no sound device (%s); playing without sound\n", why.c_str());
     }
     installLimiter();
     // The decoders are loaded on first use when this fails; WAV needs none.

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -139,8 +140,17 @@ void SdlKit::present() {
         windowShown = true;
     }
     presenter->present(screen.data(), texts);
+    if (updates == 2 && SDL_getenv("KAVORYN_STARTUP_TRACE")) reportFirstFrame();
     if (textCache) textCache->endFrame();
     pacer.framePresented();
+}
+
+void SdlKit::reportFirstFrame() {
+    // Wall-clock time, so a script that noted the time it started the game can subtract.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::fprintf(stderr, "Kavoryn: first frame presented at %lld.%03ld s (%s path)\n", (long long)now.tv_sec,
+                 now.tv_nsec / 1000000, presenter->name());
 }
 
 void SdlKit::collectTexts(std::vector<Presenter::Text>& texts) {

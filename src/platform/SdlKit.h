@@ -70,6 +70,7 @@ private:
     bool createWindow(int width, int height);
     void present();
     void collectTexts(std::vector<Presenter::Text>& texts);
+    void reportFirstFrame(); // for start-up measurements: KAVORYN_STARTUP_TRACE set
     void handleEvent(const SDL_Event& event);
     void waitWhileInactive();
     bool inactive() const { return minimised || focusLost; }
