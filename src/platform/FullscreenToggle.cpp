@@ -17,11 +17,13 @@ bool FullscreenToggle::isFullscreen(SDL_Window* window) {
 
 bool FullscreenToggle::toggle(SDL_Window* window) {
     if (!window) return false;
-    // SDL remembers the windowed size and place and gives them back on the way out.
-    const Uint32 flags = isFullscreen(window) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (SDL_SetWindowFullscreen(window, flags) != 0) {
+    const bool leaving = isFullscreen(window);
+    if (!leaving) SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+    if (SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         std::fprintf(stderr, "Kavoryn: cannot switch fullscreen: %s\n", SDL_GetError());
         return false;
     }
+    // Window managers put the windowed size back by themselves, but not every video driver does.
+    if (leaving && windowedWidth > 0 && windowedHeight > 0) SDL_SetWindowSize(window, windowedWidth, windowedHeight);
     return true;
 }

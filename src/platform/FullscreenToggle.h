@@ -12,6 +12,9 @@ public:
     // modifier; a held key's repeats are not.
     static bool isToggle(const SDL_KeyboardEvent& key);
     // Switches window over; false (the window unchanged) when the window system refused.
-    static bool toggle(SDL_Window* window);
+    bool toggle(SDL_Window* window);
     static bool isFullscreen(SDL_Window* window);
+
+private:
+    int windowedWidth = 0, windowedHeight = 0; // window units, before going fullscreen
 };

@@ -1,6 +1,5 @@
 #include "platform/SdlKit.h"
 
-#include "platform/FullscreenToggle.h"
 #include "platform/ImageLoader.h"
 #include "platform/PresentPath.h"
 #include "platform/SdlFonts.h"
@@ -186,7 +185,7 @@ void SdlKit::handleEvent(const SDL_Event& event) {
         }
         break;
     case SDL_KEYDOWN: {
-        if (FullscreenToggle::isToggle(event.key)) FullscreenToggle::toggle(window);
+        if (FullscreenToggle::isToggle(event.key)) fullscreen.toggle(window);
         const int key = virtualKeys[event.key.keysym.scancode % SDL_NUM_SCANCODES];
         if (key) {
             tappedKeys[key] = 1;

@@ -6,6 +6,7 @@
 // or the window is minimised or unfocused.
 #pragma once
 
+#include "platform/FullscreenToggle.h"
 #include "platform/Kit.h"
 #include "platform/Presenter.h"
 #include "platform/SdlController.h"
@@ -106,4 +107,5 @@ private:
     int wheel = 0;                           // wheel steps, summed since the start
 
     SdlController controller;
+    FullscreenToggle fullscreen;
 };

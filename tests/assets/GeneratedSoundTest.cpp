@@ -19,20 +19,22 @@ struct SoundFile {
     const char* name;
     bool music;
     double minSeconds, maxSeconds;
+    double peakDb; // effects: where the generator puts the peak
 };
 
 const SoundFile kSounds[] = {
-    {"evolved.mp3", true, 60, 120},
-    {"main_menu_music.ogg", true, 60, 120},
-    {"deadline.ogg", true, 60, 120},
-    {"waves.ogg", true, 60, 120},
-    {"menu_nav_sound.mp3", false, 0.01, 0.1},
-    {"fire_normal.wav", false, 0.01, 0.12},
-    {"enemy_explode.ogg", false, 0.3, 0.5},
-    {"enemy_blue_spawn.ogg", false, 0.15, 0.35},
-    {"enemy_green_spawn.ogg", false, 0.15, 0.35},
-    {"enemy_purple_spawn.ogg", false, 0.15, 0.35},
-    {"enemy_orange_spawn.ogg", false, 0.15, 0.35},
+    {"evolved.mp3", true, 60, 120, 0},
+    {"main_menu_music.ogg", true, 60, 120, 0},
+    {"deadline.ogg", true, 60, 120, 0},
+    {"waves.ogg", true, 60, 120, 0},
+    {"menu_nav_sound.mp3", false, 0.01, 0.1, -6},
+    // Heard ten times a second while firing: well under the music.
+    {"fire_normal.wav", false, 0.01, 0.12, -16},
+    {"enemy_explode.ogg", false, 0.3, 0.5, -6},
+    {"enemy_blue_spawn.ogg", false, 0.15, 0.35, -6},
+    {"enemy_green_spawn.ogg", false, 0.15, 0.35, -6},
+    {"enemy_purple_spawn.ogg", false, 0.15, 0.35, -6},
+    {"enemy_orange_spawn.ogg", false, 0.15, 0.35, -6},
 };
 
 std::string pathOf(const SoundFile& s) { return std::string(KAVORYN_DATA_DIR) + "/sounds/" + s.name; }
@@ -119,7 +121,7 @@ TEST_F(GeneratedSound, DecodedSoundsNeverClipAndLastAsLongAsTheirUseAllows) {
         if (s.music) {
             EXPECT_LT(peakDb, -1.0) << "music leaves headroom";
         } else {
-            EXPECT_NEAR(peakDb, -6.0, 2.5) << "effects peak near -6 dBFS";
+            EXPECT_NEAR(peakDb, s.peakDb, 2.5) << "effects peak where the generator puts them";
         }
     }
 }
