@@ -65,6 +65,7 @@ window_named() {
 }
 # Starts the game with the environment given; sets game_pid.
 start_game() {
+    rm -f "$work/game.log" # the last run's trace must not be read for this one
     env "$@" "$game" >"$work/game.log" 2>&1 &
     game_pid=$!
 }

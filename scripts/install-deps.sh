@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev
           libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
           fonts-wine fonts-dejavu-core xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils)
+packages+=(openbox) # a window manager: fullscreen under Xvfb only resizes the window with one
 if [[ "${1:-}" == "--assets" ]]; then
     packages+=(libcairo2-dev libvorbis-dev libmp3lame-dev libpng-dev)
 fi
