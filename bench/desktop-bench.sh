@@ -77,17 +77,26 @@ stop_game() {
     wait "$game_pid" 2>/dev/null
     game_pid=""
 }
-# Waits for the first frame (the trace line), answers the controller question if a box shows
-# it, and gives the menu a moment to settle.
-reach_menu() {
-    for _ in $(seq 1 200); do grep -q "first frame presented" "$work/game.log" && break; sleep 0.05; done
+# Waits for the first frame (the trace line), answering No to the controller question when a
+# box shows it (the game asks it before its first frame where no controller is attached; where
+# no box can be shown, the kit answers by itself).
+wait_first_frame() {
     local box
-    box=$(window_named 'Controller Unplugged!')
-    if [[ -n "$box" ]]; then
-        xdotool windowfocus "$box" 2>/dev/null
-        sleep 0.2
-        xdotool key Escape
-    fi
+    for _ in $(seq 1 400); do
+        grep -q "first frame presented" "$work/game.log" 2>/dev/null && return 0
+        box=$(xdotool search --limit 1 --name 'Controller Unplugged!' 2>/dev/null || true)
+        [[ -z "$box" ]] && box=$(window_named 'Controller Unplugged!')
+        if [[ -n "$box" ]]; then
+            xdotool windowfocus "$box" 2>/dev/null
+            xdotool key Escape
+        fi
+        sleep 0.025
+    done
+    return 1
+}
+# The first frame, then a moment for the menu to settle.
+reach_menu() {
+    wait_first_frame
     sleep 1
     local win
     win=$(window_named Kavoryn)
@@ -163,16 +172,19 @@ for path in "${paths[@]}"; do
     echo "=== present path: $path ($display, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)) ==="
     common=(KAVORYN_PRESENT="$path" SDL_AUDIODRIVER=dummy)
 
-    # Start-up: five starts, the first frame's moment against the moment of the start.
+    # Start-up: five starts, the first frame's moment against the moment of the start, less the
+    # time the controller question was open (the kit reports it).
     times=()
     for run in 1 2 3 4 5; do
         t0=$(date +%s%N)
         start_game "${common[@]}" KAVORYN_STARTUP_TRACE=1
-        for _ in $(seq 1 200); do grep -q "first frame presented" "$work/game.log" && break; sleep 0.05; done
-        shown=$(awk '/first frame presented at/ { print $6 }' "$work/game.log")
-        grep -m1 "first frame presented" "$work/game.log" | sed 's/.*(/  (/' | head -1 >"$work/pathname"
+        wait_first_frame
+        line=$(grep -m1 "first frame presented at" "$work/game.log")
+        shown=$(awk '{ print $6 }' <<<"$line")
+        boxes=$(sed -n 's/.*; \([0-9]*\) ms in message boxes.*/\1/p' <<<"$line")
+        sed 's/.*(/  (/' <<<"$line" >"$work/pathname"
         stop_game
-        [[ -n "$shown" ]] && times+=("$(awk -v s="$shown" -v t="$t0" 'BEGIN { printf "%.0f", s * 1000 - t / 1e6 }')")
+        [[ -n "$shown" ]] && times+=("$(awk -v s="$shown" -v t="$t0" -v b="${boxes:-0}" 'BEGIN { printf "%.0f", s * 1000 - t / 1e6 - b }')")
     done
     sorted=$(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')
     median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')

@@ -145,11 +145,13 @@ void SdlKit::present() {
 }
 
 void SdlKit::reportFirstFrame() {
-    // Wall-clock time, so a script that noted the time it started the game can subtract.
+    // Wall-clock time, so a script that noted the time it started the game can subtract; and the
+    // time message boxes were open before it, which is the player's, not the start-up's.
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::fprintf(stderr, "Kavoryn: first frame presented at %lld.%03ld s (%s path)\n", (long long)now.tv_sec,
-                 now.tv_nsec / 1000000, presenter->name());
+    const long long waited = std::chrono::duration_cast<std::chrono::milliseconds>(stopped).count();
+    std::fprintf(stderr, "Kavoryn: first frame presented at %lld.%03ld s (%s path; %lld ms in message boxes)\n",
+                 (long long)now.tv_sec, now.tv_nsec / 1000000, presenter->name(), waited);
 }
 
 void SdlKit::collectTexts(std::vector<Presenter::Text>& texts) {
