@@ -132,10 +132,11 @@ cpu_percent_over() { # pid seconds command...: runs the command, prints the game
     awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.1f", 100 * t / hz / s }'
 }
 
-analyse_audio() { # firing capture, quiet capture, first and last second of the play compared
+analyse_audio() { # firing capture, quiet capture, the second play began in each
     python3 - "$@" <<'PY'
 import array, math, sys
-fire, quiet, first_s, last_s = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4])
+fire, quiet = sys.argv[1], sys.argv[2]
+play_fire, play_quiet = float(sys.argv[3]), float(sys.argv[4])
 def load(path):
     raw = open(path, 'rb').read()
     f = array.array('f'); f.frombytes(raw[: len(raw) // 4 * 4])
@@ -155,14 +156,15 @@ windows = [a[i:i + rate // 10] for i in range(0, len(a), rate // 10)]
 worst = max((sum(1 for v in w if abs(v) >= full) / len(w) for w in windows if w), default=0)
 clipping_s = sum(1 for i in range(0, len(a), rate) if any(abs(v) >= full for v in a[i:i + rate]))
 peak = max((abs(v) for v in a), default=0)
-# The same span of play in both runs: the music starts with the mode, so the same music.
-start, end = int(first_s * rate), int(last_s * rate)
-music = power(b[start:end]); both = power(a[start:end])
+# The same span of play in both runs, 2 to 20 s into the mode: the music starts with the mode,
+# so it is the same music in both.
+def span(x, play): return x[int((play + 2) * rate) // 2 * 2: int((play + 20) * rate) // 2 * 2]
+music = power(span(b, play_quiet)); both = power(span(a, play_fire))
 effects = max(both - music, 1e-12)
 print(f"audio format {fmt}; {len(a) / rate:.1f} s captured")
 print(f"clipped samples: {clipped} (seconds with any: {clipping_s}; worst 100 ms: {100 * worst:.1f} %)")
 print(f"peak {db(peak * peak):.2f} dBFS")
-print(f"music alone (play {first_s:.0f}-{last_s:.0f} s, not firing): {db(music):.1f} dBFS rms")
+print(f"music alone (2-20 s into play, not firing): {db(music):.1f} dBFS rms")
 print(f"effects added by continuous fire: {db(effects):.1f} dBFS rms")
 print(f"music over effects: {db(music) - db(effects):+.1f} dB")
 PY
@@ -201,14 +203,18 @@ for path in "${paths[@]}"; do
     stop_game
 
     # Sound: the same route on the disk driver, with and without firing.
-    # About 5 s of menu, then play; the levels compare seconds 8 to 26 of both captures.
+    # A few seconds of menu, then play. The capture runs from the device's opening, a moment
+    # after the start: where play began in it is timed from the start (to within that moment).
+    declare -A play_at
     for run in fire quiet; do
+        t0=$(now_ms)
         start_game KAVORYN_PRESENT="$path" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$run.raw" KAVORYN_STARTUP_TRACE=1
         reach_menu
         sleep 1.5
         start_evolved
+        play_at[$run]=$(awk -v t=$(($(now_ms) - t0)) 'BEGIN { printf "%.2f", t / 1000 - 1 }') # less start_evolved's last second
         if [[ $run == fire ]]; then fly fire 60; else fly still 23; fi
         stop_game
     done
-    analyse_audio "$work/fire.raw" "$work/quiet.raw" 8 26
+    analyse_audio "$work/fire.raw" "$work/quiet.raw" "${play_at[fire]}" "${play_at[quiet]}"
 done
