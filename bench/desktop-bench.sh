@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real game on a desktop, measured from outside under a virtual X display of its own:
 #   - start to the first presented menu frame (median of 5 starts; the kit prints the moment
-#     when KAVORYN_STARTUP_TRACE is set),
+#     when KAVORYN_STARTUP_TRACE is set), and the processor time spent until then,
 #   - processor time of all the game's threads as % of one core, 10 s in the main menu and 10 s
 #     of play (Evolved, moving and firing),
 #   - resident memory in the main menu and after 60 s of play,
@@ -177,6 +177,7 @@ for path in "${paths[@]}"; do
     # Start-up: five starts, the first frame's moment against the moment of the start, less the
     # time the controller question was open (the kit reports it).
     times=()
+    cpu_ms=()
     for run in 1 2 3 4 5; do
         t0=$(date +%s%N)
         start_game "${common[@]}" KAVORYN_STARTUP_TRACE=1
@@ -184,6 +185,7 @@ for path in "${paths[@]}"; do
         line=$(grep -m1 "first frame presented at" "$work/game.log")
         shown=$(awk '{ print $6 }' <<<"$line")
         boxes=$(sed -n 's/.*; \([0-9]*\) ms in message boxes.*/\1/p' <<<"$line")
+        cpu_ms+=("$(sed -n 's/.*; \([0-9]*\) ms of processor time.*/\1/p' <<<"$line")")
         sed 's/.*(/  (/' <<<"$line" >"$work/pathname"
         stop_game
         [[ -n "$shown" ]] && times+=("$(awk -v s="$shown" -v t="$t0" -v b="${boxes:-0}" 'BEGIN { printf "%.0f", s * 1000 - t / 1e6 - b }')")
@@ -191,6 +193,8 @@ for path in "${paths[@]}"; do
     sorted=$(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')
     median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
     echo "start to first menu frame: median ${median} ms (runs: ${sorted}ms)$(cat "$work/pathname")"
+    cpu_median=$(printf '%s\n' "${cpu_ms[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+    echo "processor time to the first frame (all threads, less sensitive to the machine's load): median ${cpu_median} ms"
 
     # Menu and play: processor time and resident memory.
     start_game "${common[@]}" KAVORYN_STARTUP_TRACE=1

@@ -150,8 +150,11 @@ void SdlKit::reportFirstFrame() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const long long waited = std::chrono::duration_cast<std::chrono::milliseconds>(stopped).count();
-    std::fprintf(stderr, "Kavoryn: first frame presented at %lld.%03ld s (%s path; %lld ms in message boxes)\n",
-                 (long long)now.tv_sec, now.tv_nsec / 1000000, presenter->name(), waited);
+    const double processorMs = 1000.0 * double(std::clock()) / CLOCKS_PER_SEC; // all threads
+    std::fprintf(stderr,
+                 "Kavoryn: first frame presented at %lld.%03ld s (%s path; %lld ms in message boxes; %.0f ms of "
+                 "processor time)\n",
+                 (long long)now.tv_sec, now.tv_nsec / 1000000, presenter->name(), waited, processorMs);
 }
 
 void SdlKit::collectTexts(std::vector<Presenter::Text>& texts) {

@@ -28,13 +28,13 @@ const SoundFile kSounds[] = {
     {"deadline.ogg", true, 60, 120, 0},
     {"waves.ogg", true, 60, 120, 0},
     {"menu_nav_sound.mp3", false, 0.01, 0.1, -6},
-    // Heard ten times a second while firing: well under the music.
+    // The sounds of play sit under the music; the fire zap, ten a second, well under it.
     {"fire_normal.wav", false, 0.01, 0.12, -16},
-    {"enemy_explode.ogg", false, 0.3, 0.5, -6},
-    {"enemy_blue_spawn.ogg", false, 0.15, 0.35, -6},
-    {"enemy_green_spawn.ogg", false, 0.15, 0.35, -6},
-    {"enemy_purple_spawn.ogg", false, 0.15, 0.35, -6},
-    {"enemy_orange_spawn.ogg", false, 0.15, 0.35, -6},
+    {"enemy_explode.ogg", false, 0.3, 0.5, -12},
+    {"enemy_blue_spawn.ogg", false, 0.15, 0.35, -10},
+    {"enemy_green_spawn.ogg", false, 0.15, 0.35, -10},
+    {"enemy_purple_spawn.ogg", false, 0.15, 0.35, -10},
+    {"enemy_orange_spawn.ogg", false, 0.15, 0.35, -10},
 };
 
 std::string pathOf(const SoundFile& s) { return std::string(KAVORYN_DATA_DIR) + "/sounds/" + s.name; }

@@ -73,7 +73,7 @@ Pcm makeExplosion() {
         const float mixd = boom * 0.9f + noise * 1.1f + crackle * 0.5f;
         b[i] = std::tanh(mixd * 1.8f);
     }
-    return finish(std::move(b), 0.5, 80);
+    return finish(std::move(b), 0.5, 80, kExplosionPeakDb);
 }
 
 Pcm makeSpawnChirp(int kind) {
@@ -111,5 +111,5 @@ Pcm makeSpawnChirp(int kind) {
         const float env = std::min(1.0f, t * 200) * (1.0f - 0.6f * u);
         b[i] = s * env;
     }
-    return finish(std::move(b), 2, 40);
+    return finish(std::move(b), 2, 40, kSpawnPeakDb);
 }
