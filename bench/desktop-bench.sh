@@ -180,7 +180,8 @@ for path in "${paths[@]}"; do
     cpu_ms=()
     for run in 1 2 3 4 5; do
         t0=$(date +%s%N)
-        start_game "${common[@]}" KAVORYN_STARTUP_TRACE=1
+        # As a player starts it: the machine's own sound device (or its absence) is part of it.
+        start_game KAVORYN_PRESENT="$path" KAVORYN_STARTUP_TRACE=1
         wait_first_frame
         line=$(grep -m1 "first frame presented at" "$work/game.log")
         shown=$(awk '{ print $6 }' <<<"$line")
