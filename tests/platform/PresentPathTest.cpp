@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -149,7 +150,11 @@ TEST(PresentPaths, BothShowTheSamePictureAtEverySize) {
         for (PathKit* k : {&software, &gpu}) {
             k->resize(size.w, size.h);
             k->drawScene();
+            const std::uint8_t* buffer = k->kit->screenBuffer();
+            const std::vector<std::uint8_t> drawn(buffer, buffer + 1280 * 720 * 4);
             ASSERT_TRUE(k->kit->update());
+            EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), k->kit->screenBuffer()))
+                << "texts are laid over the picture, never into the game's buffer";
             shown[i] = k->presented(w[i], h[i]);
             ++i;
         }
