@@ -30,7 +30,7 @@ const SoundFile kSounds[] = {
     {"menu_nav_sound.mp3", false, 0.01, 0.1, -6},
     // The sounds of play sit under the music; the fire zap, ten a second, well under it.
     {"fire_normal.wav", false, 0.01, 0.12, -16},
-    {"enemy_explode.ogg", false, 0.3, 0.5, -12},
+    {"enemy_explode.ogg", false, 0.3, 0.5, -15},
     {"enemy_blue_spawn.ogg", false, 0.15, 0.35, -10},
     {"enemy_green_spawn.ogg", false, 0.15, 0.35, -10},
     {"enemy_purple_spawn.ogg", false, 0.15, 0.35, -10},

@@ -15,5 +15,5 @@ constexpr float kEffectPeakDb = -6.0f;
 // At -6 dBFS continuous fire, with the explosions of what it hit, summed to more than the
 // music's own level and buried it (and clipped the mix).
 constexpr float kFireZapPeakDb = -16.0f;
-constexpr float kExplosionPeakDb = -12.0f;
+constexpr float kExplosionPeakDb = -15.0f;
 constexpr float kSpawnPeakDb = -10.0f;
