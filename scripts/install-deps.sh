@@ -11,7 +11,8 @@ game=(build-essential cmake pkg-config
       libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev
       fonts-wine fonts-dejavu-core)
 test=(libgtest-dev libgmock-dev xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils
-      desktop-file-utils appstream groff-base dpkg-dev)
+      desktop-file-utils appstream groff-base dpkg-dev
+      openbox) # a window manager: under Xvfb fullscreen only resizes the window with one
 assets=(libcairo2-dev libvorbis-dev libmp3lame-dev libpng-dev)
 # The sanitizer and fuzzing stages of .ci/run: clang, its sanitizer and libFuzzer runtimes, and
 # llvm-symbolizer for readable reports. Building, running or testing the game never needs them.

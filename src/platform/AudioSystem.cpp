@@ -1,22 +1,53 @@
 #include "platform/AudioSystem.h"
 
+#include "platform/AlsaQuiet.h"
 #include "platform/AudioChannel.h"
+#include "platform/AudioLimiter.h"
 #include "platform/AudioMixerState.h"
 #include "platform/AudioSound.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdio>
+
+#include <memory>
+
 namespace {
 
 constexpr int kFrequency = 44100; // Hz
 constexpr int kOutputChannels = 2; // stereo
 constexpr int kChunkSize = 1024;  // sample frames per mix, about 23 ms
+// SDL_mixer sums channels in the device's format: into 16 bits it clamps every sample that
+// overflows, and a limiter after it would see the damage already done; in float it sums freely,
+// the limiter brings the peaks down, and SDL converts for the device afterwards.
+constexpr Uint16 kMixFormat = AUDIO_F32SYS;
+
+// Runs on the audio thread for every mixed block; installed only over a float mix.
+void SDLCALL limitMix(void* limiter, Uint8* stream, int bytes) {
+    const int frames = bytes / int(sizeof(float) * kOutputChannels);
+    static_cast<AudioLimiter*>(limiter)->process(reinterpret_cast<float*>(stream), frames);
+}
+
+// The limiter of the open device; touched by the audio thread only between Mix_SetPostMix calls.
+std::unique_ptr<AudioLimiter>& masterLimiter() {
+    static std::unique_ptr<AudioLimiter> limiter;
+    return limiter;
+}
+
+void installLimiter() {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) == 0 || format != kMixFormat || channels != kOutputChannels)
+        return; // a mix the limiter cannot read: play it as it comes
+    masterLimiter() = std::make_unique<AudioLimiter>(channels, frequency);
+    Mix_SetPostMix(limitMix, masterLimiter().get());
+}
 
 bool openDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kOutputChannels, kChunkSize) == 0)
+    if (Mix_OpenAudio(kFrequency, kMixFormat, kOutputChannels, kChunkSize) == 0)
         return true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -61,6 +92,8 @@ AudioSystem::~AudioSystem() {
         return;
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
+    Mix_SetPostMix(nullptr, nullptr); // waits for a mix in progress: the limiter is free after it
+    masterLimiter().reset();
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -75,11 +108,23 @@ AudioResult AudioSystem::init(int maxChannels, unsigned, void*) {
     if (state.open)
         return AudioResult::Ok;
     bool silent = false;
-    if (!openDevice()) {
-        if (!openSilentDevice())
-            return AudioResult::Uninitialized;
-        silent = true;
+    bool opened = false;
+    std::string why;
+    {
+        AlsaQuiet quiet; // the probe's library noise, not the outcome
+        opened = openDevice();
+        if (!opened)
+            why = SDL_GetError();
     }
+    if (!opened) {
+        if (!openSilentDevice()) {
+            std::fprintf(stderr, "Kavoryn: cannot start sound: %s\n", SDL_GetError());
+            return AudioResult::Uninitialized;
+        }
+        silent = true;
+        std::fprintf(stderr, "Kavoryn: no sound device (%s); playing without sound\n", why.c_str());
+    }
+    installLimiter();
     // The decoders are loaded on first use when this fails; WAV needs none.
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     int channels = Mix_AllocateChannels(maxChannels > 0 ? maxChannels : 1);

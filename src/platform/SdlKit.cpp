@@ -1,6 +1,7 @@
 #include "platform/SdlKit.h"
 
 #include "platform/ImageLoader.h"
+#include "platform/PresentPath.h"
 #include "platform/SdlFonts.h"
 #include "platform/SdlKeyMap.h"
 #include "platform/SdlTextCache.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -39,8 +41,7 @@ SdlKit::~SdlKit() {
     textCache.reset(); // textures before their renderer
     fonts.reset();     // fonts before TTF_Quit
     controller.close();
-    if (screenTexture) SDL_DestroyTexture(screenTexture);
-    if (renderer) SDL_DestroyRenderer(renderer);
+    presenter.reset(); // the renderer before its window
     if (window) SDL_DestroyWindow(window);
     if (ttfStarted) TTF_Quit();
     if (imgStarted) IMG_Quit();
@@ -61,7 +62,7 @@ bool SdlKit::initSdl() {
     return true;
 }
 
-bool SdlKit::createWindow(int width, int height) {
+SDL_Window* SdlKit::makeWindow(int width, int height) {
     // On a desktop smaller than the picture, open scaled down to the usable area, same shape.
     int windowWidth = width, windowHeight = height;
     SDL_Rect usable;
@@ -71,65 +72,35 @@ bool SdlKit::createWindow(int width, int height) {
         windowWidth = std::max(1, int(width * scale));
         windowHeight = std::max(1, int(height * scale));
     }
-    window = SDL_CreateWindow("Kavoryn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth, windowHeight,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window) {
-        std::fprintf(stderr, "Kavoryn: cannot open the window: %s\n", SDL_GetError());
-        return false;
-    }
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) {
-        std::fprintf(stderr, "Kavoryn: cannot draw into the window: %s\n", SDL_GetError());
-        SDL_DestroyWindow(window);
+    // Hidden until the first finished frame, so nobody sees an empty window while the game loads.
+    SDL_Window* made = SDL_CreateWindow("Kavoryn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
+                                        windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (!made) std::fprintf(stderr, "Kavoryn: cannot open the window: %s\n", SDL_GetError());
+    return made;
+}
+
+bool SdlKit::createWindow(int width, int height) {
+    window = makeWindow(width, height);
+    if (!window) return false;
+    presenter = PresentPath::create(window, [this, width, height] { return makeWindow(width, height); }, width,
+                                    height, PresentPath::requested(SDL_getenv("KAVORYN_PRESENT")));
+    if (!presenter) {
+        if (window) SDL_DestroyWindow(window);
         window = nullptr;
         return false;
     }
-    // Letterboxed 16:9 at any window size; mouse positions are mapped back in mouseState.
-    SDL_RenderSetLogicalSize(renderer, width, height);
     screenWidth = width;
     screenHeight = height;
-    if (!createScreenTexture()) {
-        SDL_DestroyRenderer(renderer);
-        SDL_DestroyWindow(window);
-        renderer = nullptr;
-        window = nullptr;
-        return false;
-    }
-    SDL_RendererInfo info;
-    const bool vsyncClaimed = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) &&
-                              std::strcmp(info.name, "software") != 0; // it claims vsync but never waits
     SDL_DisplayMode mode;
     const int display = SDL_GetWindowDisplayIndex(window);
     const int refresh = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
-    pacer.start(refresh, vsyncClaimed);
+    pacer.start(refresh, presenter->vsyncClaimed());
     return true;
-}
-
-bool SdlKit::createScreenTexture() {
-    screenTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screenWidth,
-                                      screenHeight);
-    if (!screenTexture) {
-        std::fprintf(stderr, "Kavoryn: cannot make the screen texture: %s\n", SDL_GetError());
-        return false;
-    }
-    chooseScaleMode(); // alpha is ignored: a new texture's blend mode is none
-    return true;
-}
-
-void SdlKit::chooseScaleMode() {
-    // Enlarged, whole pixels keep the picture crisp; reduced, nearest sampling would drop
-    // whole rows and columns (thin lines flicker away), so blend them instead.
-    int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
-    const bool reduced = outputWidth < screenWidth || outputHeight < screenHeight;
-    if (screenTexture) SDL_SetTextureScaleMode(screenTexture, reduced ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
 bool SdlKit::openScreen(int& width, int& height) {
     if (width <= 0 || height <= 0) return false;
-    if (renderer) return width == screenWidth && height == screenHeight; // already open
+    if (presenter) return width == screenWidth && height == screenHeight; // already open
     if (!initialised && !initSdl()) return false;
     if (!createWindow(width, height)) return false;
     screen.assign(std::size_t(width) * height * 4, 0);
@@ -147,11 +118,13 @@ bool SdlKit::openScreen(int& width, int& height) {
 }
 
 bool SdlKit::update() {
-    if (closed || quitRequested || !renderer) {
+    if (closed || quitRequested || !presenter) {
         pendingTexts.clear();
         return false;
     }
-    present();
+    // The first update comes before the game has drawn anything: there is no frame to show yet.
+    if (updates++ > 0) present();
+    pendingTexts.clear();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
     waitWhileInactive();
@@ -159,29 +132,41 @@ bool SdlKit::update() {
 }
 
 void SdlKit::present() {
-    SDL_UpdateTexture(screenTexture, nullptr, screen.data(), screenWidth * 4);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255); // the letterbox bars
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, screenTexture, nullptr, nullptr);
-    drawPendingTexts();
-    SDL_RenderPresent(renderer);
+    std::vector<Presenter::Text> texts;
+    collectTexts(texts);
+    if (!windowShown) {
+        SDL_ShowWindow(window);
+        windowShown = true;
+    }
+    presenter->present(screen.data(), texts);
+    if (updates == 2 && SDL_getenv("KAVORYN_STARTUP_TRACE")) reportFirstFrame();
     if (textCache) textCache->endFrame();
     pacer.framePresented();
 }
 
-void SdlKit::drawPendingTexts() {
-    if (fonts && textCache) {
-        for (const PendingText& t : pendingTexts) {
-            const SdlFonts::SizedFont* sized = fonts->open(t.face, t.height, t.bold);
-            if (!sized) continue;
-            const std::string fontKey = t.face + '/' + std::to_string(t.height) + (t.bold ? "b" : "");
-            const SdlTextCache::Entry* image = textCache->get(renderer, sized->font, fontKey, t.argb, t.text);
-            if (!image) continue;
-            const SDL_Rect where = {t.x, t.y + sized->topOffset - image->baselineShift, image->width, image->height};
-            SDL_RenderCopy(renderer, image->texture, nullptr, &where);
-        }
+void SdlKit::reportFirstFrame() {
+    // Wall-clock time, so a script that noted the time it started the game can subtract; and the
+    // time message boxes were open before it, which is the player's, not the start-up's.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long waited = std::chrono::duration_cast<std::chrono::milliseconds>(stopped).count();
+    const double processorMs = 1000.0 * double(std::clock()) / CLOCKS_PER_SEC; // all threads
+    std::fprintf(stderr,
+                 "Kavoryn: first frame presented at %lld.%03ld s (%s path; %lld ms in message boxes; %.0f ms of "
+                 "processor time)\n",
+                 (long long)now.tv_sec, now.tv_nsec / 1000000, presenter->name(), waited, processorMs);
+}
+
+void SdlKit::collectTexts(std::vector<Presenter::Text>& texts) {
+    if (!fonts || !textCache) return;
+    for (const PendingText& t : pendingTexts) {
+        const SdlFonts::SizedFont* sized = fonts->open(t.face, t.height, t.bold);
+        if (!sized) continue;
+        const std::string fontKey = t.face + '/' + std::to_string(t.height) + (t.bold ? "b" : "");
+        const SdlTextCache::Entry* image =
+            textCache->get(presenter->textRenderer(), sized->font, fontKey, t.argb, t.text);
+        if (image) texts.push_back({t.x, t.y + sized->topOffset - image->baselineShift, image});
     }
-    pendingTexts.clear();
 }
 
 void SdlKit::handleEvent(const SDL_Event& event) {
@@ -193,18 +178,19 @@ void SdlKit::handleEvent(const SDL_Event& event) {
         // The kit has one SDL window; message boxes are not SDL windows and send nothing here.
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: quitRequested = true; break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN: minimised = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimised = true; break;
+        case SDL_WINDOWEVENT_HIDDEN: minimised = windowShown; break; // not while it waits for its first frame
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: focusLost = true; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: focusLost = false; break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: chooseScaleMode(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: presenter->windowResized(); break;
         default: break;
         }
         break;
     case SDL_KEYDOWN: {
+        if (FullscreenToggle::isToggle(event.key)) fullscreen.toggle(window);
         const int key = virtualKeys[event.key.keysym.scancode % SDL_NUM_SCANCODES];
         if (key) {
             tappedKeys[key] = 1;
@@ -223,9 +209,7 @@ void SdlKit::handleEvent(const SDL_Event& event) {
     case SDL_CONTROLLERBUTTONDOWN: controller.buttonPressed(event.cbutton.which, event.cbutton.button); break;
     case SDL_RENDER_DEVICE_RESET: // every texture is gone
         if (textCache) textCache->clear();
-        if (screenTexture) SDL_DestroyTexture(screenTexture);
-        screenTexture = nullptr;
-        if (!createScreenTexture()) quitRequested = true;
+        if (!presenter->deviceReset()) quitRequested = true;
         break;
     default: break;
     }
@@ -296,11 +280,13 @@ void SdlKit::mouseState(MouseState& mouse) {
     int windowX = 0, windowY = 0;
     const Uint32 buttons = SDL_GetMouseState(&windowX, &windowY) | tappedButtons;
     tappedButtons = 0;
-    // SDL_GetMouseState answers in window coordinates even with a logical size set.
-    float x = float(windowX), y = float(windowY);
-    if (renderer) SDL_RenderWindowToLogical(renderer, windowX, windowY, &x, &y);
-    mouse.x = std::clamp(int(std::floor(x)), 0, std::max(0, screenWidth - 1)); // the bars lie outside
-    mouse.y = std::clamp(int(std::floor(y)), 0, std::max(0, screenHeight - 1));
+    // Window units to buffer pixels through the picture's place, the same on every present path.
+    mouse.x = mouse.y = 0;
+    if (presenter) {
+        int windowWidth = 0, windowHeight = 0;
+        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+        presenter->letterbox().windowToBuffer(windowX, windowY, windowWidth, windowHeight, mouse.x, mouse.y);
+    }
     mouse.wheel = wheel;
     mouse.left = (buttons & SDL_BUTTON_LMASK) != 0;
     mouse.right = (buttons & SDL_BUTTON_RMASK) != 0;

@@ -1,10 +1,14 @@
-// SdlKit: the real kit on SDL2, SDL2_image and SDL2_ttf. One window with a streaming texture
-// that shows the game's 1280 x 720 buffer letterboxed at any window size; texts drawn in a frame
-// are laid over it when the frame is presented. Owned by main (one at a time per process); the
-// clock stands still while a message box is open or the window is minimised or unfocused.
+// SdlKit: the real kit on SDL2, SDL2_image and SDL2_ttf. One window that shows the game's
+// 1280 x 720 buffer letterboxed at any window size, through the presenter PresentPath picks for
+// the machine; texts drawn in a frame are laid over it when the frame is presented. The window
+// opens hidden and appears with the first finished frame; F11 and Alt+Enter toggle fullscreen.
+// Owned by main (one at a time per process); the clock stands still while a message box is open
+// or the window is minimised or unfocused.
 #pragma once
 
+#include "platform/FullscreenToggle.h"
 #include "platform/Kit.h"
+#include "platform/Presenter.h"
 #include "platform/SdlController.h"
 #include "platform/SdlFramePacer.h"
 
@@ -42,8 +46,8 @@ public:
     // --- for tests and tools ---
     // Whether frames are paced by sleeping rather than by vsync.
     bool pacingItself() const { return pacer.pacingItself(); }
-    SDL_Window* sdlWindow() const { return window; }       // null before openScreen
-    SDL_Renderer* sdlRenderer() const { return renderer; } // null before openScreen
+    SDL_Window* sdlWindow() const { return window; }           // null before openScreen
+    Presenter* activePresenter() const { return presenter.get(); } // null before openScreen
     // Shows a box, returning 0 and the pressed button's id, or -1 when it cannot be shown.
     // SDL's message box by default (refusing under the dummy and offscreen drivers); a test can
     // put a stand-in here.
@@ -63,11 +67,11 @@ private:
     };
 
     bool initSdl();
+    SDL_Window* makeWindow(int width, int height);
     bool createWindow(int width, int height);
-    bool createScreenTexture();
-    void chooseScaleMode();
     void present();
-    void drawPendingTexts();
+    void collectTexts(std::vector<Presenter::Text>& texts);
+    void reportFirstFrame(); // for start-up measurements: KAVORYN_STARTUP_TRACE set
     void handleEvent(const SDL_Event& event);
     void waitWhileInactive();
     bool inactive() const { return minimised || focusLost; }
@@ -76,10 +80,11 @@ private:
     std::uint32_t initialised = 0;           // SDL subsystems this kit started (and must quit)
     bool ttfStarted = false, imgStarted = false;
     SDL_Window* window = nullptr;            // owned
-    SDL_Renderer* renderer = nullptr;        // owned
-    SDL_Texture* screenTexture = nullptr;    // owned; ARGB8888, the size of the buffer
+    std::unique_ptr<Presenter> presenter;    // made with the window
     std::vector<std::uint8_t> screen;        // B,G,R,A pixels the game draws into
     int screenWidth = 0, screenHeight = 0;
+    long updates = 0;                        // update() calls since the screen opened
+    bool windowShown = false;                // shown at the first present of a finished frame
 
     bool closed = false;                     // close() was called
     bool quitRequested = false;              // window closed, SDL_QUIT or SIGTERM
@@ -102,4 +107,5 @@ private:
     int wheel = 0;                           // wheel steps, summed since the start
 
     SdlController controller;
+    FullscreenToggle fullscreen;
 };

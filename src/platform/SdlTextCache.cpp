@@ -30,7 +30,7 @@ int SdlTextCache::baselineShift(TTF_Font* font, const std::string& text) {
 
 const SdlTextCache::Entry* SdlTextCache::get(SDL_Renderer* renderer, TTF_Font* font, const std::string& fontKey,
                                              std::uint32_t argb, const std::string& text) {
-    if (text.empty() || !font || !renderer) return nullptr; // SDL_ttf returns no surface for ""
+    if (text.empty() || !font) return nullptr; // SDL_ttf returns no surface for ""
     std::string key;
     key.reserve(fontKey.size() + text.size() + 10);
     key.append(fontKey).push_back('\x1f');
@@ -45,11 +45,17 @@ const SdlTextCache::Entry* SdlTextCache::get(SDL_Renderer* renderer, TTF_Font* f
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), colour);
     if (!surface) return nullptr;
     Entry entry;
-    entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
     entry.width = surface->w;
     entry.height = surface->h;
     entry.lastUsed = frame;
     entry.baselineShift = baselineShift(font, text);
+    if (!renderer) {
+        SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceAlphaMod(surface, Uint8(argb >> 24));
+        entry.surface = surface;
+        return &(entries[key] = entry);
+    }
+    entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
     SDL_FreeSurface(surface);
     if (!entry.texture) return nullptr;
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
@@ -64,7 +70,7 @@ void SdlTextCache::endFrame() {
     if (frame % 60 != 0) return; // a sweep now and then is enough
     for (auto it = entries.begin(); it != entries.end();) {
         if (frame - it->second.lastUsed > kEvictAfterFrames) {
-            SDL_DestroyTexture(it->second.texture);
+            release(it->second);
             it = entries.erase(it);
         } else {
             ++it;
@@ -73,6 +79,13 @@ void SdlTextCache::endFrame() {
 }
 
 void SdlTextCache::clear() {
-    for (auto& entry : entries) SDL_DestroyTexture(entry.second.texture);
+    for (auto& entry : entries) release(entry.second);
     entries.clear();
+}
+
+void SdlTextCache::release(Entry& entry) {
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+    if (entry.surface) SDL_FreeSurface(entry.surface);
+    entry.texture = nullptr;
+    entry.surface = nullptr;
 }

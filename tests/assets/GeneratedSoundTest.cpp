@@ -19,20 +19,22 @@ struct SoundFile {
     const char* name;
     bool music;
     double minSeconds, maxSeconds;
+    double peakDb; // effects: where the generator puts the peak
 };
 
 const SoundFile kSounds[] = {
-    {"evolved.mp3", true, 60, 120},
-    {"main_menu_music.ogg", true, 60, 120},
-    {"deadline.ogg", true, 60, 120},
-    {"waves.ogg", true, 60, 120},
-    {"menu_nav_sound.mp3", false, 0.01, 0.1},
-    {"fire_normal.wav", false, 0.01, 0.12},
-    {"enemy_explode.ogg", false, 0.3, 0.5},
-    {"enemy_blue_spawn.ogg", false, 0.15, 0.35},
-    {"enemy_green_spawn.ogg", false, 0.15, 0.35},
-    {"enemy_purple_spawn.ogg", false, 0.15, 0.35},
-    {"enemy_orange_spawn.ogg", false, 0.15, 0.35},
+    {"evolved.mp3", true, 60, 120, 0},
+    {"main_menu_music.ogg", true, 60, 120, 0},
+    {"deadline.ogg", true, 60, 120, 0},
+    {"waves.ogg", true, 60, 120, 0},
+    {"menu_nav_sound.mp3", false, 0.01, 0.1, -6},
+    // The sounds of play sit under the music; the fire zap, ten a second, well under it.
+    {"fire_normal.wav", false, 0.01, 0.12, -16},
+    {"enemy_explode.ogg", false, 0.3, 0.5, -15},
+    {"enemy_blue_spawn.ogg", false, 0.15, 0.35, -10},
+    {"enemy_green_spawn.ogg", false, 0.15, 0.35, -10},
+    {"enemy_purple_spawn.ogg", false, 0.15, 0.35, -10},
+    {"enemy_orange_spawn.ogg", false, 0.15, 0.35, -10},
 };
 
 std::string pathOf(const SoundFile& s) { return std::string(KAVORYN_DATA_DIR) + "/sounds/" + s.name; }
@@ -63,7 +65,7 @@ TEST_F(GeneratedSound, EveryFileOpensThroughTheAudioLayer) {
     }
 }
 
-// The whole file decoded by the mixer into its output format (16-bit, interleaved).
+// The whole file decoded by the mixer into its output format, as 16-bit samples, interleaved.
 struct Decoded {
     int channels = 0;
     std::vector<std::int16_t> samples;
@@ -79,7 +81,8 @@ const Decoded& decode(const std::string& path) {
     Decoded& d = cache[path];
     int rate = 0, channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_S16SYS || rate != 44100) {
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || (format != AUDIO_S16SYS && format != AUDIO_F32SYS) ||
+        rate != 44100) {
         cache.erase(path);
         static const Decoded none;
         return none;
@@ -91,8 +94,14 @@ const Decoded& decode(const std::string& path) {
         return none;
     }
     d.channels = channels;
-    const auto* begin = reinterpret_cast<const std::int16_t*>(chunk->abuf);
-    d.samples.assign(begin, begin + chunk->alen / 2);
+    if (format == AUDIO_F32SYS) { // a float mixer: as 16 bits, the way SDL converts for a device
+        const auto* begin = reinterpret_cast<const float*>(chunk->abuf);
+        for (const float* f = begin; f < begin + chunk->alen / 4; ++f)
+            d.samples.push_back(std::int16_t(std::clamp(*f, -1.0f, 1.0f) * 32767.0f));
+    } else {
+        const auto* begin = reinterpret_cast<const std::int16_t*>(chunk->abuf);
+        d.samples.assign(begin, begin + chunk->alen / 2);
+    }
     Mix_FreeChunk(chunk);
     return d;
 }
@@ -112,7 +121,7 @@ TEST_F(GeneratedSound, DecodedSoundsNeverClipAndLastAsLongAsTheirUseAllows) {
         if (s.music) {
             EXPECT_LT(peakDb, -1.0) << "music leaves headroom";
         } else {
-            EXPECT_NEAR(peakDb, -6.0, 2.5) << "effects peak near -6 dBFS";
+            EXPECT_NEAR(peakDb, s.peakDb, 2.5) << "effects peak where the generator puts them";
         }
     }
 }

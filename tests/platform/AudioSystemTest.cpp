@@ -8,6 +8,7 @@
 #include "platform/AudioSystem.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -301,6 +302,16 @@ TEST_F(AudioLayer, FallsBackToASilentOutputWhenNoDeviceOpens) {
     stopMixer();
 }
 
+// The mixed output as the disk driver wrote it: the mixer runs in float, and SDL hands the
+// device the same format when the device takes any (as the disk driver does).
+std::vector<float> readFloatCapture(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<float> samples;
+    float sample = 0;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+    return samples;
+}
+
 TEST_F(AudioLayer, TheDiskDriverReceivesTheMixedSound) {
     const std::string output = (folder / "mix.raw").string();
     {
@@ -313,11 +324,32 @@ TEST_F(AudioLayer, TheDiskDriverReceivesTheMixedSound) {
         EXPECT_EQ(waitForEnd(channel, 3000), AudioResult::InvalidHandle);
         stopMixer(); // closes the file
     }
-    std::ifstream in(output, std::ios::binary);
-    ASSERT_TRUE(in) << output;
-    int loudest = 0;
-    std::int16_t sample = 0;
-    while (in.read(reinterpret_cast<char*>(&sample), 2))
-        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
-    EXPECT_GT(loudest, 4000) << "the 16000-peak tone should reach the output";
+    const std::vector<float> samples = readFloatCapture(output);
+    ASSERT_FALSE(samples.empty()) << output;
+    float loudest = 0;
+    for (float s : samples) loudest = std::max(loudest, std::fabs(s));
+    EXPECT_GT(loudest, 0.4f) << "the half-scale tone should reach the output";
+    EXPECT_LT(loudest, 0.55f) << "and pass the limiter unchanged";
+}
+
+TEST_F(AudioLayer, ManyLoudSoundsAtOnceNeverReachFullScale) {
+    const std::string output = (folder / "loud.raw").string();
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnv file("SDL_DISKAUDIOFILE", output);
+        ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
+        startMixer();
+        AudioSound* loud = tone("loud.wav", 300, kAudioHardware);
+        // Twenty half-scale tones in phase: ten times full scale before the limiter.
+        std::vector<AudioChannel> channels;
+        for (int i = 0; i < 20; ++i) channels.push_back(play(loud));
+        for (const AudioChannel& c : channels) waitForEnd(c, 3000);
+        stopMixer();
+    }
+    const std::vector<float> samples = readFloatCapture(output);
+    ASSERT_FALSE(samples.empty()) << output;
+    float loudest = 0;
+    for (float s : samples) loudest = std::max(loudest, std::fabs(s));
+    EXPECT_LE(loudest, 0.95f) << "nothing reaches full scale";
+    EXPECT_GT(loudest, 0.85f) << "the loud mix is held just under it, not silenced";
 }

@@ -23,6 +23,10 @@ protected:
         ASSERT_EQ(w, 1280);
         ASSERT_EQ(h, 720);
         installKit(sdl.get());
+        // The window shows with the first finished frame; the tests start from a shown one.
+        ASSERT_TRUE(sdl->update());
+        ASSERT_TRUE(sdl->update());
+        ASSERT_TRUE(SDL_GetWindowFlags(sdl->sdlWindow()) & SDL_WINDOW_SHOWN);
     }
     void TearDown() override {
         installKit(nullptr);
@@ -47,16 +51,18 @@ protected:
         SDL_SetWindowSize(sdl->sdlWindow(), 1280, 720);
         ASSERT_TRUE(sdl->update());
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(sdl->sdlRenderer(), &w, &h);
+        sdl->activePresenter()->outputSize(w, h);
         ASSERT_EQ(w, 1280);
         ASSERT_EQ(h, 720);
     }
     // The presented picture as 0x00RRGGBB per buffer pixel.
     std::vector<std::uint32_t> presented() {
-        std::vector<std::uint32_t> pixels(1280 * 720);
-        EXPECT_EQ(SDL_RenderReadPixels(sdl->sdlRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 1280 * 4), 0)
-            << SDL_GetError();
-        for (auto& p : pixels) p &= 0xFFFFFF;
+        std::vector<std::uint32_t> pixels;
+        int w = 0, h = 0;
+        EXPECT_TRUE(sdl->activePresenter()->readBack(pixels, w, h)) << SDL_GetError();
+        EXPECT_EQ(w, 1280);
+        EXPECT_EQ(h, 720);
+        pixels.resize(1280 * 720);
         return pixels;
     }
 

@@ -9,7 +9,7 @@ namespace {
 Buffer silence(double seconds) { return Buffer(std::size_t(seconds * kSampleRate), 0.0f); }
 
 // Short fades at both ends (so no effect starts or stops on a step), then the level.
-Pcm finish(Buffer b, double fadeInMs, double fadeOutMs) {
+Pcm finish(Buffer b, double fadeInMs, double fadeOutMs, float peakDb = kEffectPeakDb) {
     const std::size_t in = std::size_t(fadeInMs / 1000 * kSampleRate);
     const std::size_t out = std::size_t(fadeOutMs / 1000 * kSampleRate);
     for (std::size_t i = 0; i < in && i < b.size(); ++i) b[i] *= float(i) / float(in);
@@ -17,7 +17,7 @@ Pcm finish(Buffer b, double fadeInMs, double fadeOutMs) {
         const float k = float(i) / float(out);
         b[b.size() - 1 - i] *= k * k;
     }
-    const float gain = dbToGain(kEffectPeakDb) / std::max(peakOf(b), 1e-6f);
+    const float gain = dbToGain(peakDb) / std::max(peakOf(b), 1e-6f);
     for (float& v : b) v *= gain;
     Pcm pcm;
     pcm.channels = 1;
@@ -54,7 +54,7 @@ Pcm makeFireZap() {
         // The lowpass follows the pitch down: a bright start, then only a soft tail.
         b[i] = lp.process(s, 800 + 2800 * std::exp(-t * 40), 0.2f).low * std::exp(-t * 40);
     }
-    return finish(std::move(b), 1.0, 20);
+    return finish(std::move(b), 1.0, 20, kFireZapPeakDb);
 }
 
 Pcm makeExplosion() {
@@ -73,7 +73,7 @@ Pcm makeExplosion() {
         const float mixd = boom * 0.9f + noise * 1.1f + crackle * 0.5f;
         b[i] = std::tanh(mixd * 1.8f);
     }
-    return finish(std::move(b), 0.5, 80);
+    return finish(std::move(b), 0.5, 80, kExplosionPeakDb);
 }
 
 Pcm makeSpawnChirp(int kind) {
@@ -111,5 +111,5 @@ Pcm makeSpawnChirp(int kind) {
         const float env = std::min(1.0f, t * 200) * (1.0f - 0.6f * u);
         b[i] = s * env;
     }
-    return finish(std::move(b), 2, 40);
+    return finish(std::move(b), 2, 40, kSpawnPeakDb);
 }
