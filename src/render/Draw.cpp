@@ -1,6 +1,8 @@
 #include "render/Draw.h"
 
 #include "modes/GameState.h"
+#include "render/DrawCommand.h"
+#include "render/DrawWorkers.h"
 #include "objects/Player.h"
 #include "platform/Kit.h"
 #include "render/Asset.h"
@@ -79,12 +81,23 @@ Draw::Draw(std::shared_ptr<GameState> startGame) : game(std::move(startGame)) {
     maxGridOffset = 20;
 }
 
+Draw::~Draw() = default;
+
 void Draw::setGame(std::shared_ptr<GameState> newGame) { game = std::move(newGame); }
 
 int Draw::roundToPixel(float v) { return static_cast<int>(std::floor(static_cast<double>(v) + 0.5)); }
 
 bool Draw::setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     if (x < 0 || x > width - 1 || y < 0 || y > height - 1 || !screen) return false;
+    if (recordingFrame) {
+        DrawCommand command{};
+        command.kind = DrawCommand::Kind::Pixel;
+        command.colour = {blue, green, red};
+        command.top = y, command.bottom = y + 1;
+        command.a = x, command.b = y;
+        record(command);
+        return true;
+    }
     std::uint8_t* p = screen + (std::size_t(x) + std::size_t(y) * width) * 4;
     p[0] = blue;
     p[1] = green;
@@ -98,20 +111,48 @@ bool Draw::setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uin
 // loop below would set: its minor coordinate never changes for them).
 bool Draw::drawLine(int x0, int y0, int x1, int y1, LineColour colour) {
     const int dx = x1 - x0, dy = y1 - y0;
-    if (dx == 0 || dy == 0) {
-        fillAxisSegment(x0, y0, dx, dy, colour);
+    const bool axisAligned = dx == 0 || dy == 0;
+    if (recordingFrame) {
+        if (!screen) return true;
+        DrawCommand command{};
+        command.colour = colour;
+        if (axisAligned) {
+            // Nothing to record for what fillAxisSegment would not draw.
+            const int length = dx != 0 ? dx : dy;
+            if (length <= 0) return true;
+            command.kind = DrawCommand::Kind::AxisSegment;
+            command.top = std::max(y0, 0);
+            command.bottom = dy == 0 ? y0 + 1 : int(std::min<long>(long(y0) + dy, height));
+            command.a = x0, command.b = y0, command.c = dx, command.d = dy;
+        } else {
+            command.kind = DrawCommand::Kind::Line;
+            command.top = std::max(std::min(y0, y1), 0);
+            command.bottom = int(std::min<long>(std::max(y0, y1) + 1L, height));
+            command.a = x0, command.b = y0, command.c = x1, command.d = y1;
+        }
+        record(command);
         return true;
     }
+    if (axisAligned)
+        fillAxisSegment(x0, y0, dx, dy, colour, wholeScreen());
+    else
+        steppedLine(x0, y0, x1, y1, colour, wholeScreen());
+    return true;
+}
+
+// setPixel within rows.
+void Draw::steppedLine(int x0, int y0, int x1, int y1, LineColour colour, Rows rows) {
+    const int dx = x1 - x0, dy = y1 - y0;
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     const int major = xMajor ? dx : dy;
     const int minor = xMajor ? dy : dx;
-    if (major <= 0) return true;
+    if (major <= 0) return;
     const int minorStep = minor < 0 ? -1 : 1;
     const int minorLength = std::abs(minor);
     float error = major / 2.0f;
     int x = x0, y = y0;
     for (int i = 0; i < major; ++i) {
-        setPixel(x, y, colour.red, colour.green, colour.blue);
+        if (y >= rows.top && y < rows.bottom) setPixel(x, y, colour.red, colour.green, colour.blue);
         error -= minorLength;
         if (error < 0.0f) {
             (xMajor ? y : x) += minorStep;
@@ -119,21 +160,21 @@ bool Draw::drawLine(int x0, int y0, int x1, int y1, LineColour colour) {
         }
         ++(xMajor ? x : y);
     }
-    return true;
 }
 
-void Draw::fillAxisSegment(int x0, int y0, int dx, int dy, LineColour colour) {
+void Draw::fillAxisSegment(int x0, int y0, int dx, int dy, LineColour colour, Rows rows) {
     std::uint8_t* const buffer = screen;
     if (!buffer) return;
     const int length = dx != 0 ? dx : dy;
     if (length <= 0) return;
     // Clip the run [from, to) along its axis; the other coordinate must be on the screen.
     const bool horizontal = dy == 0;
-    const int across = horizontal ? y0 : x0, acrossLimit = horizontal ? height : width;
-    if (across < 0 || across >= acrossLimit) return;
-    const int start = horizontal ? x0 : y0, limit = horizontal ? width : height;
-    const int from = start < 0 ? 0 : start;
-    const int to = start + length > limit ? limit : start + length;
+    if (horizontal ? (y0 < rows.top || y0 >= rows.bottom) : (x0 < 0 || x0 >= width)) return;
+    const int start = horizontal ? x0 : y0;
+    const int first = horizontal ? 0 : rows.top, limit = horizontal ? width : rows.bottom;
+    const int from = start < first ? first : start;
+    const int to = long(start) + length > limit ? limit : start + length;
+    const int across = horizontal ? y0 : x0;
     const std::size_t step = horizontal ? 4 : std::size_t(width) * 4;
     std::uint8_t* p = horizontal ? buffer + (std::size_t(from) + std::size_t(across) * width) * 4
                                  : buffer + (std::size_t(across) + std::size_t(from) * width) * 4;
@@ -145,14 +186,25 @@ void Draw::fillAxisSegment(int x0, int y0, int dx, int dy, LineColour colour) {
 }
 
 void Draw::clear() {
+    if (!screen) return;
+    if (recordingFrame) {
+        DrawCommand command{};
+        command.kind = DrawCommand::Kind::Clear;
+        command.top = 0, command.bottom = height;
+        record(command);
+        return;
+    }
+    clearRows(wholeScreen());
+}
+
+void Draw::clearRows(Rows rows) {
     // A local copy of the pointer: writes through it cannot change it, so the loop vectorises.
-    std::uint8_t* const buffer = screen;
-    if (!buffer) return;
+    std::uint8_t* const buffer = screen + std::size_t(rows.top) * width * 4;
     // Eight pixels at a time, keeping byte 3 of each as it is; a block of four independent masks
     // lets the compiler use vector registers (measured here: about 2 to 2.5 x a memset, against
     // 6 x for one 8-byte mask at a time).
     const std::uint64_t keepAlpha = 0xFF000000FF000000ull;
-    const std::size_t bytes = std::size_t(width) * height * 4;
+    const std::size_t bytes = std::size_t(width) * (rows.bottom - rows.top) * 4;
     std::size_t i = 0;
     for (; i + 32 <= bytes; i += 32) {
         std::uint64_t block[4];
@@ -174,17 +226,22 @@ void Draw::blitOpaque(float x, float y, int w, int h, const std::uint8_t* pixels
     if (copyHeight > height - top) copyHeight = height - top;
     const int skipColumns = left < 0 ? -left : 0;
     const int skipRows = top < 0 ? -top : 0;
-    if (copyWidth <= skipColumns) return;
-    const std::size_t rowBytes = std::size_t(copyWidth - skipColumns) * 4;
-    for (int i = skipRows; i < copyHeight; ++i) {
-        const std::uint8_t* from = pixels + (std::size_t(i) * w + skipColumns) * 4;
-        std::uint8_t* to = screen + (std::size_t(left + skipColumns) + std::size_t(top + i) * width) * 4;
-        std::memcpy(to, from, rowBytes);
-    }
+    if (copyWidth <= skipColumns || copyHeight <= skipRows) return;
+    DrawCommand command{};
+    command.kind = DrawCommand::Kind::Opaque;
+    command.a = left + skipColumns, command.b = top + skipRows;
+    command.c = copyWidth - skipColumns, command.d = copyHeight - skipRows;
+    command.e = w, command.f = skipColumns, command.g = skipRows;
+    command.pixels = pixels;
+    command.top = command.b, command.bottom = command.b + command.d;
+    if (recordingFrame)
+        record(command);
+    else
+        replay(command, wholeScreen(), columnTerms);
 }
 
-void Draw::blendPixel(int x, int y, const std::uint8_t* bgra) {
-    if (x < 0 || x > width - 1 || y < 0 || y > height - 1 || !screen) return;
+void Draw::blendPixel(int x, int y, const std::uint8_t* bgra, Rows rows) {
+    if (x < 0 || x > width - 1 || y < rows.top || y >= rows.bottom || !screen) return;
     blendOver(screen + (std::size_t(x) + std::size_t(y) * width) * 4, bgra);
 }
 
@@ -192,14 +249,27 @@ void Draw::blitAlpha(float x, float y, int w, int h, const std::uint8_t* pixels)
     if (!screen || !pixels) return;
     const int ix = roundToPixel(x), iy = roundToPixel(y);
     if (ix + w <= 0 || ix >= width || iy + h <= 0 || iy >= height) return;
-    for (int r = 0; r < h; ++r) {
+    if (!recordingFrame) {
+        blitAlphaRows(ix, iy, w, h, pixels, wholeScreen());
+        return;
+    }
+    DrawCommand command{};
+    command.kind = DrawCommand::Kind::Alpha;
+    command.a = ix, command.b = iy, command.c = w, command.d = h;
+    command.pixels = pixels;
+    command.top = std::max(iy, 0), command.bottom = int(std::min<long>(long(iy) + h, height));
+    record(command);
+}
+
+void Draw::blitAlphaRows(int ix, int iy, int w, int h, const std::uint8_t* pixels, Rows rows) {
+    for (int r = std::max(0, rows.top - iy); r < h; ++r) {
         const int ty = iy + r;
-        if (ty < 0 || ty >= height) continue;
+        if (ty >= rows.bottom) break;
         for (int c = 0; c < w; ++c) {
             const int tx = ix + c;
             const std::uint8_t* p = pixels + (std::size_t(r) * w + c) * 4;
             if (tx < 0 || tx >= width || p[3] == 0) continue;
-            blendPixel(tx, ty, p);
+            blendPixel(tx, ty, p, rows);
         }
     }
 }
@@ -223,25 +293,36 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
 
     const int ix = roundToPixel(x), iy = roundToPixel(y);
     if (ix + w < 1 || ix >= width || iy + h <= 0 || iy >= height) return;
-    const SpriteSource sprite{source, available, w, h};
+    DrawCommand command{};
+    command.a = ix, command.b = iy;
+    command.pixels = source, command.available = available;
+    command.w = w, command.h = h;
     if (angle == 0.0f) {
-        spriteUnrotated(sprite, ix, iy);
-        return;
+        command.kind = DrawCommand::Kind::Unrotated;
+        command.top = std::max(iy, 0);
+        command.bottom = int(std::min<long>(long(iy) + h, height));
+    } else {
+        // The same cosine and sine for every pixel of the call, in double precision.
+        command.cosine = std::cos(static_cast<double>(angle));
+        command.sine = std::sin(static_cast<double>(angle));
+        // No target lies farther than this from the centre row (|sin dx + cos dy| <= |dx| + |dy|).
+        const long long reach = (long long)(w / 2) + h / 2 + 1;
+        const bool exact = std::isfinite(command.cosine) && std::isfinite(command.sine) && reach < kExactReach;
+        command.kind = exact ? DrawCommand::Kind::Rotated : DrawCommand::Kind::RotatedEachPixel;
+        const long long cy = (long long)iy + h / 2;
+        command.top = exact ? int(std::max<long long>(cy - reach, 0)) : 0;
+        command.bottom = exact ? int(std::min<long long>(cy + reach + 1, height)) : height;
     }
-    // The same cosine and sine for every pixel of the call, in double precision.
-    const double cosine = std::cos(static_cast<double>(angle));
-    const double sine = std::sin(static_cast<double>(angle));
-    const long long reach = (long long)(w / 2) + h / 2 + 1;
-    if (std::isfinite(cosine) && std::isfinite(sine) && reach < kExactReach)
-        spriteRotated(sprite, ix, iy, cosine, sine);
+    if (recordingFrame)
+        record(command);
     else
-        spriteRotatedEachPixel(sprite, ix, iy, cosine, sine);
+        replay(command, wholeScreen(), columnTerms);
 }
 
 // Rows and columns clipped to the screen once; every pixel left is on it.
-void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy) {
-    const long firstRow = iy < 0 ? -long(iy) : 0, firstColumn = ix < 0 ? -long(ix) : 0;
-    const long rowLimit = std::min<long>(sprite.h, long(height) - iy);
+void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows) {
+    const long firstRow = std::max(long(rows.top) - iy, 0L), firstColumn = ix < 0 ? -long(ix) : 0;
+    const long rowLimit = std::min<long>(sprite.h, long(rows.bottom) - iy);
     const long columnLimit = std::min<long>(sprite.w, long(width) - ix);
     for (long r = firstRow; r < rowLimit; ++r) {
         const long rowStart = r * sprite.w;
@@ -260,11 +341,11 @@ void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy) {
 // + 0.5). The products with dx are taken once per column and those with dy once per row: the same
 // doubles, combined in the same order, so every target is the one the per-pixel formula gives.
 // A box whose every possible target is on the screen skips the per-pixel screen test.
-void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosine, double sine) {
+void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosine, double sine, Rows rows,
+                         double* terms) {
     const int w = sprite.w, h = sprite.h;
     const int cx = ix + w / 2, cy = iy + h / 2;
-    if (columnTerms.size() < std::size_t(w) * 2) columnTerms.resize(std::size_t(w) * 2);
-    double* const cosineDx = columnTerms.data();
+    double* const cosineDx = terms;
     double* const sineDx = cosineDx + w;
     for (int c = 0; c < w; ++c) {
         const int dx = c - w / 2;
@@ -273,26 +354,34 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
     }
     // |cos dx - sin dy| <= |dx| + |dy|, so no target lies farther than this from the centre.
     const long long reach = (long long)(w / 2) + h / 2 + 1;
-    const bool inside = cx - reach >= 0 && cx + reach < width && cy - reach >= 0 && cy + reach < height;
+    const bool inside = cx - reach >= 0 && cx + reach < width && cy - reach >= rows.top && cy + reach < rows.bottom;
     for (int r = 0; r < h; ++r) {
         const long rowStart = long(r) * w;
         if (rowStart >= sprite.available) break;
         const int columns = sprite.available - rowStart < w ? static_cast<int>(sprite.available - rowStart) : w;
         const int dy = r - h / 2;
         const double sineDy = sine * dy, cosineDy = cosine * dy;
+        if (!inside) {
+            // A row's target rows run monotonically along it (sin dx grows or shrinks with dx, and
+            // every step after rounds monotonically): a row whose two ends miss the band on the
+            // same side misses it everywhere.
+            const int firstY = cy + floorToInt(sineDx[0] + cosineDy + 0.5);
+            const int lastY = cy + floorToInt(sineDx[columns - 1] + cosineDy + 0.5);
+            if (std::max(firstY, lastY) < rows.top || std::min(firstY, lastY) >= rows.bottom) continue;
+        }
         const std::uint8_t* row = sprite.pixels + rowStart * 4;
         for (int c = 0; c < columns; ++c) {
             const std::uint8_t* p = row + c * 4;
             if (p[3] == 0) continue; // alpha 0 never changes the screen
             const int tx = cx + floorToInt(cosineDx[c] - sineDy + 0.5);
             const int ty = cy + floorToInt(sineDx[c] + cosineDy + 0.5);
-            if (!inside && (tx < 0 || tx >= width || ty < 0 || ty >= height)) continue;
+            if (!inside && (tx < 0 || tx >= width || ty < rows.top || ty >= rows.bottom)) continue;
             blendOver(screen + (std::size_t(tx) + std::size_t(ty) * width) * 4, p);
         }
     }
 }
 
-void Draw::spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, double cosine, double sine) {
+void Draw::spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, double cosine, double sine, Rows rows) {
     const int w = sprite.w, h = sprite.h;
     const int cx = ix + w / 2, cy = iy + h / 2;
     for (int r = 0; r < h; ++r) {
@@ -307,7 +396,7 @@ void Draw::spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, do
             const int dx = c - w / 2;
             const int tx = cx + static_cast<int>(std::floor(cosine * dx - sineDy + 0.5));
             const int ty = cy + static_cast<int>(std::floor(sine * dx + cosineDy + 0.5));
-            blendPixel(tx, ty, p);
+            blendPixel(tx, ty, p, rows);
         }
     }
 }

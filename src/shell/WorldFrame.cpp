@@ -42,6 +42,12 @@ int towardZero(int v) { return v > 0 ? v - 1 : v < 0 ? v + 1 : 0; }
 } // namespace
 
 void World::gameFrame() {
+    // The frame's pictures are recorded as it runs and written at its end, over both cores.
+    struct Recording {
+        Draw& draw;
+        explicit Recording(Draw& d) : draw(d) { draw.beginFrame(); }
+        ~Recording() { draw.finishFrame(); }
+    } recording(*draw);
     advanceTime();
 
     controlInput->update();

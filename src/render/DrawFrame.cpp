@@ -1,0 +1,121 @@
+// Draw's recorded frames: the calls of a frame kept in order, sorted into bands of screen rows,
+// and written band by band, each band by one thread from start to end of the list, so the band
+// stays in that core's cache while the clear, the grid and the sprites over it go in.
+#include "render/Draw.h"
+
+#include "render/DrawCommand.h"
+#include "render/DrawWorkers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace {
+// 16 rows of 1280 pixels are 80 KB: small enough to stay in a core's cache while every call
+// over them is written, tall enough that a 32 x 32 sprite turned any way spans only a few bands.
+constexpr int kBandRows = 16;
+constexpr int kMostThreads = 8;
+
+int bandOf(int row) { return row / kBandRows; }
+} // namespace
+
+void Draw::beginFrame() {
+    commands.clear();
+    recordingFrame = true;
+}
+
+void Draw::discardFrame() {
+    commands.clear();
+    recordingFrame = false;
+}
+
+void Draw::setDrawingThreads(int threads) {
+    if (threads != drawingThreads) workers.reset();
+    drawingThreads = threads;
+}
+
+void Draw::record(const DrawCommand& command) {
+    // Rows off the screen are never written; a call with none left is dropped.
+    if (command.top < command.bottom && command.bottom > 0 && command.top < height) {
+        commands.push_back(command);
+        DrawCommand& kept = commands.back();
+        kept.top = std::max(kept.top, 0);
+        kept.bottom = std::min(kept.bottom, height);
+    }
+}
+
+void Draw::finishFrame() {
+    recordingFrame = false;
+    if (skipDrawing || !screen || commands.empty()) {
+        commands.clear();
+        return;
+    }
+    // Command numbers grouped by band, in call order within each: count, then place.
+    const int bands = (height + kBandRows - 1) / kBandRows;
+    bandStart.assign(std::size_t(bands) + 1, 0);
+    for (const DrawCommand& c : commands)
+        for (int b = bandOf(c.top); b <= bandOf(c.bottom - 1); ++b) ++bandStart[std::size_t(b) + 1];
+    for (int b = 0; b < bands; ++b) bandStart[std::size_t(b) + 1] += bandStart[std::size_t(b)];
+    bandCommands.resize(bandStart.back());
+    std::vector<std::uint32_t> next(bandStart.begin(), bandStart.end() - 1);
+    for (std::uint32_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
+        for (int b = bandOf(c.top); b <= bandOf(c.bottom - 1); ++b) bandCommands[next[std::size_t(b)]++] = i;
+    }
+
+    if (!workers) {
+        int threads = drawingThreads > 0 ? drawingThreads : int(std::thread::hardware_concurrency());
+        threads = std::min(std::max(threads, 1), kMostThreads);
+        workers = std::make_unique<DrawWorkers>(threads - 1);
+    }
+    workers->run(bands, [](void* self, int band) { static_cast<Draw*>(self)->writeBand(band); }, this);
+    commands.clear();
+}
+
+void Draw::writeBand(int band) {
+    // Each thread its own products for spriteRotated.
+    thread_local std::vector<double> terms;
+    const Rows rows{band * kBandRows, std::min((band + 1) * kBandRows, height)};
+    for (std::uint32_t k = bandStart[std::size_t(band)]; k < bandStart[std::size_t(band) + 1]; ++k)
+        replay(commands[bandCommands[k]], rows, terms);
+}
+
+void Draw::replay(const DrawCommand& c, Rows rows, std::vector<double>& terms) {
+    switch (c.kind) {
+    case DrawCommand::Kind::Clear:
+        clearRows(rows);
+        break;
+    case DrawCommand::Kind::Pixel:
+        if (c.b >= rows.top && c.b < rows.bottom) setPixel(c.a, c.b, c.colour.red, c.colour.green, c.colour.blue);
+        break;
+    case DrawCommand::Kind::Line:
+        steppedLine(c.a, c.b, c.c, c.d, c.colour, rows);
+        break;
+    case DrawCommand::Kind::AxisSegment:
+        fillAxisSegment(c.a, c.b, c.c, c.d, c.colour, rows);
+        break;
+    case DrawCommand::Kind::Opaque: {
+        const std::size_t rowBytes = std::size_t(c.c) * 4;
+        const int from = std::max(c.b, rows.top), to = std::min(c.b + c.d, rows.bottom);
+        for (int y = from; y < to; ++y) {
+            const int i = y - c.b + c.g; // source row
+            std::memcpy(screen + (std::size_t(c.a) + std::size_t(y) * width) * 4,
+                        c.pixels + (std::size_t(i) * c.e + c.f) * 4, rowBytes);
+        }
+        break;
+    }
+    case DrawCommand::Kind::Alpha:
+        blitAlphaRows(c.a, c.b, c.c, c.d, c.pixels, rows);
+        break;
+    case DrawCommand::Kind::Unrotated:
+        spriteUnrotated({c.pixels, c.available, c.w, c.h}, c.a, c.b, rows);
+        break;
+    case DrawCommand::Kind::Rotated:
+        if (terms.size() < std::size_t(c.w) * 2) terms.resize(std::size_t(c.w) * 2);
+        spriteRotated({c.pixels, c.available, c.w, c.h}, c.a, c.b, c.cosine, c.sine, rows, terms.data());
+        break;
+    case DrawCommand::Kind::RotatedEachPixel:
+        spriteRotatedEachPixel({c.pixels, c.available, c.w, c.h}, c.a, c.b, c.cosine, c.sine, rows);
+        break;
+    }
+}
