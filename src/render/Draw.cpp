@@ -69,6 +69,52 @@ inline int floorToInt(double v) {
     return truncated - (static_cast<double>(truncated) > v ? 1 : 0);
 }
 
+// Where a turned sprite's row may land: its centre, and the screen columns and the rows it may write.
+struct RowPlace {
+    int cx, cy;
+    bool inside; // every target is known to be on the screen and in the rows
+    int top, bottom, width;
+};
+
+// For each column c in [from, to) of one source row, the number of the screen pixel it lands on
+// (x + y width), or -1 when that is off the screen or outside the rows: centre plus
+// floor(cos dx - sin dy + 0.5), floor(sin dx + cos dy + 0.5), the same doubles and the same floor
+// as the per-pixel formula, two columns at a time where SSE2 is there.
+void rowTargets(const double* cosineDx, const double* sineDx, double sineDy, double cosineDy, int from, int to,
+                const RowPlace& at, int* targets) {
+    int c = from;
+#ifdef __SSE2__
+    const __m128d half = _mm_set1_pd(0.5), one = _mm_set1_pd(1.0), zero = _mm_setzero_pd();
+    const __m128d rowSine = _mm_set1_pd(sineDy), rowCosine = _mm_set1_pd(cosineDy);
+    const __m128d cx = _mm_set1_pd(at.cx), cy = _mm_set1_pd(at.cy), width = _mm_set1_pd(at.width);
+    const __m128d top = _mm_set1_pd(at.top), bottom = _mm_set1_pd(at.bottom);
+    // Truncation, one less where that rounded up: floorToInt's steps, lane by lane.
+    const auto floorOf = [&](__m128d v) {
+        const __m128d truncated = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
+        return _mm_sub_pd(truncated, _mm_and_pd(_mm_cmpgt_pd(truncated, v), one));
+    };
+    for (; c + 2 <= to; c += 2) {
+        const __m128d x = _mm_add_pd(cx, floorOf(_mm_add_pd(_mm_sub_pd(_mm_loadu_pd(cosineDx + c), rowSine), half)));
+        const __m128d y = _mm_add_pd(cy, floorOf(_mm_add_pd(_mm_add_pd(_mm_loadu_pd(sineDx + c), rowCosine), half)));
+        // Whole numbers far below 2^53: the product and sum are exact.
+        __m128i number = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(y, width), x));
+        if (!at.inside) {
+            const __m128d on = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(x, zero), _mm_cmplt_pd(x, width)),
+                                          _mm_and_pd(_mm_cmpge_pd(y, top), _mm_cmplt_pd(y, bottom)));
+            const __m128i onLanes = _mm_shuffle_epi32(_mm_castpd_si128(on), _MM_SHUFFLE(3, 3, 2, 0));
+            number = _mm_or_si128(_mm_and_si128(onLanes, number), _mm_andnot_si128(onLanes, _mm_set1_epi32(-1)));
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(targets + c), number);
+    }
+#endif
+    for (; c < to; ++c) {
+        const int tx = at.cx + floorToInt(cosineDx[c] - sineDy + 0.5);
+        const int ty = at.cy + floorToInt(sineDx[c] + cosineDy + 0.5);
+        const bool off = !at.inside && (tx < 0 || tx >= at.width || ty < at.top || ty >= at.bottom);
+        targets[c] = off ? -1 : tx + ty * at.width;
+    }
+}
+
 // Offsets from the box centre below this stay far inside the int range through floorToInt.
 constexpr long long kExactReach = 1LL << 30;
 } // namespace
@@ -133,7 +179,7 @@ bool Draw::drawLine(int x0, int y0, int x1, int y1, LineColour colour) {
         record(command);
         return true;
     }
-    if (axisAligned)
+    if (axisAligned && !literal)
         fillAxisSegment(x0, y0, dx, dy, colour, wholeScreen());
     else
         steppedLine(x0, y0, x1, y1, colour, wholeScreen());
@@ -237,7 +283,7 @@ void Draw::blitOpaque(float x, float y, int w, int h, const std::uint8_t* pixels
     if (recordingFrame)
         record(command);
     else
-        replay(command, wholeScreen(), columnTerms);
+        replay(command, wholeScreen(), scratch);
 }
 
 void Draw::blendPixel(int x, int y, const std::uint8_t* bgra, Rows rows) {
@@ -293,6 +339,10 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
 
     const int ix = roundToPixel(x), iy = roundToPixel(y);
     if (ix + w < 1 || ix >= width || iy + h <= 0 || iy >= height) return;
+    if (literal) {
+        spriteLiteral({source, available, w, h}, ix, iy, angle);
+        return;
+    }
     DrawCommand command{};
     command.a = ix, command.b = iy;
     command.pixels = source, command.available = available;
@@ -316,7 +366,7 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
     if (recordingFrame)
         record(command);
     else
-        replay(command, wholeScreen(), columnTerms);
+        replay(command, wholeScreen(), scratch);
 }
 
 // Rows and columns clipped to the screen once; every pixel left is on it.
@@ -342,10 +392,15 @@ void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows
 // doubles, combined in the same order, so every target is the one the per-pixel formula gives.
 // A box whose every possible target is on the screen skips the per-pixel screen test.
 void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosine, double sine, Rows rows,
-                         double* terms) {
+                         SpriteScratch& space) {
     const int w = sprite.w, h = sprite.h;
     const int cx = ix + w / 2, cy = iy + h / 2;
-    double* const cosineDx = terms;
+    if (space.terms.size() < std::size_t(w) * 2) space.terms.resize(std::size_t(w) * 2);
+    if (space.targets.size() < std::size_t(w)) space.targets.resize(std::size_t(w));
+    // A local copy: writes through it cannot change it, so it stays in a register.
+    std::uint8_t* const buffer = screen;
+    double* const cosineDx = space.terms.data();
+    int* const targets = space.targets.data();
     double* const sineDx = cosineDx + w;
     for (int c = 0; c < w; ++c) {
         const int dx = c - w / 2;
@@ -361,22 +416,41 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
         const int columns = sprite.available - rowStart < w ? static_cast<int>(sprite.available - rowStart) : w;
         const int dy = r - h / 2;
         const double sineDy = sine * dy, cosineDy = cosine * dy;
+        int from = 0, to = columns;
         if (!inside) {
             // A row's target rows run monotonically along it (sin dx grows or shrinks with dx, and
-            // every step after rounds monotonically): a row whose two ends miss the band on the
-            // same side misses it everywhere.
-            const int firstY = cy + floorToInt(sineDx[0] + cosineDy + 0.5);
-            const int lastY = cy + floorToInt(sineDx[columns - 1] + cosineDy + 0.5);
+            // every step after rounds monotonically), so the columns that land in rows are one
+            // run, found by halving instead of by trying every pixel.
+            const auto targetRow = [&](int c) { return cy + floorToInt(sineDx[c] + cosineDy + 0.5); };
+            const int firstY = targetRow(0), lastY = targetRow(columns - 1);
             if (std::max(firstY, lastY) < rows.top || std::min(firstY, lastY) >= rows.bottom) continue;
+            if (firstY < rows.top || firstY >= rows.bottom || lastY < rows.top || lastY >= rows.bottom) {
+                const bool rising = firstY <= lastY;
+                // First column at or after which `past(c)` holds; past is false, then true.
+                const auto firstWhere = [&](auto past) {
+                    int low = 0, high = columns;
+                    while (low < high) {
+                        const int middle = (low + high) / 2;
+                        if (past(targetRow(middle))) high = middle;
+                        else low = middle + 1;
+                    }
+                    return low;
+                };
+                if (rising) {
+                    from = firstWhere([&](int y) { return y >= rows.top; });
+                    to = firstWhere([&](int y) { return y >= rows.bottom; });
+                } else {
+                    from = firstWhere([&](int y) { return y < rows.bottom; });
+                    to = firstWhere([&](int y) { return y < rows.top; });
+                }
+            }
         }
         const std::uint8_t* row = sprite.pixels + rowStart * 4;
-        for (int c = 0; c < columns; ++c) {
+        rowTargets(cosineDx, sineDx, sineDy, cosineDy, from, to, {cx, cy, inside, rows.top, rows.bottom, width}, targets);
+        for (int c = from; c < to; ++c) {
             const std::uint8_t* p = row + c * 4;
-            if (p[3] == 0) continue; // alpha 0 never changes the screen
-            const int tx = cx + floorToInt(cosineDx[c] - sineDy + 0.5);
-            const int ty = cy + floorToInt(sineDx[c] + cosineDy + 0.5);
-            if (!inside && (tx < 0 || tx >= width || ty < rows.top || ty >= rows.bottom)) continue;
-            blendOver(screen + (std::size_t(tx) + std::size_t(ty) * width) * 4, p);
+            // alpha 0 never changes the screen
+            if (p[3] != 0 && targets[c] >= 0) blendOver(buffer + std::size_t(targets[c]) * 4, p);
         }
     }
 }
@@ -397,6 +471,24 @@ void Draw::spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, do
             const int tx = cx + static_cast<int>(std::floor(cosine * dx - sineDy + 0.5));
             const int ty = cy + static_cast<int>(std::floor(sine * dx + cosineDy + 0.5));
             blendPixel(tx, ty, p, rows);
+        }
+    }
+}
+
+void Draw::spriteLiteral(const SpriteSource& sprite, int ix, int iy, float angle) {
+    const int w = sprite.w, h = sprite.h;
+    const int cx = ix + w / 2, cy = iy + h / 2;
+    for (int r = 0; r < h; ++r) {
+        for (int c = 0; c < w; ++c) {
+            if (long(r) * w + c >= sprite.available) return;
+            const int dx = c - w / 2, dy = r - h / 2;
+            int tx = ix + c, ty = iy + r;
+            if (angle != 0.0f) {
+                tx = cx + static_cast<int>(std::floor(std::cos(double(angle)) * dx - std::sin(double(angle)) * dy + 0.5));
+                ty = cy + static_cast<int>(std::floor(std::sin(double(angle)) * dx + std::cos(double(angle)) * dy + 0.5));
+            }
+            const std::uint8_t* p = sprite.pixels + (long(r) * w + c) * 4;
+            if (p[3] != 0) blendPixel(tx, ty, p, wholeScreen());
         }
     }
 }

@@ -74,6 +74,10 @@ public:
     // True: finishFrame drops the recorded frame, so a run that only needs the game's state (a
     // replay being verified) spends nothing on pixels. The screen then keeps older pictures.
     bool skipDrawing = false;
+    // The slow reference the benchmark times a frame against, written the plain way: drawSprite
+    // takes the sine and cosine for every pixel, pushGrid tests every grid point and drawLine steps
+    // every segment pixel by pixel. Same bytes and grid points as the fast ways.
+    bool literal = false;
 
 private:
     friend class PushGridOracle; // the test that holds pushGrid to pushGridEveryPoint
@@ -99,18 +103,25 @@ private:
     // drawSprite's three ways, all giving the per-pixel formula's bytes: angle 0; turned, with
     // per-column and per-row products and an exact integer floor; and turned pixel by pixel with
     // std::floor, for angles whose cosine is not finite or boxes too large for that floor.
-    // Each writes only the pixels that fall in rows; columnTerms has room for 2 w doubles.
+    // spriteRotated's working space, one per drawing thread: cos dx and sin dx per column, and
+    // per column of the row at hand the target pixel's number (-1: not drawn).
+    struct SpriteScratch {
+        std::vector<double> terms;
+        std::vector<int> targets;
+    };
+    // Each writes only the pixels that fall in rows.
     void spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows);
     void spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosine, double sine, Rows rows,
-                       double* columnTerms);
+                       SpriteScratch& scratch);
     void spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, double cosine, double sine, Rows rows);
+    void spriteLiteral(const SpriteSource& sprite, int ix, int iy, float angle);
     // drawLine's axis-aligned case: dx or dy is 0; draws nothing unless the other is positive.
     void fillAxisSegment(int x0, int y0, int dx, int dy, LineColour colour, Rows rows);
     void steppedLine(int x0, int y0, int x1, int y1, LineColour colour, Rows rows);
     void clearRows(Rows rows);
     void blitAlphaRows(int ix, int iy, int w, int h, const std::uint8_t* pixels, Rows rows);
     // Writes one recorded call's pixels within rows.
-    void replay(const DrawCommand& command, Rows rows, std::vector<double>& columnTerms);
+    void replay(const DrawCommand& command, Rows rows, SpriteScratch& scratch);
     // Writes band `band` of the recorded frame; the drawing threads' task.
     void writeBand(int band);
     void record(const DrawCommand& command);
@@ -122,8 +133,8 @@ private:
     // axis, so pushGrid visits only the rows and columns near the box. Taken afresh by relaxGrid,
     // grown by every push; rows share one rest y and columns one rest x, as buildGrid lays them.
     float gridReach = 0.0f;
-    // spriteRotated's cos dx and sin dx per column, kept between calls to spare the allocation.
-    std::vector<double> columnTerms;
+    // spriteRotated's, drawing at once; kept between calls to spare the allocation.
+    SpriteScratch scratch;
 
     bool recordingFrame = false;
     std::vector<DrawCommand> commands;        // this frame's calls, in call order

@@ -11,9 +11,10 @@
 #include <thread>
 
 namespace {
-// 16 rows of 1280 pixels are 80 KB: small enough to stay in a core's cache while every call
-// over them is written, tall enough that a 32 x 32 sprite turned any way spans only a few bands.
-constexpr int kBandRows = 16;
+// 60 rows of 1280 pixels are 300 KB: well inside a core's second-level cache while every call
+// over them is written, tall enough that most turned sprites lie in one band (a sprite over two is
+// worked out twice, a row at a time), and 12 bands share out evenly over two or three threads.
+constexpr int kBandRows = 60;
 constexpr int kMostThreads = 8;
 
 int bandOf(int row) { return row / kBandRows; }
@@ -74,13 +75,13 @@ void Draw::finishFrame() {
 
 void Draw::writeBand(int band) {
     // Each thread its own products for spriteRotated.
-    thread_local std::vector<double> terms;
+    thread_local SpriteScratch threadScratch;
     const Rows rows{band * kBandRows, std::min((band + 1) * kBandRows, height)};
     for (std::uint32_t k = bandStart[std::size_t(band)]; k < bandStart[std::size_t(band) + 1]; ++k)
-        replay(commands[bandCommands[k]], rows, terms);
+        replay(commands[bandCommands[k]], rows, threadScratch);
 }
 
-void Draw::replay(const DrawCommand& c, Rows rows, std::vector<double>& terms) {
+void Draw::replay(const DrawCommand& c, Rows rows, SpriteScratch& scratch) {
     switch (c.kind) {
     case DrawCommand::Kind::Clear:
         clearRows(rows);
@@ -111,8 +112,7 @@ void Draw::replay(const DrawCommand& c, Rows rows, std::vector<double>& terms) {
         spriteUnrotated({c.pixels, c.available, c.w, c.h}, c.a, c.b, rows);
         break;
     case DrawCommand::Kind::Rotated:
-        if (terms.size() < std::size_t(c.w) * 2) terms.resize(std::size_t(c.w) * 2);
-        spriteRotated({c.pixels, c.available, c.w, c.h}, c.a, c.b, c.cosine, c.sine, rows, terms.data());
+        spriteRotated({c.pixels, c.available, c.w, c.h}, c.a, c.b, c.cosine, c.sine, rows, scratch);
         break;
     case DrawCommand::Kind::RotatedEachPixel:
         spriteRotatedEachPixel({c.pixels, c.available, c.w, c.h}, c.a, c.b, c.cosine, c.sine, rows);

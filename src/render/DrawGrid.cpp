@@ -81,7 +81,7 @@ void Draw::buildGrid(int screenWidth, int screenHeight) {
 }
 
 void Draw::pushGrid(const std::shared_ptr<GameObject>& object) {
-    if (gridPoints.size() != std::size_t(kGridColumns) * kGridRows) {
+    if (literal || gridPoints.size() != std::size_t(kGridColumns) * kGridRows) {
         pushGridEveryPoint(object);
         return;
     }

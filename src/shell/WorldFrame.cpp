@@ -45,9 +45,14 @@ void World::gameFrame() {
     // The frame's pictures are recorded as it runs and written at its end, over both cores.
     struct Recording {
         Draw& draw;
-        explicit Recording(Draw& d) : draw(d) { draw.beginFrame(); }
-        ~Recording() { draw.finishFrame(); }
-    } recording(*draw);
+        const bool on;
+        Recording(Draw& d, bool wanted) : draw(d), on(wanted) {
+            if (on) draw.beginFrame();
+        }
+        ~Recording() {
+            if (on) draw.finishFrame();
+        }
+    } recording(*draw, !plainDrawing);
     advanceTime();
 
     controlInput->update();
