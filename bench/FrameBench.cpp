@@ -50,3 +50,9 @@ KAVORYN_BENCH(startToFirstMenuFrame, 320) {
         });
     report.line("start to first presented menu frame (real data)", ns);
 }
+
+// The 2,000-enemy game frame alone, to profile: `kavoryn_bench frame2000` under perf or callgrind.
+KAVORYN_BENCH(frame2000, 330) {
+    DataFolder folder;
+    report.line("game frame, 2000 enemies, ship moving and firing", medianGameFrameNs(2000, 15, FrameWay::Game));
+}

@@ -61,6 +61,23 @@ inline void blendOver(std::uint8_t* target, const std::uint8_t* bgra) {
 #endif
 }
 
+#ifdef __SSE2__
+// blendOver with the image's side taken beforehand: terms holds image x a for blue, green, red
+// and 0, then 1 - a four times (Draw::blendTermsOf). The same products, sum and truncation.
+inline void blendWithTerms(std::uint8_t* target, const float* terms) {
+    const __m128i zero = _mm_setzero_si128();
+    std::uint32_t screenPixel;
+    std::memcpy(&screenPixel, target, 4);
+    const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(screenPixel));
+    const __m128 screenLanes = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+    const __m128 mixed = _mm_add_ps(_mm_mul_ps(screenLanes, _mm_loadu_ps(terms + 4)), _mm_loadu_ps(terms));
+    const __m128i whole = _mm_cvttps_epi32(mixed);
+    const std::uint32_t blended = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero)));
+    const std::uint32_t result = (blended & 0x00FFFFFFu) | (screenPixel & 0xFF000000u);
+    std::memcpy(target, &result, 4);
+}
+#endif
+
 // std::floor then the cast to int, without the library call: truncation, one less for negative
 // non-whole values. Exact for any v whose magnitude is well inside the int range (callers make
 // sure of that); NaN never reaches it.
@@ -363,10 +380,29 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
         command.top = exact ? int(std::max<long long>(cy - reach, 0)) : 0;
         command.bottom = exact ? int(std::min<long long>(cy + reach + 1, height)) : height;
     }
-    if (recordingFrame)
+    if (recordingFrame) {
+#ifdef __SSE2__
+        if (command.kind != DrawCommand::Kind::RotatedEachPixel) command.terms = blendTermsOf(source, available);
+#endif
         record(command);
-    else
+    } else {
         replay(command, wholeScreen(), scratch);
+    }
+}
+
+const float* Draw::blendTermsOf(const std::uint8_t* pixels, long available) {
+    std::vector<float>& terms = frameTerms[pixels];
+    if (terms.size() < std::size_t(available) * 8) {
+        terms.resize(std::size_t(available) * 8);
+        for (long i = 0; i < available; ++i) {
+            const std::uint8_t* p = pixels + i * 4;
+            float* t = terms.data() + i * 8;
+            const float a = kAlpha.a[p[3]], keep = kAlpha.inverse[p[3]];
+            t[0] = p[0] * a, t[1] = p[1] * a, t[2] = p[2] * a, t[3] = 0.0f;
+            t[4] = t[5] = t[6] = t[7] = keep;
+        }
+    }
+    return terms.data();
 }
 
 // Rows and columns clipped to the screen once; every pixel left is on it.
@@ -382,7 +418,14 @@ void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows
         std::uint8_t* target = screen + (std::size_t(ix + firstColumn) + std::size_t(iy + r) * width) * 4;
         for (long c = firstColumn; c < columns; ++c, target += 4) {
             const std::uint8_t* p = row + c * 4;
-            if (p[3] != 0) blendOver(target, p);
+            if (p[3] == 0) continue;
+#ifdef __SSE2__
+            if (sprite.terms) {
+                blendWithTerms(target, sprite.terms + (rowStart + c) * 8);
+                continue;
+            }
+#endif
+            blendOver(target, p);
         }
     }
 }
@@ -450,7 +493,14 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
         for (int c = from; c < to; ++c) {
             const std::uint8_t* p = row + c * 4;
             // alpha 0 never changes the screen
-            if (p[3] != 0 && targets[c] >= 0) blendOver(buffer + std::size_t(targets[c]) * 4, p);
+            if (p[3] == 0 || targets[c] < 0) continue;
+#ifdef __SSE2__
+            if (sprite.terms) {
+                blendWithTerms(buffer + std::size_t(targets[c]) * 4, sprite.terms + (rowStart + c) * 8);
+                continue;
+            }
+#endif
+            blendOver(buffer + std::size_t(targets[c]) * 4, p);
         }
     }
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class GameState;
@@ -99,7 +100,13 @@ private:
         const std::uint8_t* pixels;
         long available;
         int w, h;
+        const float* terms = nullptr; // blendTermsOf(pixels), when a recorded frame has them
     };
+    // Per source pixel of a recorded frame's sprite image: image x a for blue, green, red and 0,
+    // then 1 - a four times; the very floats the blend multiplies out, taken once per image and
+    // frame instead of once per pixel drawn. Made on the game's thread while recording, read by
+    // the drawing threads, dropped when the frame is finished.
+    const float* blendTermsOf(const std::uint8_t* pixels, long available);
     // drawSprite's three ways, all giving the per-pixel formula's bytes: angle 0; turned, with
     // per-column and per-row products and an exact integer floor; and turned pixel by pixel with
     // std::floor, for angles whose cosine is not finite or boxes too large for that floor.
@@ -142,4 +149,5 @@ private:
     std::vector<std::uint32_t> bandStart;     // band b's numbers are [bandStart[b], bandStart[b + 1])
     int drawingThreads = 0;                   // as asked by setDrawingThreads
     std::unique_ptr<DrawWorkers> workers;     // made at the first finished frame that needs them
+    std::unordered_map<const std::uint8_t*, std::vector<float>> frameTerms; // blendTermsOf's, this frame
 };

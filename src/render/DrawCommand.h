@@ -30,4 +30,5 @@ struct DrawCommand {
     long available;                 // sprites: source pixels that exist, read row after row
     int w, h;                       // sprites: the box
     double cosine, sine;            // turned sprites
+    const float* terms;             // sprites drawn with SSE2: the source's blend terms (Draw::blendTermsOf), or null
 };

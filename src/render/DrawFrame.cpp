@@ -27,6 +27,7 @@ void Draw::beginFrame() {
 
 void Draw::discardFrame() {
     commands.clear();
+    frameTerms.clear();
     recordingFrame = false;
 }
 
@@ -49,6 +50,7 @@ void Draw::finishFrame() {
     recordingFrame = false;
     if (skipDrawing || !screen || commands.empty()) {
         commands.clear();
+        frameTerms.clear();
         return;
     }
     // Command numbers grouped by band, in call order within each: count, then place.
@@ -71,6 +73,7 @@ void Draw::finishFrame() {
     }
     workers->run(bands, [](void* self, int band) { static_cast<Draw*>(self)->writeBand(band); }, this);
     commands.clear();
+    frameTerms.clear();
 }
 
 void Draw::writeBand(int band) {
@@ -109,10 +112,10 @@ void Draw::replay(const DrawCommand& c, Rows rows, SpriteScratch& scratch) {
         blitAlphaRows(c.a, c.b, c.c, c.d, c.pixels, rows);
         break;
     case DrawCommand::Kind::Unrotated:
-        spriteUnrotated({c.pixels, c.available, c.w, c.h}, c.a, c.b, rows);
+        spriteUnrotated({c.pixels, c.available, c.w, c.h, c.terms}, c.a, c.b, rows);
         break;
     case DrawCommand::Kind::Rotated:
-        spriteRotated({c.pixels, c.available, c.w, c.h}, c.a, c.b, c.cosine, c.sine, rows, scratch);
+        spriteRotated({c.pixels, c.available, c.w, c.h, c.terms}, c.a, c.b, c.cosine, c.sine, rows, scratch);
         break;
     case DrawCommand::Kind::RotatedEachPixel:
         spriteRotatedEachPixel({c.pixels, c.available, c.w, c.h}, c.a, c.b, c.cosine, c.sine, rows);

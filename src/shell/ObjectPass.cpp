@@ -14,7 +14,7 @@ namespace {
 using ObjectRef = const std::shared_ptr<GameObject>*; // into the list, which outlives the pass
 
 constexpr int kOutsizedBox = 1 << 20;  // pixels; a larger box is tested against everything
-constexpr int kMinimumReach = 64;      // pixels; covers the 20-pixel separation radius with room
+constexpr int kMinimumReach = 32;      // pixels; covers the 20-pixel separation radius and the ship
 
 // Objects keep screen coordinates, so they move with the camera to stay put in the arena.
 void moveAndDent(const std::shared_ptr<GameObject>& o, const ObjectPassStep& step) {
@@ -91,6 +91,8 @@ public:
         GameObject& o = **order[std::size_t(i)];
         slot.placed = true;
         slot.cell = -1;
+        slot.x = o.x;
+        slot.y = o.y;
         if (placeable(o)) {
             const double cx = std::floor(double(o.x) / cellSize) - double(firstColumn);
             const double cy = std::floor(double(o.y) / cellSize) - double(firstRow);
@@ -122,14 +124,13 @@ public:
             high = std::max(high, word);
         };
         const Slot& slot = slots[std::size_t(i)];
-        const GameObject& o = **order[std::size_t(i)];
-        const double x = o.x, y = o.y;
+        const double x = slot.x, y = slot.y;
         const int column = slot.cell % columns, row = slot.cell / columns;
         for (int r = std::max(row - 1, 0); r <= std::min(row + 1, rows - 1); ++r)
             for (int c = std::max(column - 1, 0); c <= std::min(column + 1, columns - 1); ++c)
                 for (int j = heads[std::size_t(r * columns + c)]; j >= 0; j = slots[std::size_t(j)].next) {
-                    const GameObject& p = **order[std::size_t(j)];
-                    if (std::fabs(double(p.x) - x) < nearLimit && std::fabs(double(p.y) - y) < nearLimit) mark(j);
+                    const Slot& other = slots[std::size_t(j)];
+                    if (std::fabs(double(other.x) - x) < nearLimit && std::fabs(double(other.y) - y) < nearLimit) mark(j);
                 }
         for (int j : everywhere) mark(j);
         for (std::size_t word = low; word <= high && word < marks.size(); ++word) {
@@ -143,7 +144,10 @@ public:
     }
 
 private:
+    // A placed object's corner is kept here too: it changes only in the object's own turn, which
+    // places it again, and reading it here spares a walk through the list's pointers.
     struct Slot {
+        float x = 0.0f, y = 0.0f; // the corner when last placed
         int cell = -1;     // index into heads; -1 while tested against everything
         int previous = -1; // list positions in the same cell
         int next = -1;
