@@ -56,3 +56,9 @@ KAVORYN_BENCH(frame2000, 330) {
     DataFolder folder;
     report.line("game frame, 2000 enemies, ship moving and firing", medianGameFrameNs(2000, 15, FrameWay::Game));
 }
+
+// A game frame in an empty arena (clear, grid, the ship, the HUD), to profile on its own.
+KAVORYN_BENCH(emptyArena, 331) {
+    DataFolder folder;
+    report.line("game frame, empty arena", medianEmptyArenaNs(200));
+}

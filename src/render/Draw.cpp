@@ -460,6 +460,7 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
         const int dy = r - h / 2;
         const double sineDy = sine * dy, cosineDy = cosine * dy;
         int from = 0, to = columns;
+        bool rowInside = inside;
         if (!inside) {
             // A row's target rows run monotonically along it (sin dx grows or shrinks with dx, and
             // every step after rounds monotonically), so the columns that land in rows are one
@@ -488,8 +489,18 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
                 }
             }
         }
+        if (!rowInside && from < to) {
+            // Columns and rows both run monotonically along the row: when the run's two ends land
+            // on the screen and in the rows, every column between does too.
+            const auto targetColumn = [&](int c) { return cx + floorToInt(cosineDx[c] - sineDy + 0.5); };
+            const auto targetRow = [&](int c) { return cy + floorToInt(sineDx[c] + cosineDy + 0.5); };
+            const int x0 = targetColumn(from), x1 = targetColumn(to - 1);
+            const int y0 = targetRow(from), y1 = targetRow(to - 1);
+            rowInside = std::min(x0, x1) >= 0 && std::max(x0, x1) < width && std::min(y0, y1) >= rows.top &&
+                        std::max(y0, y1) < rows.bottom;
+        }
         const std::uint8_t* row = sprite.pixels + rowStart * 4;
-        rowTargets(cosineDx, sineDx, sineDy, cosineDy, from, to, {cx, cy, inside, rows.top, rows.bottom, width}, targets);
+        rowTargets(cosineDx, sineDx, sineDy, cosineDy, from, to, {cx, cy, rowInside, rows.top, rows.bottom, width}, targets);
         for (int c = from; c < to; ++c) {
             const std::uint8_t* p = row + c * 4;
             // alpha 0 never changes the screen
