@@ -459,20 +459,26 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
         const int columns = sprite.available - rowStart < w ? static_cast<int>(sprite.available - rowStart) : w;
         const int dy = r - h / 2;
         const double sineDy = sine * dy, cosineDy = cosine * dy;
+        // Transparent pixels at either end of the row never change the screen: left out at once.
+        const std::uint8_t* row = sprite.pixels + rowStart * 4;
         int from = 0, to = columns;
+        while (from < to && row[from * 4 + 3] == 0) ++from;
+        while (to > from && row[(to - 1) * 4 + 3] == 0) --to;
+        if (from == to) continue;
         bool rowInside = inside;
         if (!inside) {
             // A row's target rows run monotonically along it (sin dx grows or shrinks with dx, and
             // every step after rounds monotonically), so the columns that land in rows are one
             // run, found by halving instead of by trying every pixel.
             const auto targetRow = [&](int c) { return cy + floorToInt(sineDx[c] + cosineDy + 0.5); };
-            const int firstY = targetRow(0), lastY = targetRow(columns - 1);
+            const int firstY = targetRow(from), lastY = targetRow(to - 1);
             if (std::max(firstY, lastY) < rows.top || std::min(firstY, lastY) >= rows.bottom) continue;
             if (firstY < rows.top || firstY >= rows.bottom || lastY < rows.top || lastY >= rows.bottom) {
                 const bool rising = firstY <= lastY;
                 // First column at or after which `past(c)` holds; past is false, then true.
+                const int low0 = from, high0 = to;
                 const auto firstWhere = [&](auto past) {
-                    int low = 0, high = columns;
+                    int low = low0, high = high0;
                     while (low < high) {
                         const int middle = (low + high) / 2;
                         if (past(targetRow(middle))) high = middle;
@@ -499,7 +505,6 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
             rowInside = std::min(x0, x1) >= 0 && std::max(x0, x1) < width && std::min(y0, y1) >= rows.top &&
                         std::max(y0, y1) < rows.bottom;
         }
-        const std::uint8_t* row = sprite.pixels + rowStart * 4;
         rowTargets(cosineDx, sineDx, sineDy, cosineDy, from, to, {cx, cy, rowInside, rows.top, rows.bottom, width}, targets);
         for (int c = from; c < to; ++c) {
             const std::uint8_t* p = row + c * 4;
