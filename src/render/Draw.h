@@ -77,7 +77,7 @@ public:
     bool skipDrawing = false;
     // The slow reference the benchmark times a frame against, written the plain way: drawSprite
     // takes the sine and cosine for every pixel, pushGrid tests every grid point and drawLine steps
-    // every segment pixel by pixel. Same bytes and grid points as the fast ways.
+    // every segment pixel by pixel. Same bytes and grid points as the fast ways. Never recorded.
     bool literal = false;
 
 private:

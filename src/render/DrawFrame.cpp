@@ -23,7 +23,8 @@ int bandOf(int row) { return row / kBandRows; }
 
 void Draw::beginFrame() {
     commands.clear();
-    recordingFrame = true;
+    frameTerms.clear();
+    recordingFrame = !literal; // the literal reference always draws at each call
 }
 
 void Draw::discardFrame() {
