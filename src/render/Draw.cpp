@@ -78,6 +78,61 @@ inline void blendWithTerms(std::uint8_t* target, const float* terms) {
 }
 #endif
 
+#ifdef __SSE2__
+// The pixels of one turned sprite row from column `from` on, four at a time where the four land on
+// the screen at four different pixels, else one by one; returns the first column it left undone
+// (fewer than four remain). Each lane is blendWithTerms: the same products, sums and truncations.
+// A see-through pixel is blended too, which writes back the bytes it read (x 1.0f + 0.0f,
+// truncated), and the four pixels of a group never share a target, so the screen ends as one
+// pixel at a time would leave it.
+inline int blendFourAtATime(std::uint8_t* buffer, const int* targets, const float* rowTerms, int from, int to) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    int c = from;
+    for (; c + 4 <= to; c += 4) {
+        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(targets + c));
+        const __m128i turnedOnce = _mm_shuffle_epi32(at, _MM_SHUFFLE(0, 3, 2, 1));
+        const __m128i turnedTwice = _mm_shuffle_epi32(at, _MM_SHUFFLE(1, 0, 3, 2));
+        const __m128i shared = _mm_or_si128(_mm_cmpeq_epi32(at, turnedOnce), _mm_cmpeq_epi32(at, turnedTwice));
+        // Off the screen (-1) or two landing on one pixel: one by one, in order.
+        if (_mm_movemask_ps(_mm_castsi128_ps(at)) != 0 || _mm_movemask_epi8(shared) != 0) {
+            for (int k = c; k < c + 4; ++k)
+                if (targets[k] >= 0) blendWithTerms(buffer + std::size_t(targets[k]) * 4, rowTerms + std::size_t(k) * 8);
+            continue;
+        }
+        std::uint8_t* const p0 = buffer + std::size_t(targets[c]) * 4;
+        std::uint8_t* const p1 = buffer + std::size_t(targets[c + 1]) * 4;
+        std::uint8_t* const p2 = buffer + std::size_t(targets[c + 2]) * 4;
+        std::uint8_t* const p3 = buffer + std::size_t(targets[c + 3]) * 4;
+        std::uint32_t s0, s1, s2, s3;
+        std::memcpy(&s0, p0, 4);
+        std::memcpy(&s1, p1, 4);
+        std::memcpy(&s2, p2, 4);
+        std::memcpy(&s3, p3, 4);
+        const __m128i screenPixels = _mm_setr_epi32(int(s0), int(s1), int(s2), int(s3));
+        const __m128i low = _mm_unpacklo_epi8(screenPixels, zero), high = _mm_unpackhi_epi8(screenPixels, zero);
+        const float* t = rowTerms + std::size_t(c) * 8;
+        const auto mix = [&](__m128i words, int k) {
+            const __m128 lanes = _mm_cvtepi32_ps(words);
+            return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lanes, _mm_loadu_ps(t + k * 8 + 4)), _mm_loadu_ps(t + k * 8)));
+        };
+        const __m128i w0 = mix(_mm_unpacklo_epi16(low, zero), 0), w1 = mix(_mm_unpackhi_epi16(low, zero), 1);
+        const __m128i w2 = mix(_mm_unpacklo_epi16(high, zero), 2), w3 = mix(_mm_unpackhi_epi16(high, zero), 3);
+        const __m128i blended = _mm_packus_epi16(_mm_packs_epi32(w0, w1), _mm_packs_epi32(w2, w3));
+        const __m128i result = _mm_or_si128(_mm_and_si128(blended, colour), _mm_andnot_si128(colour, screenPixels));
+        const std::uint32_t r0 = std::uint32_t(_mm_cvtsi128_si32(result));
+        const std::uint32_t r1 = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(result, 4)));
+        const std::uint32_t r2 = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(result, 8)));
+        const std::uint32_t r3 = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(result, 12)));
+        std::memcpy(p0, &r0, 4);
+        std::memcpy(p1, &r1, 4);
+        std::memcpy(p2, &r2, 4);
+        std::memcpy(p3, &r3, 4);
+    }
+    return c;
+}
+#endif
+
 // std::floor then the cast to int, without the library call: truncation, one less for negative
 // non-whole values. Exact for any v whose magnitude is well inside the int range (callers make
 // sure of that); NaN never reaches it.
@@ -506,7 +561,11 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
                         std::max(y0, y1) < rows.bottom;
         }
         rowTargets(cosineDx, sineDx, sineDy, cosineDy, from, to, {cx, cy, rowInside, rows.top, rows.bottom, width}, targets);
-        for (int c = from; c < to; ++c) {
+        int c = from;
+#ifdef __SSE2__
+        if (sprite.terms) c = blendFourAtATime(buffer, targets, sprite.terms + rowStart * 8, from, to);
+#endif
+        for (; c < to; ++c) {
             const std::uint8_t* p = row + c * 4;
             // alpha 0 never changes the screen
             if (p[3] == 0 || targets[c] < 0) continue;
