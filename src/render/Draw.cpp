@@ -79,6 +79,22 @@ inline void blendWithTerms(std::uint8_t* target, const float* terms) {
 #endif
 
 #ifdef __SSE2__
+// Four screen pixels (B,G,R,A each) blended with four pixels' terms, lane by lane as
+// blendWithTerms does; bytes 3 as they were.
+inline __m128i blendFour(__m128i screenPixels, const float* t) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i low = _mm_unpacklo_epi8(screenPixels, zero), high = _mm_unpackhi_epi8(screenPixels, zero);
+    const auto mix = [&](__m128i words, int k) {
+        const __m128 lanes = _mm_cvtepi32_ps(words);
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lanes, _mm_loadu_ps(t + k * 8 + 4)), _mm_loadu_ps(t + k * 8)));
+    };
+    const __m128i w0 = mix(_mm_unpacklo_epi16(low, zero), 0), w1 = mix(_mm_unpackhi_epi16(low, zero), 1);
+    const __m128i w2 = mix(_mm_unpacklo_epi16(high, zero), 2), w3 = mix(_mm_unpackhi_epi16(high, zero), 3);
+    const __m128i blended = _mm_packus_epi16(_mm_packs_epi32(w0, w1), _mm_packs_epi32(w2, w3));
+    return _mm_or_si128(_mm_and_si128(blended, colour), _mm_andnot_si128(colour, screenPixels));
+}
+
 // The pixels of one turned sprite row from column `from` on, four at a time where the four land on
 // the screen at four different pixels, else one by one; returns the first column it left undone
 // (fewer than four remain). Each lane is blendWithTerms: the same products, sums and truncations.
@@ -86,8 +102,6 @@ inline void blendWithTerms(std::uint8_t* target, const float* terms) {
 // truncated), and the four pixels of a group never share a target, so the screen ends as one
 // pixel at a time would leave it.
 inline int blendFourAtATime(std::uint8_t* buffer, const int* targets, const float* rowTerms, int from, int to) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     int c = from;
     for (; c + 4 <= to; c += 4) {
         const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(targets + c));
@@ -109,17 +123,7 @@ inline int blendFourAtATime(std::uint8_t* buffer, const int* targets, const floa
         std::memcpy(&s1, p1, 4);
         std::memcpy(&s2, p2, 4);
         std::memcpy(&s3, p3, 4);
-        const __m128i screenPixels = _mm_setr_epi32(int(s0), int(s1), int(s2), int(s3));
-        const __m128i low = _mm_unpacklo_epi8(screenPixels, zero), high = _mm_unpackhi_epi8(screenPixels, zero);
-        const float* t = rowTerms + std::size_t(c) * 8;
-        const auto mix = [&](__m128i words, int k) {
-            const __m128 lanes = _mm_cvtepi32_ps(words);
-            return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lanes, _mm_loadu_ps(t + k * 8 + 4)), _mm_loadu_ps(t + k * 8)));
-        };
-        const __m128i w0 = mix(_mm_unpacklo_epi16(low, zero), 0), w1 = mix(_mm_unpackhi_epi16(low, zero), 1);
-        const __m128i w2 = mix(_mm_unpacklo_epi16(high, zero), 2), w3 = mix(_mm_unpackhi_epi16(high, zero), 3);
-        const __m128i blended = _mm_packus_epi16(_mm_packs_epi32(w0, w1), _mm_packs_epi32(w2, w3));
-        const __m128i result = _mm_or_si128(_mm_and_si128(blended, colour), _mm_andnot_si128(colour, screenPixels));
+        const __m128i result = blendFour(_mm_setr_epi32(int(s0), int(s1), int(s2), int(s3)), rowTerms + std::size_t(c) * 8);
         const std::uint32_t r0 = std::uint32_t(_mm_cvtsi128_si32(result));
         const std::uint32_t r1 = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(result, 4)));
         const std::uint32_t r2 = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(result, 8)));
@@ -471,7 +475,16 @@ void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows
         const long columns = std::min(columnLimit, sprite.available - rowStart);
         const std::uint8_t* row = sprite.pixels + rowStart * 4;
         std::uint8_t* target = screen + (std::size_t(ix + firstColumn) + std::size_t(iy + r) * width) * 4;
-        for (long c = firstColumn; c < columns; ++c, target += 4) {
+        long c = firstColumn;
+#ifdef __SSE2__
+        // Four neighbours at a time: see-through ones are written back unchanged (see blendFour).
+        if (sprite.terms)
+            for (; c + 4 <= columns; c += 4, target += 16) {
+                const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(target), blendFour(before, sprite.terms + (rowStart + c) * 8));
+            }
+#endif
+        for (; c < columns; ++c, target += 4) {
             const std::uint8_t* p = row + c * 4;
             if (p[3] == 0) continue;
 #ifdef __SSE2__
