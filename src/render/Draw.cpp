@@ -207,7 +207,12 @@ Draw::~Draw() = default;
 
 void Draw::setGame(std::shared_ptr<GameState> newGame) { game = std::move(newGame); }
 
-int Draw::roundToPixel(float v) { return static_cast<int>(std::floor(static_cast<double>(v) + 0.5)); }
+int Draw::roundToPixel(float v) {
+    const double half = static_cast<double>(v) + 0.5;
+    // floorToInt without the library call where it is exact; the rest (NaN, far out) as always.
+    if (std::fabs(half) < 1e9) return floorToInt(half);
+    return static_cast<int>(std::floor(half));
+}
 
 bool Draw::setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     if (x < 0 || x > width - 1 || y < 0 || y > height - 1 || !screen) return false;

@@ -150,4 +150,15 @@ private:
     int drawingThreads = 0;                   // as asked by setDrawingThreads
     std::unique_ptr<DrawWorkers> workers;     // made at the first finished frame that needs them
     std::unordered_map<const std::uint8_t*, std::vector<float>> frameTerms; // blendTermsOf's, this frame
+
+    // A recorded drawGrid: its segments share one colour, so their order among themselves makes no
+    // difference and they are kept sorted by band, written with the clear while the band is hot.
+    struct GridSegment {
+        int x, y, dx, dy; // as fillAxisSegment takes them
+    };
+    void addGridSegment(int x, int y, int dx, int dy);
+    void recordGrid(LineColour colour);       // one command for the segments added since the last
+    std::vector<GridSegment> pendingSegments; // added, not yet sorted
+    std::vector<GridSegment> gridSegments;    // this frame's, each grid's sorted by band
+    std::vector<std::uint32_t> gridBandStart; // per recorded grid, bands + 1 offsets into gridSegments
 };

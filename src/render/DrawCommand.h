@@ -21,6 +21,7 @@ struct DrawCommand {
         Unrotated,     // drawSprite at angle 0: a, b top-left
         Rotated,       // drawSprite turned, per-column products: a, b top-left
         RotatedEachPixel, // drawSprite turned, per-pixel floor: a, b top-left
+        Grid,          // drawGrid's segments: e = where its band offsets start in gridBandStart
     };
     Kind kind;
     LineColour colour;              // Pixel, Line, AxisSegment

@@ -24,12 +24,16 @@ int bandOf(int row) { return row / kBandRows; }
 void Draw::beginFrame() {
     commands.clear();
     frameTerms.clear();
+    gridSegments.clear();
+    gridBandStart.clear();
     recordingFrame = !literal; // the literal reference always draws at each call
 }
 
 void Draw::discardFrame() {
     commands.clear();
     frameTerms.clear();
+    gridSegments.clear();
+    gridBandStart.clear();
     recordingFrame = false;
 }
 
@@ -53,6 +57,8 @@ void Draw::finishFrame() {
     if (skipDrawing || !screen || commands.empty()) {
         commands.clear();
         frameTerms.clear();
+        gridSegments.clear();
+        gridBandStart.clear();
         return;
     }
     // Command numbers grouped by band, in call order within each: count, then place.
@@ -76,6 +82,52 @@ void Draw::finishFrame() {
     workers->run(bands, [](void* self, int band) { static_cast<Draw*>(self)->writeBand(band); }, this);
     commands.clear();
     frameTerms.clear();
+    gridSegments.clear();
+    gridBandStart.clear();
+}
+
+void Draw::addGridSegment(int x, int y, int dx, int dy) {
+    // What fillAxisSegment would draw nothing of is left out here.
+    if (dx > 0 || dy > 0) pendingSegments.push_back({x, y, dx, dy});
+}
+
+void Draw::recordGrid(LineColour colour) {
+    const int bands = (height + kBandRows - 1) / kBandRows;
+    // The bands a segment's pixels lie in; none when it is off the screen.
+    const auto bandsOf = [&](const GridSegment& s, int& first, int& last) {
+        if (s.dy == 0) {
+            if (s.y < 0 || s.y >= height) return false;
+            first = last = bandOf(s.y);
+            return true;
+        }
+        if (s.x < 0 || s.x >= width) return false;
+        const long top = std::max(s.y, 0), bottom = std::min<long>(long(s.y) + s.dy, height);
+        if (top >= bottom) return false;
+        first = bandOf(int(top));
+        last = bandOf(int(bottom - 1));
+        return true;
+    };
+    const std::size_t offsets = gridBandStart.size();
+    gridBandStart.resize(offsets + std::size_t(bands) + 1, 0);
+    std::uint32_t* start = gridBandStart.data() + offsets;
+    int first = 0, last = 0;
+    for (const GridSegment& s : pendingSegments)
+        if (bandsOf(s, first, last))
+            for (int b = first; b <= last; ++b) ++start[b + 1];
+    start[0] = std::uint32_t(gridSegments.size());
+    for (int b = 0; b < bands; ++b) start[b + 1] += start[b];
+    gridSegments.resize(start[bands]);
+    std::vector<std::uint32_t> next(start, start + bands);
+    for (const GridSegment& s : pendingSegments)
+        if (bandsOf(s, first, last))
+            for (int b = first; b <= last; ++b) gridSegments[next[std::size_t(b)]++] = s;
+    pendingSegments.clear();
+    DrawCommand command{};
+    command.kind = DrawCommand::Kind::Grid;
+    command.colour = colour;
+    command.top = 0, command.bottom = height;
+    command.e = int(offsets);
+    record(command);
 }
 
 void Draw::writeBand(int band) {
@@ -119,6 +171,14 @@ void Draw::replay(const DrawCommand& c, Rows rows, SpriteScratch& scratch) {
     case DrawCommand::Kind::Rotated:
         spriteRotated({c.pixels, c.available, c.w, c.h, c.terms}, c.a, c.b, c.cosine, c.sine, rows, scratch);
         break;
+    case DrawCommand::Kind::Grid: {
+        const std::uint32_t* start = gridBandStart.data() + c.e + bandOf(rows.top);
+        for (std::uint32_t k = start[0]; k < start[1]; ++k) {
+            const GridSegment& s = gridSegments[k];
+            fillAxisSegment(s.x, s.y, s.dx, s.dy, c.colour, rows);
+        }
+        break;
+    }
     case DrawCommand::Kind::RotatedEachPixel:
         spriteRotatedEachPixel({c.pixels, c.available, c.w, c.h}, c.a, c.b, c.cosine, c.sine, rows);
         break;
