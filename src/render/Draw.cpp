@@ -446,7 +446,8 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
     }
     if (recordingFrame) {
 #ifdef __SSE2__
-        if (command.kind != DrawCommand::Kind::RotatedEachPixel) command.terms = blendTermsOf(source, available);
+        if (command.kind != DrawCommand::Kind::RotatedEachPixel && !skipDrawing)
+            command.terms = blendTermsOf(source, available);
 #endif
         record(command);
     } else {

@@ -72,8 +72,10 @@ public:
     float cameraX = 0.0f, cameraY = 0.0f;                 // where the arena's origin is on screen
     float previousCameraX = 0.0f, previousCameraY = 0.0f; // before the latest followPlayer
     std::uint8_t* screen = nullptr;    // the kit's buffer, owned by the kit
-    // True: finishFrame drops the recorded frame, so a run that only needs the game's state (a
-    // replay being verified) spends nothing on pixels. The screen then keeps older pictures.
+    // True: a recorded frame keeps none of its calls and finishFrame writes nothing, so a run that
+    // only needs the game's state (a replay being verified) spends next to nothing on pixels;
+    // every call still answers and looks its image up as before. Calls made outside a recorded
+    // frame (the menus) still draw. The screen keeps older pictures meanwhile.
     bool skipDrawing = false;
     // The slow reference the benchmark times a frame against, written the plain way: drawSprite
     // takes the sine and cosine for every pixel, pushGrid tests every grid point and drawLine steps

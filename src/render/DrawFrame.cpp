@@ -43,7 +43,9 @@ void Draw::setDrawingThreads(int threads) {
 }
 
 void Draw::record(const DrawCommand& command) {
-    // Rows off the screen are never written; a call with none left is dropped.
+    // Rows off the screen are never written; a call with none left is dropped, and so is every
+    // call of a frame that will not be drawn.
+    if (skipDrawing) return;
     if (command.top < command.bottom && command.bottom > 0 && command.top < height) {
         commands.push_back(command);
         DrawCommand& kept = commands.back();

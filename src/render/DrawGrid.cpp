@@ -128,6 +128,7 @@ void Draw::relaxGrid(const float& delta) {
 void Draw::drawGrid(std::shared_ptr<Player> /*player: not needed to draw*/) {
     if (gridPoints.empty()) return;
     const bool batched = recordingFrame && screen;
+    if (batched && skipDrawing) return; // nothing of it would be drawn
     const int ox = roundToPixel(cameraX), oy = roundToPixel(cameraY);
     const int right = ox + width, bottom = oy + height;
     for (int r = 0; r < kDrawnRows; ++r) {

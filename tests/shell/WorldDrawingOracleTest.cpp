@@ -1,7 +1,8 @@
 // Whole scripted games three ways: as the game runs them (frames recorded and written over the
 // drawing threads, the object pass through its cells), drawn at each call on one thread with the
 // every-pair pass, and the literal reference (sine and cosine per sprite pixel, every grid point
-// per push). Every frame's screen, every object and every grid point must agree bit for bit.
+// per push). Every frame's screen, every object and every grid point must agree bit for bit; a
+// game whose drawing is skipped must leave every object and grid point as the others do.
 #include "shell/WorldFixture.h"
 
 #include "objects/GameObject.h"
@@ -17,13 +18,17 @@ namespace {
 
 struct Way {
     const char* name;
-    bool plainDrawing, plainObjectPass, literal;
+    bool plainDrawing, plainObjectPass, literal, skipDrawing;
+};
+
+struct Prints {
+    std::vector<std::uint64_t> screens, states; // per frame
 };
 
 class WorldDrawingOracle : public WorldFixture {
 protected:
-    // One fingerprint per frame: the screen, the objects' corners and flags, the grid.
-    std::vector<std::uint64_t> play(int mode, const Way& way, std::uint32_t startState) {
+    // Two fingerprints per frame: the screen; the objects' corners and flags with the grid.
+    Prints play(int mode, const Way& way, std::uint32_t startState) {
         Random::setState(startState); // the same spawns every way
         restart();
         headless.setClock(5000);
@@ -31,8 +36,9 @@ protected:
         world->plainDrawing = way.plainDrawing;
         world->plainObjectPass = way.plainObjectPass;
         world->draw->literal = way.literal;
+        world->draw->skipDrawing = way.skipDrawing;
         headless.mouse.left = true;
-        std::vector<std::uint64_t> prints;
+        Prints prints;
         for (int i = 0; i < 180 && !world->inMenu; ++i) {
             // Weave and aim about so volleys, hits, explosions and dents all happen.
             const int phase = (i / 30) % 4;
@@ -56,12 +62,14 @@ protected:
                 for (; b < bytes; ++b) h = (h ^ p[b]) * 1099511628211ull;
             };
             mix(headless.screen.data(), headless.screen.size());
+            prints.screens.push_back(h);
+            h = 1469598103934665603ull;
             for (const auto& o : world->objects) {
                 const float v[] = {o->x, o->y, o->prevX, o->prevY, float(o->alive), o->angle};
                 mix(v, sizeof v);
             }
             mix(world->draw->gridPoints.data(), world->draw->gridPoints.size() * sizeof(GridPoint));
-            prints.push_back(h);
+            prints.states.push_back(h);
         }
         headless.releaseAllKeys();
         headless.mouse = MouseState{};
@@ -70,18 +78,24 @@ protected:
 };
 
 TEST_F(WorldDrawingOracle, EveryFrameMatchesTheOneThreadAndLiteralReferences) {
-    const Way ways[] = {{"drawn at each call, every pair", true, true, false},
-                        {"literal reference", true, true, true}};
+    const Way ways[] = {{"drawn at each call, every pair", true, true, false, false},
+                        {"literal reference", true, true, true, false},
+                        {"drawing skipped", false, false, false, true}};
     const std::uint32_t startState = Random::state();
     for (int mode : {0, 1, 2}) {
         SCOPED_TRACE("mode " + std::to_string(mode));
-        const std::vector<std::uint64_t> game = play(mode, {"as the game runs", false, false, false}, startState);
-        ASSERT_GT(game.size(), 100u) << "the game ended too soon to tell";
+        const Prints game = play(mode, {"as the game runs", false, false, false, false}, startState);
+        ASSERT_GT(game.states.size(), 100u) << "the game ended too soon to tell";
         for (const Way& way : ways) {
             SCOPED_TRACE(way.name);
-            const std::vector<std::uint64_t> reference = play(mode, way, startState);
-            ASSERT_EQ(reference.size(), game.size());
-            for (std::size_t f = 0; f < game.size(); ++f) ASSERT_EQ(reference[f], game[f]) << "frame " << f;
+            const Prints other = play(mode, way, startState);
+            ASSERT_EQ(other.states.size(), game.states.size());
+            for (std::size_t f = 0; f < game.states.size(); ++f) {
+                ASSERT_EQ(other.states[f], game.states[f]) << "objects or grid, frame " << f;
+                if (!way.skipDrawing) {
+                    ASSERT_EQ(other.screens[f], game.screens[f]) << "screen, frame " << f;
+                }
+            }
         }
     }
 }
