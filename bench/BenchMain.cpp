@@ -43,7 +43,8 @@ double medianNs(int runs, const std::function<void()>& body) {
     return t[t.size() / 2];
 }
 
-int main() {
+// With arguments, only the cases named (e.g. `kavoryn_bench wholeGameFrame`); the floor always.
+int main(int argc, char** argv) {
     // Headless like the tests: no window, and no search for a sound device that may not exist.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     // The same headless kit the tests use: no window, a clock the cases move themselves.
@@ -58,7 +59,11 @@ int main() {
     });
     std::printf("kavoryn_bench: medians on this machine\n");
     report.line("memset of the 1280 x 720 screen buffer (floor)", report.floorNs);
-    for (auto& [order, entry] : registry()) entry.run(report);
+    for (auto& [order, entry] : registry()) {
+        bool wanted = argc < 2;
+        for (int i = 1; i < argc; ++i) wanted = wanted || entry.name == argv[i];
+        if (wanted) entry.run(report);
+    }
     installKit(nullptr);
     return 0;
 }

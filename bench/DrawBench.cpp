@@ -106,3 +106,17 @@ KAVORYN_BENCH(drawSprites, 130) {
     spriteLine(report, draw, bullet, 16, true, "drawSprite 16 x 16, random angles");
     spriteLine(report, draw, particle, 4, true, "drawSprite 4 x 4, random angles");
 }
+
+// A recorded frame of 1024 turned 32 x 32 sprites, written band by band as the game writes its
+// frames; the time per sprite.
+KAVORYN_BENCH(drawSpriteFrame, 131) {
+    auto game = std::make_shared<BenchGame>();
+    Draw draw(game);
+    const int ship = game->addDisc(32);
+    const std::vector<Placement> where = placements(1024, true);
+    report.line("drawSprite 32 x 32, random angles, recorded frame of 1024, per sprite", medianNs(31, [&] {
+                    draw.beginFrame();
+                    for (const Placement& p : where) draw.drawSprite(p.x, p.y, 32, 32, ship, p.angle, 0);
+                    draw.finishFrame();
+                }) / 1024);
+}

@@ -1,6 +1,8 @@
 #include "render/Draw.h"
 
 #include "modes/GameState.h"
+#include "render/DrawCommand.h"
+#include "render/DrawWorkers.h"
 #include "objects/Player.h"
 #include "platform/Kit.h"
 #include "render/Asset.h"
@@ -59,12 +61,134 @@ inline void blendOver(std::uint8_t* target, const std::uint8_t* bgra) {
 #endif
 }
 
+#ifdef __SSE2__
+// blendOver with the image's side taken beforehand: terms holds image x a for blue, green, red
+// and 0, then 1 - a four times (Draw::blendTermsOf). The same products, sum and truncation.
+inline void blendWithTerms(std::uint8_t* target, const float* terms) {
+    const __m128i zero = _mm_setzero_si128();
+    std::uint32_t screenPixel;
+    std::memcpy(&screenPixel, target, 4);
+    const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(screenPixel));
+    const __m128 screenLanes = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+    const __m128 mixed = _mm_add_ps(_mm_mul_ps(screenLanes, _mm_loadu_ps(terms + 4)), _mm_loadu_ps(terms));
+    const __m128i whole = _mm_cvttps_epi32(mixed);
+    const std::uint32_t blended = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero)));
+    const std::uint32_t result = (blended & 0x00FFFFFFu) | (screenPixel & 0xFF000000u);
+    std::memcpy(target, &result, 4);
+}
+#endif
+
+#ifdef __SSE2__
+// Four screen pixels (B,G,R,A each) blended with four pixels' terms, lane by lane as
+// blendWithTerms does; bytes 3 as they were.
+inline __m128i blendFour(__m128i screenPixels, const float* t) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i low = _mm_unpacklo_epi8(screenPixels, zero), high = _mm_unpackhi_epi8(screenPixels, zero);
+    const auto mix = [&](__m128i words, int k) {
+        const __m128 lanes = _mm_cvtepi32_ps(words);
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lanes, _mm_loadu_ps(t + k * 8 + 4)), _mm_loadu_ps(t + k * 8)));
+    };
+    const __m128i w0 = mix(_mm_unpacklo_epi16(low, zero), 0), w1 = mix(_mm_unpackhi_epi16(low, zero), 1);
+    const __m128i w2 = mix(_mm_unpacklo_epi16(high, zero), 2), w3 = mix(_mm_unpackhi_epi16(high, zero), 3);
+    const __m128i blended = _mm_packus_epi16(_mm_packs_epi32(w0, w1), _mm_packs_epi32(w2, w3));
+    return _mm_or_si128(_mm_and_si128(blended, colour), _mm_andnot_si128(colour, screenPixels));
+}
+
+// The pixels of one turned sprite row from column `from` on, four at a time where the four land on
+// the screen at four different pixels, else one by one; returns the first column it left undone
+// (fewer than four remain). Each lane is blendWithTerms: the same products, sums and truncations.
+// A see-through pixel is blended too, which writes back the bytes it read (x 1.0f + 0.0f,
+// truncated), and the four pixels of a group never share a target, so the screen ends as one
+// pixel at a time would leave it.
+inline int blendFourAtATime(std::uint8_t* buffer, const int* targets, const float* rowTerms, int from, int to) {
+    int c = from;
+    for (; c + 4 <= to; c += 4) {
+        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(targets + c));
+        const __m128i turnedOnce = _mm_shuffle_epi32(at, _MM_SHUFFLE(0, 3, 2, 1));
+        const __m128i turnedTwice = _mm_shuffle_epi32(at, _MM_SHUFFLE(1, 0, 3, 2));
+        const __m128i shared = _mm_or_si128(_mm_cmpeq_epi32(at, turnedOnce), _mm_cmpeq_epi32(at, turnedTwice));
+        // Off the screen (-1) or two landing on one pixel: one by one, in order.
+        if (_mm_movemask_ps(_mm_castsi128_ps(at)) != 0 || _mm_movemask_epi8(shared) != 0) {
+            for (int k = c; k < c + 4; ++k)
+                if (targets[k] >= 0) blendWithTerms(buffer + std::size_t(targets[k]) * 4, rowTerms + std::size_t(k) * 8);
+            continue;
+        }
+        std::uint8_t* const p0 = buffer + std::size_t(targets[c]) * 4;
+        std::uint8_t* const p1 = buffer + std::size_t(targets[c + 1]) * 4;
+        std::uint8_t* const p2 = buffer + std::size_t(targets[c + 2]) * 4;
+        std::uint8_t* const p3 = buffer + std::size_t(targets[c + 3]) * 4;
+        std::uint32_t s0, s1, s2, s3;
+        std::memcpy(&s0, p0, 4);
+        std::memcpy(&s1, p1, 4);
+        std::memcpy(&s2, p2, 4);
+        std::memcpy(&s3, p3, 4);
+        const __m128i result = blendFour(_mm_setr_epi32(int(s0), int(s1), int(s2), int(s3)), rowTerms + std::size_t(c) * 8);
+        const std::uint32_t r0 = std::uint32_t(_mm_cvtsi128_si32(result));
+        const std::uint32_t r1 = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(result, 4)));
+        const std::uint32_t r2 = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(result, 8)));
+        const std::uint32_t r3 = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(result, 12)));
+        std::memcpy(p0, &r0, 4);
+        std::memcpy(p1, &r1, 4);
+        std::memcpy(p2, &r2, 4);
+        std::memcpy(p3, &r3, 4);
+    }
+    return c;
+}
+#endif
+
 // std::floor then the cast to int, without the library call: truncation, one less for negative
 // non-whole values. Exact for any v whose magnitude is well inside the int range (callers make
 // sure of that); NaN never reaches it.
 inline int floorToInt(double v) {
     const int truncated = static_cast<int>(v);
     return truncated - (static_cast<double>(truncated) > v ? 1 : 0);
+}
+
+// Where a turned sprite's row may land: its centre, and the screen columns and the rows it may write.
+struct RowPlace {
+    int cx, cy;
+    bool inside; // every target is known to be on the screen and in the rows
+    int top, bottom, width;
+};
+
+// For each column c in [from, to) of one source row, the number of the screen pixel it lands on
+// (x + y width), or -1 when that is off the screen or outside the rows: centre plus
+// floor(cos dx - sin dy + 0.5), floor(sin dx + cos dy + 0.5), the same doubles and the same floor
+// as the per-pixel formula, two columns at a time where SSE2 is there.
+void rowTargets(const double* cosineDx, const double* sineDx, double sineDy, double cosineDy, int from, int to,
+                const RowPlace& at, int* targets) {
+    int c = from;
+#ifdef __SSE2__
+    const __m128d half = _mm_set1_pd(0.5), one = _mm_set1_pd(1.0), zero = _mm_setzero_pd();
+    const __m128d rowSine = _mm_set1_pd(sineDy), rowCosine = _mm_set1_pd(cosineDy);
+    const __m128d cx = _mm_set1_pd(at.cx), cy = _mm_set1_pd(at.cy), width = _mm_set1_pd(at.width);
+    const __m128d top = _mm_set1_pd(at.top), bottom = _mm_set1_pd(at.bottom);
+    // Truncation, one less where that rounded up: floorToInt's steps, lane by lane.
+    const auto floorOf = [&](__m128d v) {
+        const __m128d truncated = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
+        return _mm_sub_pd(truncated, _mm_and_pd(_mm_cmpgt_pd(truncated, v), one));
+    };
+    for (; c + 2 <= to; c += 2) {
+        const __m128d x = _mm_add_pd(cx, floorOf(_mm_add_pd(_mm_sub_pd(_mm_loadu_pd(cosineDx + c), rowSine), half)));
+        const __m128d y = _mm_add_pd(cy, floorOf(_mm_add_pd(_mm_add_pd(_mm_loadu_pd(sineDx + c), rowCosine), half)));
+        // Whole numbers far below 2^53: the product and sum are exact.
+        __m128i number = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(y, width), x));
+        if (!at.inside) {
+            const __m128d on = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(x, zero), _mm_cmplt_pd(x, width)),
+                                          _mm_and_pd(_mm_cmpge_pd(y, top), _mm_cmplt_pd(y, bottom)));
+            const __m128i onLanes = _mm_shuffle_epi32(_mm_castpd_si128(on), _MM_SHUFFLE(3, 3, 2, 0));
+            number = _mm_or_si128(_mm_and_si128(onLanes, number), _mm_andnot_si128(onLanes, _mm_set1_epi32(-1)));
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(targets + c), number);
+    }
+#endif
+    for (; c < to; ++c) {
+        const int tx = at.cx + floorToInt(cosineDx[c] - sineDy + 0.5);
+        const int ty = at.cy + floorToInt(sineDx[c] + cosineDy + 0.5);
+        const bool off = !at.inside && (tx < 0 || tx >= at.width || ty < at.top || ty >= at.bottom);
+        targets[c] = off ? -1 : tx + ty * at.width;
+    }
 }
 
 // Offsets from the box centre below this stay far inside the int range through floorToInt.
@@ -79,15 +203,30 @@ Draw::Draw(std::shared_ptr<GameState> startGame) : game(std::move(startGame)) {
     maxGridOffset = 20;
 }
 
+Draw::~Draw() = default;
+
 bool Draw::pixelWrites = true;
 
 void Draw::setGame(std::shared_ptr<GameState> newGame) { game = std::move(newGame); }
 
-int Draw::roundToPixel(float v) { return static_cast<int>(std::floor(static_cast<double>(v) + 0.5)); }
+int Draw::roundToPixel(float v) {
+    const double half = static_cast<double>(v) + 0.5;
+    // floorToInt without the library call where it is exact; the rest (NaN, far out) as always.
+    if (std::fabs(half) < 1e9) return floorToInt(half);
+    return static_cast<int>(std::floor(half));
+}
 
 bool Draw::setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     if (x < 0 || x > width - 1 || y < 0 || y > height - 1 || !screen) return false;
-    if (!pixelWrites) return true;
+    if (recordingFrame) {
+        DrawCommand command{};
+        command.kind = DrawCommand::Kind::Pixel;
+        command.colour = {blue, green, red};
+        command.top = y, command.bottom = y + 1;
+        command.a = x, command.b = y;
+        record(command);
+        return true;
+    }
     std::uint8_t* p = screen + (std::size_t(x) + std::size_t(y) * width) * 4;
     p[0] = blue;
     p[1] = green;
@@ -100,22 +239,49 @@ bool Draw::setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uin
 // segments a frame, so those are clipped once and filled directly (the same pixels the stepping
 // loop below would set: its minor coordinate never changes for them).
 bool Draw::drawLine(int x0, int y0, int x1, int y1, LineColour colour) {
-    if (!pixelWrites) return true;
     const int dx = x1 - x0, dy = y1 - y0;
-    if (dx == 0 || dy == 0) {
-        fillAxisSegment(x0, y0, dx, dy, colour);
+    const bool axisAligned = dx == 0 || dy == 0;
+    if (recordingFrame) {
+        if (!screen) return true;
+        DrawCommand command{};
+        command.colour = colour;
+        if (axisAligned) {
+            // Nothing to record for what fillAxisSegment would not draw.
+            const int length = dx != 0 ? dx : dy;
+            if (length <= 0) return true;
+            command.kind = DrawCommand::Kind::AxisSegment;
+            command.top = std::max(y0, 0);
+            command.bottom = dy == 0 ? y0 + 1 : int(std::min<long>(long(y0) + dy, height));
+            command.a = x0, command.b = y0, command.c = dx, command.d = dy;
+        } else {
+            command.kind = DrawCommand::Kind::Line;
+            command.top = std::max(std::min(y0, y1), 0);
+            command.bottom = int(std::min<long>(std::max(y0, y1) + 1L, height));
+            command.a = x0, command.b = y0, command.c = x1, command.d = y1;
+        }
+        record(command);
         return true;
     }
+    if (axisAligned && !literal)
+        fillAxisSegment(x0, y0, dx, dy, colour, wholeScreen());
+    else
+        steppedLine(x0, y0, x1, y1, colour, wholeScreen());
+    return true;
+}
+
+// setPixel within rows.
+void Draw::steppedLine(int x0, int y0, int x1, int y1, LineColour colour, Rows rows) {
+    const int dx = x1 - x0, dy = y1 - y0;
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     const int major = xMajor ? dx : dy;
     const int minor = xMajor ? dy : dx;
-    if (major <= 0) return true;
+    if (major <= 0) return;
     const int minorStep = minor < 0 ? -1 : 1;
     const int minorLength = std::abs(minor);
     float error = major / 2.0f;
     int x = x0, y = y0;
     for (int i = 0; i < major; ++i) {
-        setPixel(x, y, colour.red, colour.green, colour.blue);
+        if (y >= rows.top && y < rows.bottom) setPixel(x, y, colour.red, colour.green, colour.blue);
         error -= minorLength;
         if (error < 0.0f) {
             (xMajor ? y : x) += minorStep;
@@ -123,21 +289,21 @@ bool Draw::drawLine(int x0, int y0, int x1, int y1, LineColour colour) {
         }
         ++(xMajor ? x : y);
     }
-    return true;
 }
 
-void Draw::fillAxisSegment(int x0, int y0, int dx, int dy, LineColour colour) {
+void Draw::fillAxisSegment(int x0, int y0, int dx, int dy, LineColour colour, Rows rows) {
     std::uint8_t* const buffer = screen;
     if (!buffer) return;
     const int length = dx != 0 ? dx : dy;
     if (length <= 0) return;
     // Clip the run [from, to) along its axis; the other coordinate must be on the screen.
     const bool horizontal = dy == 0;
-    const int across = horizontal ? y0 : x0, acrossLimit = horizontal ? height : width;
-    if (across < 0 || across >= acrossLimit) return;
-    const int start = horizontal ? x0 : y0, limit = horizontal ? width : height;
-    const int from = start < 0 ? 0 : start;
-    const int to = start + length > limit ? limit : start + length;
+    if (horizontal ? (y0 < rows.top || y0 >= rows.bottom) : (x0 < 0 || x0 >= width)) return;
+    const int start = horizontal ? x0 : y0;
+    const int first = horizontal ? 0 : rows.top, limit = horizontal ? width : rows.bottom;
+    const int from = start < first ? first : start;
+    const int to = long(start) + length > limit ? limit : start + length;
+    const int across = horizontal ? y0 : x0;
     const std::size_t step = horizontal ? 4 : std::size_t(width) * 4;
     std::uint8_t* p = horizontal ? buffer + (std::size_t(from) + std::size_t(across) * width) * 4
                                  : buffer + (std::size_t(across) + std::size_t(from) * width) * 4;
@@ -149,14 +315,25 @@ void Draw::fillAxisSegment(int x0, int y0, int dx, int dy, LineColour colour) {
 }
 
 void Draw::clear() {
+    if (!screen) return;
+    if (recordingFrame) {
+        DrawCommand command{};
+        command.kind = DrawCommand::Kind::Clear;
+        command.top = 0, command.bottom = height;
+        record(command);
+        return;
+    }
+    clearRows(wholeScreen());
+}
+
+void Draw::clearRows(Rows rows) {
     // A local copy of the pointer: writes through it cannot change it, so the loop vectorises.
-    std::uint8_t* const buffer = screen;
-    if (!buffer || !pixelWrites) return;
+    std::uint8_t* const buffer = screen + std::size_t(rows.top) * width * 4;
     // Eight pixels at a time, keeping byte 3 of each as it is; a block of four independent masks
     // lets the compiler use vector registers (measured here: about 2 to 2.5 x a memset, against
     // 6 x for one 8-byte mask at a time).
     const std::uint64_t keepAlpha = 0xFF000000FF000000ull;
-    const std::size_t bytes = std::size_t(width) * height * 4;
+    const std::size_t bytes = std::size_t(width) * (rows.bottom - rows.top) * 4;
     std::size_t i = 0;
     for (; i + 32 <= bytes; i += 32) {
         std::uint64_t block[4];
@@ -178,38 +355,56 @@ void Draw::blitOpaque(float x, float y, int w, int h, const std::uint8_t* pixels
     if (copyHeight > height - top) copyHeight = height - top;
     const int skipColumns = left < 0 ? -left : 0;
     const int skipRows = top < 0 ? -top : 0;
-    if (copyWidth <= skipColumns) return;
-    const std::size_t rowBytes = std::size_t(copyWidth - skipColumns) * 4;
-    for (int i = skipRows; i < copyHeight; ++i) {
-        const std::uint8_t* from = pixels + (std::size_t(i) * w + skipColumns) * 4;
-        std::uint8_t* to = screen + (std::size_t(left + skipColumns) + std::size_t(top + i) * width) * 4;
-        std::memcpy(to, from, rowBytes);
-    }
+    if (copyWidth <= skipColumns || copyHeight <= skipRows) return;
+    DrawCommand command{};
+    command.kind = DrawCommand::Kind::Opaque;
+    command.a = left + skipColumns, command.b = top + skipRows;
+    command.c = copyWidth - skipColumns, command.d = copyHeight - skipRows;
+    command.e = w, command.f = skipColumns, command.g = skipRows;
+    command.pixels = pixels;
+    command.top = command.b, command.bottom = command.b + command.d;
+    if (recordingFrame)
+        record(command);
+    else
+        replay(command, wholeScreen(), scratch);
 }
 
-void Draw::blendPixel(int x, int y, const std::uint8_t* bgra) {
-    if (x < 0 || x > width - 1 || y < 0 || y > height - 1 || !screen) return;
+void Draw::blendPixel(int x, int y, const std::uint8_t* bgra, Rows rows) {
+    if (x < 0 || x > width - 1 || y < rows.top || y >= rows.bottom || !screen) return;
     blendOver(screen + (std::size_t(x) + std::size_t(y) * width) * 4, bgra);
 }
 
 void Draw::blitAlpha(float x, float y, int w, int h, const std::uint8_t* pixels) {
-    if (!screen || !pixels || !pixelWrites) return;
+    if (!screen || !pixels) return;
     const int ix = roundToPixel(x), iy = roundToPixel(y);
     if (ix + w <= 0 || ix >= width || iy + h <= 0 || iy >= height) return;
-    for (int r = 0; r < h; ++r) {
+    if (!recordingFrame) {
+        blitAlphaRows(ix, iy, w, h, pixels, wholeScreen());
+        return;
+    }
+    DrawCommand command{};
+    command.kind = DrawCommand::Kind::Alpha;
+    command.a = ix, command.b = iy, command.c = w, command.d = h;
+    command.pixels = pixels;
+    command.top = std::max(iy, 0), command.bottom = int(std::min<long>(long(iy) + h, height));
+    record(command);
+}
+
+void Draw::blitAlphaRows(int ix, int iy, int w, int h, const std::uint8_t* pixels, Rows rows) {
+    for (int r = std::max(0, rows.top - iy); r < h; ++r) {
         const int ty = iy + r;
-        if (ty < 0 || ty >= height) continue;
+        if (ty >= rows.bottom) break;
         for (int c = 0; c < w; ++c) {
             const int tx = ix + c;
             const std::uint8_t* p = pixels + (std::size_t(r) * w + c) * 4;
             if (tx < 0 || tx >= width || p[3] == 0) continue;
-            blendPixel(tx, ty, p);
+            blendPixel(tx, ty, p, rows);
         }
     }
 }
 
 void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angle, int frame) {
-    if (!screen || !game || w <= 0 || h <= 0 || !pixelWrites) return;
+    if (!screen || !game || w <= 0 || h <= 0) return;
     std::shared_ptr<Asset> asset = game->getAsset(imageIndex);
     // The source is read as w x h pixels, row after row; only the pixels the image really has
     // are drawn (a box larger than the image, the blank asset, a frame that was never cut).
@@ -227,25 +422,60 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
 
     const int ix = roundToPixel(x), iy = roundToPixel(y);
     if (ix + w < 1 || ix >= width || iy + h <= 0 || iy >= height) return;
-    const SpriteSource sprite{source, available, w, h};
-    if (angle == 0.0f) {
-        spriteUnrotated(sprite, ix, iy);
+    if (literal) {
+        spriteLiteral({source, available, w, h}, ix, iy, angle);
         return;
     }
-    // The same cosine and sine for every pixel of the call, in double precision.
-    const double cosine = std::cos(static_cast<double>(angle));
-    const double sine = std::sin(static_cast<double>(angle));
-    const long long reach = (long long)(w / 2) + h / 2 + 1;
-    if (std::isfinite(cosine) && std::isfinite(sine) && reach < kExactReach)
-        spriteRotated(sprite, ix, iy, cosine, sine);
-    else
-        spriteRotatedEachPixel(sprite, ix, iy, cosine, sine);
+    DrawCommand command{};
+    command.a = ix, command.b = iy;
+    command.pixels = source, command.available = available;
+    command.w = w, command.h = h;
+    if (angle == 0.0f) {
+        command.kind = DrawCommand::Kind::Unrotated;
+        command.top = std::max(iy, 0);
+        command.bottom = int(std::min<long>(long(iy) + h, height));
+    } else {
+        // The same cosine and sine for every pixel of the call, in double precision.
+        command.cosine = std::cos(static_cast<double>(angle));
+        command.sine = std::sin(static_cast<double>(angle));
+        // No target lies farther than this from the centre row (|sin dx + cos dy| <= |dx| + |dy|).
+        const long long reach = (long long)(w / 2) + h / 2 + 1;
+        const bool exact = std::isfinite(command.cosine) && std::isfinite(command.sine) && reach < kExactReach;
+        command.kind = exact ? DrawCommand::Kind::Rotated : DrawCommand::Kind::RotatedEachPixel;
+        const long long cy = (long long)iy + h / 2;
+        command.top = exact ? int(std::max<long long>(cy - reach, 0)) : 0;
+        command.bottom = exact ? int(std::min<long long>(cy + reach + 1, height)) : height;
+    }
+    if (recordingFrame) {
+#ifdef __SSE2__
+        if (command.kind != DrawCommand::Kind::RotatedEachPixel && !skipping())
+            command.terms = blendTermsOf(source, available);
+#endif
+        record(command);
+    } else {
+        replay(command, wholeScreen(), scratch);
+    }
+}
+
+const float* Draw::blendTermsOf(const std::uint8_t* pixels, long available) {
+    std::vector<float>& terms = frameTerms[pixels];
+    if (terms.size() < std::size_t(available) * 8) {
+        terms.resize(std::size_t(available) * 8);
+        for (long i = 0; i < available; ++i) {
+            const std::uint8_t* p = pixels + i * 4;
+            float* t = terms.data() + i * 8;
+            const float a = kAlpha.a[p[3]], keep = kAlpha.inverse[p[3]];
+            t[0] = p[0] * a, t[1] = p[1] * a, t[2] = p[2] * a, t[3] = 0.0f;
+            t[4] = t[5] = t[6] = t[7] = keep;
+        }
+    }
+    return terms.data();
 }
 
 // Rows and columns clipped to the screen once; every pixel left is on it.
-void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy) {
-    const long firstRow = iy < 0 ? -long(iy) : 0, firstColumn = ix < 0 ? -long(ix) : 0;
-    const long rowLimit = std::min<long>(sprite.h, long(height) - iy);
+void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows) {
+    const long firstRow = std::max(long(rows.top) - iy, 0L), firstColumn = ix < 0 ? -long(ix) : 0;
+    const long rowLimit = std::min<long>(sprite.h, long(rows.bottom) - iy);
     const long columnLimit = std::min<long>(sprite.w, long(width) - ix);
     for (long r = firstRow; r < rowLimit; ++r) {
         const long rowStart = r * sprite.w;
@@ -253,9 +483,25 @@ void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy) {
         const long columns = std::min(columnLimit, sprite.available - rowStart);
         const std::uint8_t* row = sprite.pixels + rowStart * 4;
         std::uint8_t* target = screen + (std::size_t(ix + firstColumn) + std::size_t(iy + r) * width) * 4;
-        for (long c = firstColumn; c < columns; ++c, target += 4) {
+        long c = firstColumn;
+#ifdef __SSE2__
+        // Four neighbours at a time: see-through ones are written back unchanged (see blendFour).
+        if (sprite.terms)
+            for (; c + 4 <= columns; c += 4, target += 16) {
+                const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(target), blendFour(before, sprite.terms + (rowStart + c) * 8));
+            }
+#endif
+        for (; c < columns; ++c, target += 4) {
             const std::uint8_t* p = row + c * 4;
-            if (p[3] != 0) blendOver(target, p);
+            if (p[3] == 0) continue;
+#ifdef __SSE2__
+            if (sprite.terms) {
+                blendWithTerms(target, sprite.terms + (rowStart + c) * 8);
+                continue;
+            }
+#endif
+            blendOver(target, p);
         }
     }
 }
@@ -264,11 +510,16 @@ void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy) {
 // + 0.5). The products with dx are taken once per column and those with dy once per row: the same
 // doubles, combined in the same order, so every target is the one the per-pixel formula gives.
 // A box whose every possible target is on the screen skips the per-pixel screen test.
-void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosine, double sine) {
+void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosine, double sine, Rows rows,
+                         SpriteScratch& space) {
     const int w = sprite.w, h = sprite.h;
     const int cx = ix + w / 2, cy = iy + h / 2;
-    if (columnTerms.size() < std::size_t(w) * 2) columnTerms.resize(std::size_t(w) * 2);
-    double* const cosineDx = columnTerms.data();
+    if (space.terms.size() < std::size_t(w) * 2) space.terms.resize(std::size_t(w) * 2);
+    if (space.targets.size() < std::size_t(w)) space.targets.resize(std::size_t(w));
+    // A local copy: writes through it cannot change it, so it stays in a register.
+    std::uint8_t* const buffer = screen;
+    double* const cosineDx = space.terms.data();
+    int* const targets = space.targets.data();
     double* const sineDx = cosineDx + w;
     for (int c = 0; c < w; ++c) {
         const int dx = c - w / 2;
@@ -277,26 +528,80 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
     }
     // |cos dx - sin dy| <= |dx| + |dy|, so no target lies farther than this from the centre.
     const long long reach = (long long)(w / 2) + h / 2 + 1;
-    const bool inside = cx - reach >= 0 && cx + reach < width && cy - reach >= 0 && cy + reach < height;
+    const bool inside = cx - reach >= 0 && cx + reach < width && cy - reach >= rows.top && cy + reach < rows.bottom;
     for (int r = 0; r < h; ++r) {
         const long rowStart = long(r) * w;
         if (rowStart >= sprite.available) break;
         const int columns = sprite.available - rowStart < w ? static_cast<int>(sprite.available - rowStart) : w;
         const int dy = r - h / 2;
         const double sineDy = sine * dy, cosineDy = cosine * dy;
+        // Transparent pixels at either end of the row never change the screen: left out at once.
         const std::uint8_t* row = sprite.pixels + rowStart * 4;
-        for (int c = 0; c < columns; ++c) {
+        int from = 0, to = columns;
+        while (from < to && row[from * 4 + 3] == 0) ++from;
+        while (to > from && row[(to - 1) * 4 + 3] == 0) --to;
+        if (from == to) continue;
+        bool rowInside = inside;
+        if (!inside) {
+            // A row's target rows run monotonically along it (sin dx grows or shrinks with dx, and
+            // every step after rounds monotonically), so the columns that land in rows are one
+            // run, found by halving instead of by trying every pixel.
+            const auto targetRow = [&](int c) { return cy + floorToInt(sineDx[c] + cosineDy + 0.5); };
+            const int firstY = targetRow(from), lastY = targetRow(to - 1);
+            if (std::max(firstY, lastY) < rows.top || std::min(firstY, lastY) >= rows.bottom) continue;
+            if (firstY < rows.top || firstY >= rows.bottom || lastY < rows.top || lastY >= rows.bottom) {
+                const bool rising = firstY <= lastY;
+                // First column at or after which `past(c)` holds; past is false, then true.
+                const int low0 = from, high0 = to;
+                const auto firstWhere = [&](auto past) {
+                    int low = low0, high = high0;
+                    while (low < high) {
+                        const int middle = (low + high) / 2;
+                        if (past(targetRow(middle))) high = middle;
+                        else low = middle + 1;
+                    }
+                    return low;
+                };
+                if (rising) {
+                    from = firstWhere([&](int y) { return y >= rows.top; });
+                    to = firstWhere([&](int y) { return y >= rows.bottom; });
+                } else {
+                    from = firstWhere([&](int y) { return y < rows.bottom; });
+                    to = firstWhere([&](int y) { return y < rows.top; });
+                }
+            }
+        }
+        if (!rowInside && from < to) {
+            // Columns and rows both run monotonically along the row: when the run's two ends land
+            // on the screen and in the rows, every column between does too.
+            const auto targetColumn = [&](int c) { return cx + floorToInt(cosineDx[c] - sineDy + 0.5); };
+            const auto targetRow = [&](int c) { return cy + floorToInt(sineDx[c] + cosineDy + 0.5); };
+            const int x0 = targetColumn(from), x1 = targetColumn(to - 1);
+            const int y0 = targetRow(from), y1 = targetRow(to - 1);
+            rowInside = std::min(x0, x1) >= 0 && std::max(x0, x1) < width && std::min(y0, y1) >= rows.top &&
+                        std::max(y0, y1) < rows.bottom;
+        }
+        rowTargets(cosineDx, sineDx, sineDy, cosineDy, from, to, {cx, cy, rowInside, rows.top, rows.bottom, width}, targets);
+        int c = from;
+#ifdef __SSE2__
+        if (sprite.terms) c = blendFourAtATime(buffer, targets, sprite.terms + rowStart * 8, from, to);
+#endif
+        for (; c < to; ++c) {
             const std::uint8_t* p = row + c * 4;
-            if (p[3] == 0) continue; // alpha 0 never changes the screen
-            const int tx = cx + floorToInt(cosineDx[c] - sineDy + 0.5);
-            const int ty = cy + floorToInt(sineDx[c] + cosineDy + 0.5);
-            if (!inside && (tx < 0 || tx >= width || ty < 0 || ty >= height)) continue;
-            blendOver(screen + (std::size_t(tx) + std::size_t(ty) * width) * 4, p);
+            // alpha 0 never changes the screen
+            if (p[3] == 0 || targets[c] < 0) continue;
+#ifdef __SSE2__
+            if (sprite.terms) {
+                blendWithTerms(buffer + std::size_t(targets[c]) * 4, sprite.terms + (rowStart + c) * 8);
+                continue;
+            }
+#endif
+            blendOver(buffer + std::size_t(targets[c]) * 4, p);
         }
     }
 }
 
-void Draw::spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, double cosine, double sine) {
+void Draw::spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, double cosine, double sine, Rows rows) {
     const int w = sprite.w, h = sprite.h;
     const int cx = ix + w / 2, cy = iy + h / 2;
     for (int r = 0; r < h; ++r) {
@@ -311,7 +616,25 @@ void Draw::spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, do
             const int dx = c - w / 2;
             const int tx = cx + static_cast<int>(std::floor(cosine * dx - sineDy + 0.5));
             const int ty = cy + static_cast<int>(std::floor(sine * dx + cosineDy + 0.5));
-            blendPixel(tx, ty, p);
+            blendPixel(tx, ty, p, rows);
+        }
+    }
+}
+
+void Draw::spriteLiteral(const SpriteSource& sprite, int ix, int iy, float angle) {
+    const int w = sprite.w, h = sprite.h;
+    const int cx = ix + w / 2, cy = iy + h / 2;
+    for (int r = 0; r < h; ++r) {
+        for (int c = 0; c < w; ++c) {
+            if (long(r) * w + c >= sprite.available) return;
+            const int dx = c - w / 2, dy = r - h / 2;
+            int tx = ix + c, ty = iy + r;
+            if (angle != 0.0f) {
+                tx = cx + static_cast<int>(std::floor(std::cos(double(angle)) * dx - std::sin(double(angle)) * dy + 0.5));
+                ty = cy + static_cast<int>(std::floor(std::sin(double(angle)) * dx + std::cos(double(angle)) * dy + 0.5));
+            }
+            const std::uint8_t* p = sprite.pixels + (long(r) * w + c) * 4;
+            if (p[3] != 0) blendPixel(tx, ty, p, wholeScreen());
         }
     }
 }

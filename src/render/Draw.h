@@ -2,17 +2,23 @@
 // the background warp grid; every picture of the game is written pixel by pixel into the kit's
 // buffer. Owned by World. Leaves byte 3 of a screen pixel alone (only blitOpaque copies whole
 // image rows, alpha included).
+//
+// Index: Draw.cpp (the pixel operations, each writing the rows of one band), DrawGrid.cpp (the
+// warp grid), DrawFrame.cpp (recorded frames written band by band over the drawing threads).
 #pragma once
 
 #include "render/GridPoint.h"
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class GameState;
 class GameObject;
 class Player;
+struct DrawCommand;
+class DrawWorkers;
 
 struct LineColour {
     std::uint8_t blue, green, red; // buffer order
@@ -21,6 +27,9 @@ struct LineColour {
 class Draw {
 public:
     explicit Draw(std::shared_ptr<GameState> game);
+    ~Draw();
+    Draw(const Draw&) = delete;
+    Draw& operator=(const Draw&) = delete;
 
     void setGame(std::shared_ptr<GameState> game);
     bool setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
@@ -37,6 +46,21 @@ public:
     void relaxGrid(const float& delta);
     void drawGrid(std::shared_ptr<Player> player);
 
+    // Recorded frames. Between beginFrame and finishFrame every pixel-writing call (setPixel,
+    // drawLine, clear, the blits, drawSprite, drawGrid) is recorded in call order instead of
+    // written; everything else happens at the call as always (return values, image look-ups and
+    // their exceptions, the grid's points). finishFrame then writes the list a band of rows at a
+    // time over the drawing threads, each band by one thread in call order, so every pixel gets
+    // its writes in the order the calls made them: the same bytes as drawing at once. The images
+    // a recorded call names must outlive finishFrame. Called on the game's thread only.
+    void beginFrame();
+    void finishFrame();           // writes nothing when skipDrawing is set
+    void discardFrame();          // ends the recording and writes nothing
+    bool recording() const { return recordingFrame; }
+    // Threads that write a finished frame, the caller's included: 0 (the default) for one per
+    // processor, 1 for the caller's alone. The bytes are the same for any number.
+    void setDrawingThreads(int threads);
+
     // 53 x 36, row by row; empty when the screen did not open. A point moved by hand farther than
     // maxGridOffset from its rest is seen by pushGrid only after the next relaxGrid.
     std::vector<GridPoint> gridPoints;
@@ -48,35 +72,77 @@ public:
     float cameraX = 0.0f, cameraY = 0.0f;                 // where the arena's origin is on screen
     float previousCameraX = 0.0f, previousCameraY = 0.0f; // before the latest followPlayer
     std::uint8_t* screen = nullptr;    // the kit's buffer, owned by the kit
+    // True: a recorded frame keeps none of its calls and finishFrame writes nothing, so a run that
+    // only needs the game's state (a replay being verified) spends next to nothing on pixels;
+    // every call still answers and looks its image up as before. Calls made outside a recorded
+    // frame (the menus) still draw. The screen keeps older pictures meanwhile.
+    bool skipDrawing = false;
+    // The slow reference the benchmark times a frame against, written the plain way: drawSprite
+    // takes the sine and cosine for every pixel, pushGrid tests every grid point and drawLine steps
+    // every segment pixel by pixel. Same bytes and grid points as the fast ways. Never recorded.
+    bool literal = false;
 
-    // Off: the drawing calls leave the buffer alone, for frames nobody will see (the game never
-    // reads its pixels back). The camera and the grid's springs still move, and blitOpaque still
-    // copies, since its alpha bytes outlive clear(). On by default; one switch for every Draw.
+    // Off: every Draw's recorded frames behave as with skipDrawing, for a caller that cannot
+    // reach the World's Draw (a replay player deciding frame by frame which frames are seen).
+    // On by default. Menu frames still draw: their opaque blits set the alpha bytes that a
+    // game frame's clear keeps.
     static bool pixelWrites;
 
 private:
+    bool skipping() const { return skipDrawing || !pixelWrites; }
+
     friend class PushGridOracle; // the test that holds pushGrid to pushGridEveryPoint
+
+    // Screen rows [top, bottom) a write may touch: the whole screen when drawing at once, one
+    // band when a recorded frame is written.
+    struct Rows {
+        int top, bottom;
+    };
 
     void buildGrid(int width, int height);
     // pushGrid the slow way, testing every point: the reference pushGrid must match, and what it
     // falls back to when gridPoints is not the 53 x 36 grid buildGrid made.
     void pushGridEveryPoint(const std::shared_ptr<GameObject>& object);
-    // Blends one B,G,R,A image pixel over screen pixel (x, y); does nothing off the screen.
-    void blendPixel(int x, int y, const std::uint8_t* bgra);
+    // Blends one B,G,R,A image pixel over screen pixel (x, y); does nothing outside rows.
+    void blendPixel(int x, int y, const std::uint8_t* bgra, Rows rows);
     // drawSprite's pixels: w x h read row after row, of which only the first `available` exist.
     struct SpriteSource {
         const std::uint8_t* pixels;
         long available;
         int w, h;
+        const float* terms = nullptr; // blendTermsOf(pixels), when a recorded frame has them
     };
+    // Per source pixel of a recorded frame's sprite image: image x a for blue, green, red and 0,
+    // then 1 - a four times; the very floats the blend multiplies out, taken once per image and
+    // frame instead of once per pixel drawn. Made on the game's thread while recording, read by
+    // the drawing threads, dropped when the frame is finished.
+    const float* blendTermsOf(const std::uint8_t* pixels, long available);
     // drawSprite's three ways, all giving the per-pixel formula's bytes: angle 0; turned, with
     // per-column and per-row products and an exact integer floor; and turned pixel by pixel with
     // std::floor, for angles whose cosine is not finite or boxes too large for that floor.
-    void spriteUnrotated(const SpriteSource& sprite, int ix, int iy);
-    void spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosine, double sine);
-    void spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, double cosine, double sine);
+    // spriteRotated's working space, one per drawing thread: cos dx and sin dx per column, and
+    // per column of the row at hand the target pixel's number (-1: not drawn).
+    struct SpriteScratch {
+        std::vector<double> terms;
+        std::vector<int> targets;
+    };
+    // Each writes only the pixels that fall in rows.
+    void spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows);
+    void spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosine, double sine, Rows rows,
+                       SpriteScratch& scratch);
+    void spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, double cosine, double sine, Rows rows);
+    void spriteLiteral(const SpriteSource& sprite, int ix, int iy, float angle);
     // drawLine's axis-aligned case: dx or dy is 0; draws nothing unless the other is positive.
-    void fillAxisSegment(int x0, int y0, int dx, int dy, LineColour colour);
+    void fillAxisSegment(int x0, int y0, int dx, int dy, LineColour colour, Rows rows);
+    void steppedLine(int x0, int y0, int x1, int y1, LineColour colour, Rows rows);
+    void clearRows(Rows rows);
+    void blitAlphaRows(int ix, int iy, int w, int h, const std::uint8_t* pixels, Rows rows);
+    // Writes one recorded call's pixels within rows.
+    void replay(const DrawCommand& command, Rows rows, SpriteScratch& scratch);
+    // Writes band `band` of the recorded frame; the drawing threads' task.
+    void writeBand(int band);
+    void record(const DrawCommand& command);
+    Rows wholeScreen() const { return {0, height}; }
     // floor(v + 0.5): halves round up, exactly (the sum is formed in double, where it is exact).
     static int roundToPixel(float v);
 
@@ -84,6 +150,25 @@ private:
     // axis, so pushGrid visits only the rows and columns near the box. Taken afresh by relaxGrid,
     // grown by every push; rows share one rest y and columns one rest x, as buildGrid lays them.
     float gridReach = 0.0f;
-    // spriteRotated's cos dx and sin dx per column, kept between calls to spare the allocation.
-    std::vector<double> columnTerms;
+    // spriteRotated's, drawing at once; kept between calls to spare the allocation.
+    SpriteScratch scratch;
+
+    bool recordingFrame = false;
+    std::vector<DrawCommand> commands;        // this frame's calls, in call order
+    std::vector<std::uint32_t> bandCommands;  // command numbers grouped by band, call order within each
+    std::vector<std::uint32_t> bandStart;     // band b's numbers are [bandStart[b], bandStart[b + 1])
+    int drawingThreads = 0;                   // as asked by setDrawingThreads
+    std::unique_ptr<DrawWorkers> workers;     // made at the first finished frame that needs them
+    std::unordered_map<const std::uint8_t*, std::vector<float>> frameTerms; // blendTermsOf's, this frame
+
+    // A recorded drawGrid: its segments share one colour, so their order among themselves makes no
+    // difference and they are kept sorted by band, written with the clear while the band is hot.
+    struct GridSegment {
+        int x, y, dx, dy; // as fillAxisSegment takes them
+    };
+    void addGridSegment(int x, int y, int dx, int dy);
+    void recordGrid(LineColour colour);       // one command for the segments added since the last
+    std::vector<GridSegment> pendingSegments; // added, not yet sorted
+    std::vector<GridSegment> gridSegments;    // this frame's, each grid's sorted by band
+    std::vector<std::uint32_t> gridBandStart; // per recorded grid, bands + 1 offsets into gridSegments
 };

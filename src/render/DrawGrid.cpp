@@ -81,7 +81,7 @@ void Draw::buildGrid(int screenWidth, int screenHeight) {
 }
 
 void Draw::pushGrid(const std::shared_ptr<GameObject>& object) {
-    if (gridPoints.size() != std::size_t(kGridColumns) * kGridRows) {
+    if (literal || gridPoints.size() != std::size_t(kGridColumns) * kGridRows) {
         pushGridEveryPoint(object);
         return;
     }
@@ -126,7 +126,9 @@ void Draw::relaxGrid(const float& delta) {
 }
 
 void Draw::drawGrid(std::shared_ptr<Player> /*player: not needed to draw*/) {
-    if (gridPoints.empty() || !pixelWrites) return;
+    if (gridPoints.empty()) return;
+    const bool batched = recordingFrame && screen;
+    if (batched && skipping()) return; // nothing of it would be drawn
     const int ox = roundToPixel(cameraX), oy = roundToPixel(cameraY);
     const int right = ox + width, bottom = oy + height;
     for (int r = 0; r < kDrawnRows; ++r) {
@@ -141,10 +143,16 @@ void Draw::drawGrid(std::shared_ptr<Player> /*player: not needed to draw*/) {
             if (y2 > bottom) y2 = bottom;
             // Axis-aligned steps: a dent shows as a jog, and a segment whose far point was
             // pushed behind it vanishes until the grid relaxes.
-            drawLine(x1, y1, x2, y1, kGridColour);
-            drawLine(x1, y1, x1, y2, kGridColour);
+            if (batched) {
+                addGridSegment(x1, y1, x2 - x1, 0);
+                addGridSegment(x1, y1, 0, y2 - y1);
+            } else {
+                drawLine(x1, y1, x2, y1, kGridColour);
+                drawLine(x1, y1, x1, y2, kGridColour);
+            }
         }
     }
+    if (batched) recordGrid(kGridColour);
     drawLine(ox, oy, right, oy, kBorderColour);
     drawLine(ox, oy, ox, bottom, kBorderColour);
     drawLine(ox, bottom, right, bottom, kBorderColour);

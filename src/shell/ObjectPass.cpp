@@ -7,16 +7,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
 using ObjectRef = const std::shared_ptr<GameObject>*; // into the list, which outlives the pass
 
-constexpr double kFarCoordinate = 1e9; // beyond it a corner is never turned into a cell number
 constexpr int kOutsizedBox = 1 << 20;  // pixels; a larger box is tested against everything
-constexpr int kMinimumReach = 64;      // pixels; covers the 20-pixel separation radius with room
+constexpr int kMinimumReach = 32;      // pixels; covers the 20-pixel separation radius and the ship
 
 // Objects keep screen coordinates, so they move with the camera to stay put in the arena.
 void moveAndDent(const std::shared_ptr<GameObject>& o, const ObjectPassStep& step) {
@@ -61,6 +59,10 @@ bool holdsOneObjectTwice(const std::vector<ObjectRef>& order) {
 // separation radius: collide acts only when |dx| < reach and |dy| < reach on the corners, which
 // (the float sums rounding monotonically) keeps the two corners in neighbouring cells. An object
 // is re-placed whenever its corner or size may have changed: in its own turn.
+//
+// The cells are one flat array over the rectangle the placed objects cover at the start, with a
+// margin; each cell heads a doubly linked list of list positions, so filing and unfiling cost no
+// search and no hashing. An object that later leaves the rectangle is tested against everything.
 class CollisionGrid {
 public:
     explicit CollisionGrid(const std::vector<ObjectRef>& order) : order(order) {
@@ -73,9 +75,12 @@ public:
         reach = largest;
         reachSquared = float(reach) * float(reach);
         cellSize = double(reach) + 2.0;
+        // Neighbours whose corners lie farther apart than this on either axis cannot meet: within
+        // the rectangle a float sum is off by far less than the extra pixel.
+        nearLimit = double(reach) + 1.0;
         slots.resize(order.size());
         marks.assign((order.size() + 63) / 64, 0);
-        cells.reserve(order.size() * 2);
+        coverPlacedObjects();
         for (int i = 0; i < int(order.size()); ++i) place(i);
     }
 
@@ -84,18 +89,26 @@ public:
         Slot& slot = slots[std::size_t(i)];
         if (slot.placed) unfile(i, slot);
         GameObject& o = **order[std::size_t(i)];
-        slot.everywhere = !placeable(o);
         slot.placed = true;
-        if (slot.everywhere) {
+        slot.cell = -1;
+        slot.x = o.x;
+        slot.y = o.y;
+        if (placeable(o)) {
+            const double cx = std::floor(double(o.x) / cellSize) - double(firstColumn);
+            const double cy = std::floor(double(o.y) / cellSize) - double(firstRow);
+            if (cx >= 0 && cx < columns && cy >= 0 && cy < rows) slot.cell = int(cy) * columns + int(cx);
+        }
+        if (slot.cell < 0) {
             everywhere.push_back(i);
             return;
         }
-        slot.cellX = std::int64_t(std::floor(double(o.x) / cellSize));
-        slot.cellY = std::int64_t(std::floor(double(o.y) / cellSize));
-        cells[key(slot.cellX, slot.cellY)].push_back(i);
+        slot.previous = -1;
+        slot.next = heads[std::size_t(slot.cell)];
+        if (slot.next >= 0) slots[std::size_t(slot.next)].previous = i;
+        heads[std::size_t(slot.cell)] = i;
     }
 
-    bool testsEverything(int i) const { return slots[std::size_t(i)].everywhere; }
+    bool testsEverything(int i) const { return slots[std::size_t(i)].cell < 0; }
 
     // Every object that collide from i's side might affect, from list position `from` on, in list
     // order (i itself among them). Marked in a bitmap of list positions and read back word by
@@ -111,12 +124,14 @@ public:
             high = std::max(high, word);
         };
         const Slot& slot = slots[std::size_t(i)];
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                auto cell = cells.find(key(slot.cellX + dx, slot.cellY + dy));
-                if (cell == cells.end()) continue;
-                for (int j : cell->second) mark(j);
-            }
+        const double x = slot.x, y = slot.y;
+        const int column = slot.cell % columns, row = slot.cell / columns;
+        for (int r = std::max(row - 1, 0); r <= std::min(row + 1, rows - 1); ++r)
+            for (int c = std::max(column - 1, 0); c <= std::min(column + 1, columns - 1); ++c)
+                for (int j = heads[std::size_t(r * columns + c)]; j >= 0; j = slots[std::size_t(j)].next) {
+                    const Slot& other = slots[std::size_t(j)];
+                    if (std::fabs(double(other.x) - x) < nearLimit && std::fabs(double(other.y) - y) < nearLimit) mark(j);
+                }
         for (int j : everywhere) mark(j);
         for (std::size_t word = low; word <= high && word < marks.size(); ++word) {
             std::uint64_t bits = marks[word];
@@ -129,32 +144,60 @@ public:
     }
 
 private:
+    // A placed object's corner is kept here too: it changes only in the object's own turn, which
+    // places it again, and reading it here spares a walk through the list's pointers.
     struct Slot {
-        std::int64_t cellX = 0, cellY = 0;
+        float x = 0.0f, y = 0.0f; // the corner when last placed
+        int cell = -1;     // index into heads; -1 while tested against everything
+        int previous = -1; // list positions in the same cell
+        int next = -1;
         bool placed = false;
-        bool everywhere = false;
     };
 
-    static std::uint64_t key(std::int64_t cx, std::int64_t cy) {
-        return (std::uint64_t(std::uint32_t(cx)) << 32) | std::uint32_t(cy);
-    }
+    // Pixels either side of the origin beyond which the rectangle never reaches: keeps the array
+    // small when a stray object lies far out (it is then tested against everything).
+    static constexpr double kCoveredSpan = 16384.0;
+    static constexpr int kMarginCells = 2;
 
-    static void removeFrom(std::vector<int>& list, int i) {
-        auto it = std::find(list.begin(), list.end(), i);
-        *it = list.back();
-        list.pop_back();
+    void coverPlacedObjects() {
+        double left = 0, top = 0, right = -1, bottom = -1;
+        bool any = false;
+        for (ObjectRef r : order) {
+            GameObject& o = **r;
+            if (!placeable(o) || std::fabs(double(o.x)) > kCoveredSpan || std::fabs(double(o.y)) > kCoveredSpan) continue;
+            const double cx = std::floor(double(o.x) / cellSize), cy = std::floor(double(o.y) / cellSize);
+            if (!any || cx < left) left = cx;
+            if (!any || cx > right) right = cx;
+            if (!any || cy < top) top = cy;
+            if (!any || cy > bottom) bottom = cy;
+            any = true;
+        }
+        if (!any) return;
+        firstColumn = int(left) - kMarginCells;
+        firstRow = int(top) - kMarginCells;
+        columns = int(right - left) + 1 + 2 * kMarginCells;
+        rows = int(bottom - top) + 1 + 2 * kMarginCells;
+        heads.assign(std::size_t(columns) * std::size_t(rows), -1);
     }
 
     void unfile(int i, const Slot& slot) {
-        if (slot.everywhere)
-            removeFrom(everywhere, i);
+        if (slot.cell < 0) {
+            auto it = std::find(everywhere.begin(), everywhere.end(), i);
+            *it = everywhere.back();
+            everywhere.pop_back();
+            return;
+        }
+        if (slot.previous >= 0)
+            slots[std::size_t(slot.previous)].next = slot.next;
         else
-            removeFrom(cells[key(slot.cellX, slot.cellY)], i);
+            heads[std::size_t(slot.cell)] = slot.next;
+        if (slot.next >= 0) slots[std::size_t(slot.next)].previous = slot.previous;
     }
 
-    // Written so that NaN fails every test.
+    // Written so that NaN fails every test; the far-out limit also keeps the corner's float sums
+    // within a fraction of a pixel, which near's distance test relies on.
     bool placeable(GameObject& o) const {
-        return std::fabs(double(o.x)) <= kFarCoordinate && std::fabs(double(o.y)) <= kFarCoordinate &&
+        return std::fabs(double(o.x)) <= kCoveredSpan && std::fabs(double(o.y)) <= kCoveredSpan &&
                o.getWidth() <= reach && o.getHeight() <= reach && o.radiusSquared <= reachSquared;
     }
 
@@ -162,8 +205,11 @@ private:
     int reach = kMinimumReach;       // pixels
     float reachSquared = 0.0f;       // the largest separation radius squared a placed object may have
     double cellSize = 0.0;           // pixels
+    double nearLimit = 0.0;          // pixels
+    int firstColumn = 0, firstRow = 0; // cell numbers of heads' first column and row
+    int columns = 0, rows = 0;
+    std::vector<int> heads;          // first list position filed in each cell, -1 for none
     std::vector<Slot> slots;         // by list position
-    std::unordered_map<std::uint64_t, std::vector<int>> cells;
     std::vector<int> everywhere;     // list positions, any order
     std::vector<std::uint64_t> marks; // near's bitmap of list positions, all clear between calls
 };

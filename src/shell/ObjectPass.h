@@ -22,7 +22,7 @@ struct ObjectPassStep {
 // Every ordered pair: each unordered pair is tested twice, once from each side.
 void objectPassPlain(const ObjectList& objects, const ObjectPassStep& step);
 
-// The same calls of collide that can have an effect, found through a uniform grid of cells at
+// The same calls of collide that can have an effect, found through a flat array of cells at
 // least as wide as the largest object; objects it cannot place (non-finite or far-out corners,
 // outsized boxes or separation radii) are tested against everything, as is any list holding one
 // object twice.

@@ -51,6 +51,7 @@ public:
     float delta = 0.0f;                       // this game frame's time step, units of 10 ms
     bool inMenu = true;                       // which branch the next frame runs
     bool plainObjectPass = false;             // true: collide on every ordered pair, the slow reference
+    bool plainDrawing = false;                // true: every picture written at its call on this thread, the reference
 
 private:
     // The menu frame.

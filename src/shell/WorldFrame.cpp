@@ -42,6 +42,17 @@ int towardZero(int v) { return v > 0 ? v - 1 : v < 0 ? v + 1 : 0; }
 } // namespace
 
 void World::gameFrame() {
+    // The frame's pictures are recorded as it runs and written at its end, over both cores.
+    struct Recording {
+        Draw& draw;
+        const bool on;
+        Recording(Draw& d, bool wanted) : draw(d), on(wanted) {
+            if (on) draw.beginFrame();
+        }
+        ~Recording() {
+            if (on) draw.finishFrame();
+        }
+    } recording(*draw, !plainDrawing);
     advanceTime();
 
     controlInput->update();

@@ -1,0 +1,188 @@
+// Draw's recorded frames: the calls of a frame kept in order, sorted into bands of screen rows,
+// and written band by band, each band by one thread from start to end of the list, so the band
+// stays in that core's cache while the clear, the grid and the sprites over it go in.
+#include "render/Draw.h"
+
+#include "render/DrawCommand.h"
+#include "render/DrawWorkers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace {
+// 90 rows of 1280 pixels are 450 KB: well inside a core's second-level cache while every call
+// over them is written, tall enough that most turned sprites lie in one band (a row of a sprite
+// over two bands is worked out in both), and 8 bands share out evenly over two or four threads.
+// Measured on the 2,000-enemy frame: 60 rows cost 6 % more instructions, 120 rows 5 % fewer.
+constexpr int kBandRows = 90;
+constexpr int kMostThreads = 8;
+
+int bandOf(int row) { return row / kBandRows; }
+} // namespace
+
+void Draw::beginFrame() {
+    commands.clear();
+    frameTerms.clear();
+    gridSegments.clear();
+    gridBandStart.clear();
+    recordingFrame = !literal; // the literal reference always draws at each call
+}
+
+void Draw::discardFrame() {
+    commands.clear();
+    frameTerms.clear();
+    gridSegments.clear();
+    gridBandStart.clear();
+    recordingFrame = false;
+}
+
+void Draw::setDrawingThreads(int threads) {
+    if (threads != drawingThreads) workers.reset();
+    drawingThreads = threads;
+}
+
+void Draw::record(const DrawCommand& command) {
+    // Rows off the screen are never written; a call with none left is dropped, and so is every
+    // call of a frame that will not be drawn.
+    if (skipping()) return;
+    if (command.top < command.bottom && command.bottom > 0 && command.top < height) {
+        commands.push_back(command);
+        DrawCommand& kept = commands.back();
+        kept.top = std::max(kept.top, 0);
+        kept.bottom = std::min(kept.bottom, height);
+    }
+}
+
+void Draw::finishFrame() {
+    recordingFrame = false;
+    if (skipping() || !screen || commands.empty()) {
+        commands.clear();
+        frameTerms.clear();
+        gridSegments.clear();
+        gridBandStart.clear();
+        return;
+    }
+    // Command numbers grouped by band, in call order within each: count, then place.
+    const int bands = (height + kBandRows - 1) / kBandRows;
+    bandStart.assign(std::size_t(bands) + 1, 0);
+    for (const DrawCommand& c : commands)
+        for (int b = bandOf(c.top); b <= bandOf(c.bottom - 1); ++b) ++bandStart[std::size_t(b) + 1];
+    for (int b = 0; b < bands; ++b) bandStart[std::size_t(b) + 1] += bandStart[std::size_t(b)];
+    bandCommands.resize(bandStart.back());
+    std::vector<std::uint32_t> next(bandStart.begin(), bandStart.end() - 1);
+    for (std::uint32_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
+        for (int b = bandOf(c.top); b <= bandOf(c.bottom - 1); ++b) bandCommands[next[std::size_t(b)]++] = i;
+    }
+
+    if (!workers) {
+        int threads = drawingThreads > 0 ? drawingThreads : int(std::thread::hardware_concurrency());
+        threads = std::min(std::max(threads, 1), kMostThreads);
+        workers = std::make_unique<DrawWorkers>(threads - 1);
+    }
+    workers->run(bands, [](void* self, int band) { static_cast<Draw*>(self)->writeBand(band); }, this);
+    commands.clear();
+    frameTerms.clear();
+    gridSegments.clear();
+    gridBandStart.clear();
+}
+
+void Draw::addGridSegment(int x, int y, int dx, int dy) {
+    // What fillAxisSegment would draw nothing of is left out here.
+    if (dx > 0 || dy > 0) pendingSegments.push_back({x, y, dx, dy});
+}
+
+void Draw::recordGrid(LineColour colour) {
+    const int bands = (height + kBandRows - 1) / kBandRows;
+    // The bands a segment's pixels lie in; none when it is off the screen.
+    const auto bandsOf = [&](const GridSegment& s, int& first, int& last) {
+        if (s.dy == 0) {
+            if (s.y < 0 || s.y >= height) return false;
+            first = last = bandOf(s.y);
+            return true;
+        }
+        if (s.x < 0 || s.x >= width) return false;
+        const long top = std::max(s.y, 0), bottom = std::min<long>(long(s.y) + s.dy, height);
+        if (top >= bottom) return false;
+        first = bandOf(int(top));
+        last = bandOf(int(bottom - 1));
+        return true;
+    };
+    const std::size_t offsets = gridBandStart.size();
+    gridBandStart.resize(offsets + std::size_t(bands) + 1, 0);
+    std::uint32_t* start = gridBandStart.data() + offsets;
+    int first = 0, last = 0;
+    for (const GridSegment& s : pendingSegments)
+        if (bandsOf(s, first, last))
+            for (int b = first; b <= last; ++b) ++start[b + 1];
+    start[0] = std::uint32_t(gridSegments.size());
+    for (int b = 0; b < bands; ++b) start[b + 1] += start[b];
+    gridSegments.resize(start[bands]);
+    std::vector<std::uint32_t> next(start, start + bands);
+    for (const GridSegment& s : pendingSegments)
+        if (bandsOf(s, first, last))
+            for (int b = first; b <= last; ++b) gridSegments[next[std::size_t(b)]++] = s;
+    pendingSegments.clear();
+    DrawCommand command{};
+    command.kind = DrawCommand::Kind::Grid;
+    command.colour = colour;
+    command.top = 0, command.bottom = height;
+    command.e = int(offsets);
+    record(command);
+}
+
+void Draw::writeBand(int band) {
+    // Each thread its own products for spriteRotated.
+    thread_local SpriteScratch threadScratch;
+    const Rows rows{band * kBandRows, std::min((band + 1) * kBandRows, height)};
+    for (std::uint32_t k = bandStart[std::size_t(band)]; k < bandStart[std::size_t(band) + 1]; ++k)
+        replay(commands[bandCommands[k]], rows, threadScratch);
+}
+
+void Draw::replay(const DrawCommand& c, Rows rows, SpriteScratch& scratch) {
+    switch (c.kind) {
+    case DrawCommand::Kind::Clear:
+        clearRows(rows);
+        break;
+    case DrawCommand::Kind::Pixel:
+        if (c.b >= rows.top && c.b < rows.bottom) setPixel(c.a, c.b, c.colour.red, c.colour.green, c.colour.blue);
+        break;
+    case DrawCommand::Kind::Line:
+        steppedLine(c.a, c.b, c.c, c.d, c.colour, rows);
+        break;
+    case DrawCommand::Kind::AxisSegment:
+        fillAxisSegment(c.a, c.b, c.c, c.d, c.colour, rows);
+        break;
+    case DrawCommand::Kind::Opaque: {
+        const std::size_t rowBytes = std::size_t(c.c) * 4;
+        const int from = std::max(c.b, rows.top), to = std::min(c.b + c.d, rows.bottom);
+        for (int y = from; y < to; ++y) {
+            const int i = y - c.b + c.g; // source row
+            std::memcpy(screen + (std::size_t(c.a) + std::size_t(y) * width) * 4,
+                        c.pixels + (std::size_t(i) * c.e + c.f) * 4, rowBytes);
+        }
+        break;
+    }
+    case DrawCommand::Kind::Alpha:
+        blitAlphaRows(c.a, c.b, c.c, c.d, c.pixels, rows);
+        break;
+    case DrawCommand::Kind::Unrotated:
+        spriteUnrotated({c.pixels, c.available, c.w, c.h, c.terms}, c.a, c.b, rows);
+        break;
+    case DrawCommand::Kind::Rotated:
+        spriteRotated({c.pixels, c.available, c.w, c.h, c.terms}, c.a, c.b, c.cosine, c.sine, rows, scratch);
+        break;
+    case DrawCommand::Kind::Grid: {
+        const std::uint32_t* start = gridBandStart.data() + c.e + bandOf(rows.top);
+        for (std::uint32_t k = start[0]; k < start[1]; ++k) {
+            const GridSegment& s = gridSegments[k];
+            fillAxisSegment(s.x, s.y, s.dx, s.dy, c.colour, rows);
+        }
+        break;
+    }
+    case DrawCommand::Kind::RotatedEachPixel:
+        spriteRotatedEachPixel({c.pixels, c.available, c.w, c.h}, c.a, c.b, c.cosine, c.sine, rows);
+        break;
+    }
+}

@@ -1,0 +1,70 @@
+#include "render/DrawWorkers.h"
+
+DrawWorkers::DrawWorkers(int helperThreads) {
+    for (int i = 0; i < helperThreads; ++i) helpers.emplace_back([this] { helperLoop(); });
+}
+
+DrawWorkers::~DrawWorkers() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    for (std::thread& t : helpers) t.join();
+}
+
+void DrawWorkers::run(int taskCount, Task newTask, void* newContext) {
+    if (taskCount <= 0) return;
+    if (helpers.empty() || taskCount == 1) {
+        for (int i = 0; i < taskCount; ++i) newTask(newContext, i);
+        return;
+    }
+    // Every task of the previous run is done, so no helper can still be using these.
+    task.store(newTask, std::memory_order_release);
+    context.store(newContext, std::memory_order_release);
+    count.store(taskCount, std::memory_order_release);
+    done.store(0, std::memory_order_release);
+    std::uint32_t runNumber;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        runNumber = ++published;
+        ticket.store(std::uint64_t(runNumber) << 32, std::memory_order_release);
+    }
+    wake.notify_all();
+    workOn(runNumber);
+    std::unique_lock<std::mutex> lock(mutex);
+    allDone.wait(lock, [&] { return done.load(std::memory_order_acquire) == taskCount; });
+}
+
+void DrawWorkers::workOn(std::uint32_t runNumber) {
+    for (;;) {
+        std::uint64_t t = ticket.load(std::memory_order_acquire);
+        if (std::uint32_t(t >> 32) != runNumber) return;
+        const int index = int(std::uint32_t(t));
+        // Read before the claim; a claim that succeeds proves they are this run's, since the
+        // caller cannot move on while task `index` is unclaimed.
+        const Task f = task.load(std::memory_order_acquire);
+        void* const c = context.load(std::memory_order_acquire);
+        const int n = count.load(std::memory_order_acquire);
+        if (index >= n) return;
+        if (!ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel)) continue;
+        f(c, index);
+        if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == n) {
+            std::lock_guard<std::mutex> lock(mutex); // the caller is either waiting or yet to look
+            allDone.notify_all();
+        }
+    }
+}
+
+void DrawWorkers::helperLoop() {
+    std::uint32_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [&] { return stopping || published != seen; });
+            if (stopping) return;
+            seen = published;
+        }
+        workOn(seen);
+    }
+}
