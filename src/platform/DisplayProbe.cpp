@@ -35,8 +35,13 @@ bool DisplayProbe::available(std::string& reason) {
         if (const char* current = SDL_GetCurrentVideoDriver()) driver = current;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    SDL_ResetHint(SDL_HINT_VIDEODRIVER); // the kit chooses again, from scratch
-    if (visibleDriver(driver)) return true;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (visibleDriver(driver)) {
+        // The kit opens the driver that answered here, so a display that fails later is an error
+        // the kit reports rather than a silent fall back to an invisible offscreen window.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+        return true;
+    }
     reason = "Kavoryn needs a graphical display and cannot open " +
              (x11.empty() ? "WAYLAND_DISPLAY " + wayland
                           : wayland.empty() ? "DISPLAY " + x11 : "DISPLAY " + x11 + " nor WAYLAND_DISPLAY " + wayland);
