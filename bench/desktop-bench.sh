@@ -113,7 +113,8 @@ start_evolved() {
 # Flies in a square while the fire button is held (when $1 is "fire"), for $2 seconds.
 fly() {
     local until=$(($(now_ms) + $2 * 1000)) keys=(d s a w) i=0
-    [[ $1 == fire ]] && xdotool mousedown 1
+    # The pointer inside the window, off the ship's start: a press outside it reaches no window.
+    [[ $1 == fire ]] && { xdotool mousemove 1000 300; xdotool mousedown 1; }
     while [[ $(now_ms) -lt $until ]]; do
         xdotool keydown "${keys[i % 4]}"
         sleep 0.7

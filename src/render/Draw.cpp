@@ -8,6 +8,7 @@
 #include "render/Asset.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,18 @@ inline void blendOver(std::uint8_t* target, const std::uint8_t* bgra) {
     for (int channel = 0; channel < 3; ++channel)
         target[channel] = static_cast<std::uint8_t>(static_cast<int>(target[channel] * keep + bgra[channel] * a));
 #endif
+}
+
+// centre + floor(offset + 0.5) as a screen coordinate, or false where there is none: a NaN
+// offset (a NaN or infinite angle) or one beyond the int range lands on no pixel, and the cast
+// of such a value to int would be undefined.
+inline bool landing(int centre, double offset, int& at) {
+    const double whole = std::floor(offset + 0.5);
+    if (!(whole >= -2147483648.0 && whole < 2147483648.0)) return false;
+    const long long sum = (long long)centre + static_cast<long long>(whole);
+    if (sum < INT_MIN || sum > INT_MAX) return false;
+    at = static_cast<int>(sum);
+    return true;
 }
 
 #ifdef __SSE2__
@@ -614,8 +627,8 @@ void Draw::spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, do
             const std::uint8_t* p = sprite.pixels + (rowStart + c) * 4;
             if (p[3] == 0) continue;
             const int dx = c - w / 2;
-            const int tx = cx + static_cast<int>(std::floor(cosine * dx - sineDy + 0.5));
-            const int ty = cy + static_cast<int>(std::floor(sine * dx + cosineDy + 0.5));
+            int tx, ty;
+            if (!landing(cx, cosine * dx - sineDy, tx) || !landing(cy, sine * dx + cosineDy, ty)) continue;
             blendPixel(tx, ty, p, rows);
         }
     }
@@ -630,8 +643,9 @@ void Draw::spriteLiteral(const SpriteSource& sprite, int ix, int iy, float angle
             const int dx = c - w / 2, dy = r - h / 2;
             int tx = ix + c, ty = iy + r;
             if (angle != 0.0f) {
-                tx = cx + static_cast<int>(std::floor(std::cos(double(angle)) * dx - std::sin(double(angle)) * dy + 0.5));
-                ty = cy + static_cast<int>(std::floor(std::sin(double(angle)) * dx + std::cos(double(angle)) * dy + 0.5));
+                if (!landing(cx, std::cos(double(angle)) * dx - std::sin(double(angle)) * dy, tx) ||
+                    !landing(cy, std::sin(double(angle)) * dx + std::cos(double(angle)) * dy, ty))
+                    continue;
             }
             const std::uint8_t* p = sprite.pixels + (long(r) * w + c) * 4;
             if (p[3] != 0) blendPixel(tx, ty, p, wholeScreen());
