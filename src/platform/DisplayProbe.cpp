@@ -6,6 +6,8 @@
 
 namespace {
 
+bool held = false; // available() kept SDL's video subsystem started
+
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -31,19 +33,27 @@ bool DisplayProbe::available(std::string& reason) {
     }
     std::string driver;
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (started) {
         if (const char* current = SDL_GetCurrentVideoDriver()) driver = current;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (visibleDriver(driver)) {
-        // The kit opens the driver that answered here, so a display that fails later is an error
-        // the kit reports rather than a silent fall back to an invisible offscreen window.
+        // Should the kit ever start video afresh, it opens the driver that answered here rather
+        // than falling back to an invisible offscreen window.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+        held = true;
         return true;
     }
+    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     reason = "Kavoryn needs a graphical display and cannot open " +
              (x11.empty() ? "WAYLAND_DISPLAY " + wayland
                           : wayland.empty() ? "DISPLAY " + x11 : "DISPLAY " + x11 + " nor WAYLAND_DISPLAY " + wayland);
     return false;
+}
+
+void DisplayProbe::release() {
+    if (!held) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    held = false;
 }

@@ -9,8 +9,13 @@
 class DisplayProbe {
 public:
     // True when a display was found or a driver is named; otherwise false with a one-line reason.
-    // Starts SDL's video and quits it again, so the kit later starts it with its own hints.
+    // A display found stays open (SDL's video subsystem started) until release(), so the kit's
+    // start only adds a reference: SDL would otherwise unload and reload its X11 libraries
+    // between the two, and a second connection made that way has been seen to fail, leaving the
+    // game without a window.
     static bool available(std::string& reason);
+    // Lets go of the video subsystem available() kept; called by main once the kit is gone.
+    static void release();
 
     // Whether SDL's driver of that name shows a window someone can see.
     static bool visibleDriver(const std::string& driver);

@@ -69,9 +69,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", reason.c_str());
         return 1;
     }
+    int code = 1;
     if (options.action == CommandLine::Action::Replay) {
         options.file = absoluteFromStart(options.file);
-        return enterWorkingFolder() ? watchReplay(options.file) : 2;
+        code = enterWorkingFolder() ? watchReplay(options.file) : 2;
+    } else {
+        code = enterWorkingFolder() ? play() : 1;
     }
-    return enterWorkingFolder() ? play() : 1;
+    DisplayProbe::release();
+    return code;
 }
