@@ -193,6 +193,19 @@ void rowTargets(const double* cosineDx, const double* sineDx, double sineDy, dou
 
 // Offsets from the box centre below this stay far inside the int range through floorToInt.
 constexpr long long kExactReach = 1LL << 30;
+
+// No target of a turned sprite lies farther than this from its centre, across or down: a target is
+// floor(cos dx - sin dy + 0.5) or floor(sin dx + cos dy + 0.5) with |dx| <= w / 2, |dy| <= h / 2,
+// so within |cos| w / 2 + |sin| h / 2 (or the two swapped), the half and the floor's one, and the
+// few ulps the double sums may round by (far below a pixel while the box is under kExactReach):
+// 2 covers all three. A sprite's rows thus reach only the bands its turned pixels can touch, not
+// those of the bounding square of its box. cosine and sine are finite.
+long long turnedReach(int w, int h, double cosine, double sine) {
+    const double halfW = w / 2, halfH = h / 2;
+    const double across = std::max(std::fabs(cosine) * halfW + std::fabs(sine) * halfH,
+                                   std::fabs(sine) * halfW + std::fabs(cosine) * halfH);
+    return std::min<long long>((long long)(w / 2) + h / 2 + 1, (long long)across + 2);
+}
 } // namespace
 
 Draw::Draw(std::shared_ptr<GameState> startGame) : game(std::move(startGame)) {
@@ -443,8 +456,9 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
         const bool exact = std::isfinite(command.cosine) && std::isfinite(command.sine) && reach < kExactReach;
         command.kind = exact ? DrawCommand::Kind::Rotated : DrawCommand::Kind::RotatedEachPixel;
         const long long cy = (long long)iy + h / 2;
-        command.top = exact ? int(std::max<long long>(cy - reach, 0)) : 0;
-        command.bottom = exact ? int(std::min<long long>(cy + reach + 1, height)) : height;
+        const long long turned = exact ? turnedReach(w, h, command.cosine, command.sine) : 0;
+        command.top = exact ? int(std::max<long long>(cy - turned, 0)) : 0;
+        command.bottom = exact ? int(std::min<long long>(cy + turned + 1, height)) : height;
     }
     if (recordingFrame) {
 #ifdef __SSE2__
@@ -526,8 +540,7 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
         cosineDx[c] = cosine * dx;
         sineDx[c] = sine * dx;
     }
-    // |cos dx - sin dy| <= |dx| + |dy|, so no target lies farther than this from the centre.
-    const long long reach = (long long)(w / 2) + h / 2 + 1;
+    const long long reach = turnedReach(w, h, cosine, sine);
     const bool inside = cx - reach >= 0 && cx + reach < width && cy - reach >= rows.top && cy + reach < rows.bottom;
     for (int r = 0; r < h; ++r) {
         const long rowStart = long(r) * w;
