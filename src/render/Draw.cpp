@@ -462,8 +462,10 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
     }
     if (recordingFrame) {
 #ifdef __SSE2__
-        if (command.kind != DrawCommand::Kind::RotatedEachPixel && !skipping())
+        if (command.kind != DrawCommand::Kind::RotatedEachPixel && !skipping()) {
             command.terms = blendTermsOf(source, available);
+            if (command.kind == DrawCommand::Kind::Rotated) command.spans = rowSpansOf(source, available, w, h);
+        }
 #endif
         record(command);
     } else {
@@ -484,6 +486,26 @@ const float* Draw::blendTermsOf(const std::uint8_t* pixels, long available) {
         }
     }
     return terms.data();
+}
+
+const int* Draw::rowSpansOf(const std::uint8_t* pixels, long available, int w, int h) {
+    const auto made = frameSpans.find(pixels);
+    if (made != frameSpans.end()) return made->second.w == w ? made->second.spans.data() : nullptr;
+    RowSpans& kept = frameSpans[pixels];
+    kept.w = w;
+    kept.spans.assign(std::size_t(h) * 2, 0);
+    for (int r = 0; r < h; ++r) {
+        const long rowStart = long(r) * w;
+        if (rowStart >= available) break;
+        const int columns = available - rowStart < w ? static_cast<int>(available - rowStart) : w;
+        const std::uint8_t* row = pixels + rowStart * 4;
+        int from = 0, to = columns;
+        while (from < to && row[from * 4 + 3] == 0) ++from;
+        while (to > from && row[(to - 1) * 4 + 3] == 0) --to;
+        kept.spans[std::size_t(r) * 2] = from;
+        kept.spans[std::size_t(r) * 2 + 1] = to;
+    }
+    return kept.spans.data();
 }
 
 // Rows and columns clipped to the screen once; every pixel left is on it.
@@ -551,8 +573,13 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
         // Transparent pixels at either end of the row never change the screen: left out at once.
         const std::uint8_t* row = sprite.pixels + rowStart * 4;
         int from = 0, to = columns;
-        while (from < to && row[from * 4 + 3] == 0) ++from;
-        while (to > from && row[(to - 1) * 4 + 3] == 0) --to;
+        if (sprite.spans) {
+            from = sprite.spans[std::size_t(r) * 2];
+            to = sprite.spans[std::size_t(r) * 2 + 1];
+        } else {
+            while (from < to && row[from * 4 + 3] == 0) ++from;
+            while (to > from && row[(to - 1) * 4 + 3] == 0) --to;
+        }
         if (from == to) continue;
         bool rowInside = inside;
         if (!inside) {

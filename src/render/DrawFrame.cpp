@@ -24,6 +24,7 @@ int bandOf(int row) { return row / kBandRows; }
 void Draw::beginFrame() {
     commands.clear();
     frameTerms.clear();
+    frameSpans.clear();
     gridSegments.clear();
     gridBandStart.clear();
     recordingFrame = !literal; // the literal reference always draws at each call
@@ -32,6 +33,7 @@ void Draw::beginFrame() {
 void Draw::discardFrame() {
     commands.clear();
     frameTerms.clear();
+    frameSpans.clear();
     gridSegments.clear();
     gridBandStart.clear();
     recordingFrame = false;
@@ -59,6 +61,7 @@ void Draw::finishFrame() {
     if (skipping() || !screen || commands.empty()) {
         commands.clear();
         frameTerms.clear();
+        frameSpans.clear();
         gridSegments.clear();
         gridBandStart.clear();
         return;
@@ -84,6 +87,7 @@ void Draw::finishFrame() {
     workers->run(bands, [](void* self, int band) { static_cast<Draw*>(self)->writeBand(band); }, this);
     commands.clear();
     frameTerms.clear();
+    frameSpans.clear();
     gridSegments.clear();
     gridBandStart.clear();
 }
@@ -171,7 +175,7 @@ void Draw::replay(const DrawCommand& c, Rows rows, SpriteScratch& scratch) {
         spriteUnrotated({c.pixels, c.available, c.w, c.h, c.terms}, c.a, c.b, rows);
         break;
     case DrawCommand::Kind::Rotated:
-        spriteRotated({c.pixels, c.available, c.w, c.h, c.terms}, c.a, c.b, c.cosine, c.sine, rows, scratch);
+        spriteRotated({c.pixels, c.available, c.w, c.h, c.terms, c.spans}, c.a, c.b, c.cosine, c.sine, rows, scratch);
         break;
     case DrawCommand::Kind::Grid: {
         const std::uint32_t* start = gridBandStart.data() + c.e + bandOf(rows.top);
