@@ -169,18 +169,29 @@ void rowTargets(const double* cosineDx, const double* sineDx, double sineDy, dou
         const __m128d truncated = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
         return _mm_sub_pd(truncated, _mm_and_pd(_mm_cmpgt_pd(truncated, v), one));
     };
-    for (; c + 2 <= to; c += 2) {
-        const __m128d x = _mm_add_pd(cx, floorOf(_mm_add_pd(_mm_sub_pd(_mm_loadu_pd(cosineDx + c), rowSine), half)));
-        const __m128d y = _mm_add_pd(cy, floorOf(_mm_add_pd(_mm_add_pd(_mm_loadu_pd(sineDx + c), rowCosine), half)));
-        // Whole numbers far below 2^53: the product and sum are exact.
-        __m128i number = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(y, width), x));
-        if (!at.inside) {
+    const auto columnsAndRows = [&](int column, __m128d& x, __m128d& y) {
+        x = _mm_add_pd(cx, floorOf(_mm_add_pd(_mm_sub_pd(_mm_loadu_pd(cosineDx + column), rowSine), half)));
+        y = _mm_add_pd(cy, floorOf(_mm_add_pd(_mm_add_pd(_mm_loadu_pd(sineDx + column), rowCosine), half)));
+    };
+    // Whole numbers far below 2^53: the product and sum are exact.
+    const auto numbers = [&](__m128d x, __m128d y) { return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(y, width), x)); };
+    __m128d x, y;
+    // Two loops rather than one test per step: most rows lie wholly inside.
+    if (at.inside) {
+        for (; c + 2 <= to; c += 2) {
+            columnsAndRows(c, x, y);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(targets + c), numbers(x, y));
+        }
+    } else {
+        for (; c + 2 <= to; c += 2) {
+            columnsAndRows(c, x, y);
             const __m128d on = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(x, zero), _mm_cmplt_pd(x, width)),
                                           _mm_and_pd(_mm_cmpge_pd(y, top), _mm_cmplt_pd(y, bottom)));
             const __m128i onLanes = _mm_shuffle_epi32(_mm_castpd_si128(on), _MM_SHUFFLE(3, 3, 2, 0));
-            number = _mm_or_si128(_mm_and_si128(onLanes, number), _mm_andnot_si128(onLanes, _mm_set1_epi32(-1)));
+            const __m128i number = numbers(x, y);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(targets + c),
+                             _mm_or_si128(_mm_and_si128(onLanes, number), _mm_andnot_si128(onLanes, _mm_set1_epi32(-1))));
         }
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(targets + c), number);
     }
 #endif
     for (; c < to; ++c) {
