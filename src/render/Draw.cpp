@@ -574,7 +574,8 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
         sineDx[c] = sine * dx;
     }
     const long long reach = turnedReach(w, h, cosine, sine);
-    const bool inside = cx - reach >= 0 && cx + reach < width && cy - reach >= rows.top && cy + reach < rows.bottom;
+    const bool columnsInside = cx - reach >= 0 && cx + reach < width;
+    const bool inside = columnsInside && cy - reach >= rows.top && cy + reach < rows.bottom;
     for (int r = 0; r < h; ++r) {
         const long rowStart = long(r) * w;
         if (rowStart >= sprite.available) break;
@@ -621,6 +622,9 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
                     to = firstWhere([&](int y) { return y < rows.top; });
                 }
             }
+            // Every column of the run now lands in rows; when no column of the box can leave the
+            // screen either, the run's ends need no second look.
+            rowInside = columnsInside;
         }
         if (!rowInside && from < to) {
             // Columns and rows both run monotonically along the row: when the run's two ends land
