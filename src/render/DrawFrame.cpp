@@ -11,11 +11,12 @@
 #include <thread>
 
 namespace {
-// 90 rows of 1280 pixels are 450 KB: well inside a core's second-level cache while every call
+// 120 rows of 1280 pixels are 600 KB: well inside a core's second-level cache while every call
 // over them is written, tall enough that most turned sprites lie in one band (a row of a sprite
-// over two bands is worked out in both), and 8 bands share out evenly over two or four threads.
-// Measured on the 2,000-enemy frame: 60 rows cost 6 % more instructions, 120 rows 5 % fewer.
-constexpr int kBandRows = 90;
+// over two bands is worked out in both), and 6 bands share out evenly over two or three threads.
+// Measured on the 2,000-enemy frame: 90 rows cost 5 % more instructions and 2 to 3 % more wall
+// time on two cores, 60 rows more still.
+constexpr int kBandRows = 120;
 constexpr int kMostThreads = 8;
 
 int bandOf(int row) { return row / kBandRows; }
