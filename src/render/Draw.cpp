@@ -178,6 +178,12 @@ void rowTargets(const double* cosineDx, const double* sineDx, double sineDy, dou
     __m128d x, y;
     // Two loops rather than one test per step: most rows lie wholly inside.
     if (at.inside) {
+        for (; c + 4 <= to; c += 4) {
+            columnsAndRows(c, x, y);
+            const __m128i first = numbers(x, y);
+            columnsAndRows(c + 2, x, y);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(targets + c), _mm_unpacklo_epi64(first, numbers(x, y)));
+        }
         for (; c + 2 <= to; c += 2) {
             columnsAndRows(c, x, y);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(targets + c), numbers(x, y));
