@@ -481,7 +481,7 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
 #ifdef __SSE2__
         if (command.kind != DrawCommand::Kind::RotatedEachPixel && !skipping()) {
             command.terms = blendTermsOf(source, available);
-            if (command.kind == DrawCommand::Kind::Rotated) command.spans = rowSpansOf(source, available, w, h);
+            command.spans = rowSpansOf(source, available, w, h);
         }
 #endif
         record(command);
@@ -533,10 +533,15 @@ void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows
     for (long r = firstRow; r < rowLimit; ++r) {
         const long rowStart = r * sprite.w;
         if (rowStart >= sprite.available) break;
-        const long columns = std::min(columnLimit, sprite.available - rowStart);
+        long columns = std::min(columnLimit, sprite.available - rowStart);
         const std::uint8_t* row = sprite.pixels + rowStart * 4;
-        std::uint8_t* target = screen + (std::size_t(ix + firstColumn) + std::size_t(iy + r) * width) * 4;
         long c = firstColumn;
+        // See-through ends change nothing: left out.
+        if (sprite.spans) {
+            c = std::max(c, long(sprite.spans[r * 2]));
+            columns = std::min(columns, long(sprite.spans[r * 2 + 1]));
+        }
+        std::uint8_t* target = screen + (std::size_t(ix + c) + std::size_t(iy + r) * width) * 4;
 #ifdef __SSE2__
         // Four neighbours at a time: see-through ones are written back unchanged (see blendFour).
         if (sprite.terms)

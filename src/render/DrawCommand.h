@@ -32,5 +32,5 @@ struct DrawCommand {
     int w, h;                       // sprites: the box
     double cosine, sine;            // turned sprites
     const float* terms;             // sprites drawn with SSE2: the source's blend terms (Draw::blendTermsOf), or null
-    const int* spans;               // turned sprites drawn with SSE2: Draw::rowSpansOf, or null
+    const int* spans;               // sprites drawn with SSE2: Draw::rowSpansOf, or null
 };

@@ -173,7 +173,7 @@ void Draw::replay(const DrawCommand& c, Rows rows, SpriteScratch& scratch) {
         blitAlphaRows(c.a, c.b, c.c, c.d, c.pixels, rows);
         break;
     case DrawCommand::Kind::Unrotated:
-        spriteUnrotated({c.pixels, c.available, c.w, c.h, c.terms}, c.a, c.b, rows);
+        spriteUnrotated({c.pixels, c.available, c.w, c.h, c.terms, c.spans}, c.a, c.b, rows);
         break;
     case DrawCommand::Kind::Rotated:
         spriteRotated({c.pixels, c.available, c.w, c.h, c.terms, c.spans}, c.a, c.b, c.cosine, c.sine, rows, scratch);
