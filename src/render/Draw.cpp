@@ -182,18 +182,35 @@ void rowTargets(const double* cosineDx, const double* sineDx, double sineDy, dou
         const __m128d truncated = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
         return _mm_sub_pd(truncated, _mm_and_pd(_mm_cmpgt_pd(truncated, v), one));
     };
-    for (; c + 2 <= to; c += 2) {
-        const __m128d x = _mm_add_pd(cx, floorOf(_mm_add_pd(_mm_sub_pd(_mm_loadu_pd(cosineDx + c), rowSine), half)));
-        const __m128d y = _mm_add_pd(cy, floorOf(_mm_add_pd(_mm_add_pd(_mm_loadu_pd(sineDx + c), rowCosine), half)));
-        // Whole numbers far below 2^53: the product and sum are exact.
-        __m128i number = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(y, width), x));
-        if (!at.inside) {
+    const auto columnsAndRows = [&](int column, __m128d& x, __m128d& y) {
+        x = _mm_add_pd(cx, floorOf(_mm_add_pd(_mm_sub_pd(_mm_loadu_pd(cosineDx + column), rowSine), half)));
+        y = _mm_add_pd(cy, floorOf(_mm_add_pd(_mm_add_pd(_mm_loadu_pd(sineDx + column), rowCosine), half)));
+    };
+    // Whole numbers far below 2^53: the product and sum are exact.
+    const auto numbers = [&](__m128d x, __m128d y) { return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(y, width), x)); };
+    __m128d x, y;
+    // Two loops rather than one test per step: most rows lie wholly inside.
+    if (at.inside) {
+        for (; c + 4 <= to; c += 4) {
+            columnsAndRows(c, x, y);
+            const __m128i first = numbers(x, y);
+            columnsAndRows(c + 2, x, y);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(targets + c), _mm_unpacklo_epi64(first, numbers(x, y)));
+        }
+        for (; c + 2 <= to; c += 2) {
+            columnsAndRows(c, x, y);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(targets + c), numbers(x, y));
+        }
+    } else {
+        for (; c + 2 <= to; c += 2) {
+            columnsAndRows(c, x, y);
             const __m128d on = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(x, zero), _mm_cmplt_pd(x, width)),
                                           _mm_and_pd(_mm_cmpge_pd(y, top), _mm_cmplt_pd(y, bottom)));
             const __m128i onLanes = _mm_shuffle_epi32(_mm_castpd_si128(on), _MM_SHUFFLE(3, 3, 2, 0));
-            number = _mm_or_si128(_mm_and_si128(onLanes, number), _mm_andnot_si128(onLanes, _mm_set1_epi32(-1)));
+            const __m128i number = numbers(x, y);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(targets + c),
+                             _mm_or_si128(_mm_and_si128(onLanes, number), _mm_andnot_si128(onLanes, _mm_set1_epi32(-1))));
         }
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(targets + c), number);
     }
 #endif
     for (; c < to; ++c) {
@@ -206,6 +223,19 @@ void rowTargets(const double* cosineDx, const double* sineDx, double sineDy, dou
 
 // Offsets from the box centre below this stay far inside the int range through floorToInt.
 constexpr long long kExactReach = 1LL << 30;
+
+// No target of a turned sprite lies farther than this from its centre, across or down: a target is
+// floor(cos dx - sin dy + 0.5) or floor(sin dx + cos dy + 0.5) with |dx| <= w / 2, |dy| <= h / 2,
+// so within |cos| w / 2 + |sin| h / 2 (or the two swapped), the half and the floor's one, and the
+// few ulps the double sums may round by (far below a pixel while the box is under kExactReach):
+// 2 covers all three. A sprite's rows thus reach only the bands its turned pixels can touch, not
+// those of the bounding square of its box. cosine and sine are finite.
+long long turnedReach(int w, int h, double cosine, double sine) {
+    const double halfW = w / 2, halfH = h / 2;
+    const double across = std::max(std::fabs(cosine) * halfW + std::fabs(sine) * halfH,
+                                   std::fabs(sine) * halfW + std::fabs(cosine) * halfH);
+    return std::min<long long>((long long)(w / 2) + h / 2 + 1, (long long)across + 2);
+}
 } // namespace
 
 Draw::Draw(std::shared_ptr<GameState> startGame) : game(std::move(startGame)) {
@@ -456,13 +486,16 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
         const bool exact = std::isfinite(command.cosine) && std::isfinite(command.sine) && reach < kExactReach;
         command.kind = exact ? DrawCommand::Kind::Rotated : DrawCommand::Kind::RotatedEachPixel;
         const long long cy = (long long)iy + h / 2;
-        command.top = exact ? int(std::max<long long>(cy - reach, 0)) : 0;
-        command.bottom = exact ? int(std::min<long long>(cy + reach + 1, height)) : height;
+        const long long turned = exact ? turnedReach(w, h, command.cosine, command.sine) : 0;
+        command.top = exact ? int(std::max<long long>(cy - turned, 0)) : 0;
+        command.bottom = exact ? int(std::min<long long>(cy + turned + 1, height)) : height;
     }
     if (recordingFrame) {
 #ifdef __SSE2__
-        if (command.kind != DrawCommand::Kind::RotatedEachPixel && !skipping())
+        if (command.kind != DrawCommand::Kind::RotatedEachPixel && !skipping()) {
             command.terms = blendTermsOf(source, available);
+            command.spans = rowSpansOf(source, available, w, h);
+        }
 #endif
         record(command);
     } else {
@@ -485,6 +518,26 @@ const float* Draw::blendTermsOf(const std::uint8_t* pixels, long available) {
     return terms.data();
 }
 
+const int* Draw::rowSpansOf(const std::uint8_t* pixels, long available, int w, int h) {
+    const auto made = frameSpans.find(pixels);
+    if (made != frameSpans.end()) return made->second.w == w ? made->second.spans.data() : nullptr;
+    RowSpans& kept = frameSpans[pixels];
+    kept.w = w;
+    kept.spans.assign(std::size_t(h) * 2, 0);
+    for (int r = 0; r < h; ++r) {
+        const long rowStart = long(r) * w;
+        if (rowStart >= available) break;
+        const int columns = available - rowStart < w ? static_cast<int>(available - rowStart) : w;
+        const std::uint8_t* row = pixels + rowStart * 4;
+        int from = 0, to = columns;
+        while (from < to && row[from * 4 + 3] == 0) ++from;
+        while (to > from && row[(to - 1) * 4 + 3] == 0) --to;
+        kept.spans[std::size_t(r) * 2] = from;
+        kept.spans[std::size_t(r) * 2 + 1] = to;
+    }
+    return kept.spans.data();
+}
+
 // Rows and columns clipped to the screen once; every pixel left is on it.
 void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows) {
     const long firstRow = std::max(long(rows.top) - iy, 0L), firstColumn = ix < 0 ? -long(ix) : 0;
@@ -493,10 +546,15 @@ void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows
     for (long r = firstRow; r < rowLimit; ++r) {
         const long rowStart = r * sprite.w;
         if (rowStart >= sprite.available) break;
-        const long columns = std::min(columnLimit, sprite.available - rowStart);
+        long columns = std::min(columnLimit, sprite.available - rowStart);
         const std::uint8_t* row = sprite.pixels + rowStart * 4;
-        std::uint8_t* target = screen + (std::size_t(ix + firstColumn) + std::size_t(iy + r) * width) * 4;
         long c = firstColumn;
+        // See-through ends change nothing: left out.
+        if (sprite.spans) {
+            c = std::max(c, long(sprite.spans[r * 2]));
+            columns = std::min(columns, long(sprite.spans[r * 2 + 1]));
+        }
+        std::uint8_t* target = screen + (std::size_t(ix + c) + std::size_t(iy + r) * width) * 4;
 #ifdef __SSE2__
         // Four neighbours at a time: see-through ones are written back unchanged (see blendFour).
         if (sprite.terms)
@@ -539,9 +597,9 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
         cosineDx[c] = cosine * dx;
         sineDx[c] = sine * dx;
     }
-    // |cos dx - sin dy| <= |dx| + |dy|, so no target lies farther than this from the centre.
-    const long long reach = (long long)(w / 2) + h / 2 + 1;
-    const bool inside = cx - reach >= 0 && cx + reach < width && cy - reach >= rows.top && cy + reach < rows.bottom;
+    const long long reach = turnedReach(w, h, cosine, sine);
+    const bool columnsInside = cx - reach >= 0 && cx + reach < width;
+    const bool inside = columnsInside && cy - reach >= rows.top && cy + reach < rows.bottom;
     for (int r = 0; r < h; ++r) {
         const long rowStart = long(r) * w;
         if (rowStart >= sprite.available) break;
@@ -551,8 +609,13 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
         // Transparent pixels at either end of the row never change the screen: left out at once.
         const std::uint8_t* row = sprite.pixels + rowStart * 4;
         int from = 0, to = columns;
-        while (from < to && row[from * 4 + 3] == 0) ++from;
-        while (to > from && row[(to - 1) * 4 + 3] == 0) --to;
+        if (sprite.spans) {
+            from = sprite.spans[std::size_t(r) * 2];
+            to = sprite.spans[std::size_t(r) * 2 + 1];
+        } else {
+            while (from < to && row[from * 4 + 3] == 0) ++from;
+            while (to > from && row[(to - 1) * 4 + 3] == 0) --to;
+        }
         if (from == to) continue;
         bool rowInside = inside;
         if (!inside) {
@@ -583,6 +646,9 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
                     to = firstWhere([&](int y) { return y < rows.top; });
                 }
             }
+            // Every column of the run now lands in rows; when no column of the box can leave the
+            // screen either, the run's ends need no second look.
+            rowInside = columnsInside;
         }
         if (!rowInside && from < to) {
             // Columns and rows both run monotonically along the row: when the run's two ends land

@@ -111,12 +111,18 @@ private:
         long available;
         int w, h;
         const float* terms = nullptr; // blendTermsOf(pixels), when a recorded frame has them
+        const int* spans = nullptr;   // rowSpansOf(pixels, available, w, h), when a recorded frame has them
     };
     // Per source pixel of a recorded frame's sprite image: image x a for blue, green, red and 0,
     // then 1 - a four times; the very floats the blend multiplies out, taken once per image and
     // frame instead of once per pixel drawn. Made on the game's thread while recording, read by
     // the drawing threads, dropped when the frame is finished.
     const float* blendTermsOf(const std::uint8_t* pixels, long available);
+    // Per row of a w x h sprite image, the first and one past the last column that is not see-through
+    // (equal when none is): what a turned sprite's rows would otherwise scan for at every call.
+    // Null when the image was taken at another width this frame (the rows are scanned then).
+    // Made and dropped as blendTermsOf's terms are.
+    const int* rowSpansOf(const std::uint8_t* pixels, long available, int w, int h);
     // drawSprite's three ways, all giving the per-pixel formula's bytes: angle 0; turned, with
     // per-column and per-row products and an exact integer floor; and turned pixel by pixel with
     // std::floor, for angles whose cosine is not finite or boxes too large for that floor.
@@ -160,6 +166,11 @@ private:
     int drawingThreads = 0;                   // as asked by setDrawingThreads
     std::unique_ptr<DrawWorkers> workers;     // made at the first finished frame that needs them
     std::unordered_map<const std::uint8_t*, std::vector<float>> frameTerms; // blendTermsOf's, this frame
+    struct RowSpans {
+        int w;
+        std::vector<int> spans;
+    };
+    std::unordered_map<const std::uint8_t*, RowSpans> frameSpans; // rowSpansOf's, this frame
 
     // A recorded drawGrid: its segments share one colour, so their order among themselves makes no
     // difference and they are kept sorted by band, written with the clear while the band is hot.

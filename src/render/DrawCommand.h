@@ -32,4 +32,5 @@ struct DrawCommand {
     int w, h;                       // sprites: the box
     double cosine, sine;            // turned sprites
     const float* terms;             // sprites drawn with SSE2: the source's blend terms (Draw::blendTermsOf), or null
+    const int* spans;               // sprites drawn with SSE2: Draw::rowSpansOf, or null
 };

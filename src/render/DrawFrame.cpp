@@ -11,11 +11,12 @@
 #include <thread>
 
 namespace {
-// 90 rows of 1280 pixels are 450 KB: well inside a core's second-level cache while every call
+// 120 rows of 1280 pixels are 600 KB: well inside a core's second-level cache while every call
 // over them is written, tall enough that most turned sprites lie in one band (a row of a sprite
-// over two bands is worked out in both), and 8 bands share out evenly over two or four threads.
-// Measured on the 2,000-enemy frame: 60 rows cost 6 % more instructions, 120 rows 5 % fewer.
-constexpr int kBandRows = 90;
+// over two bands is worked out in both), and 6 bands share out evenly over two or three threads.
+// Measured on the 2,000-enemy frame: 90 rows cost 5 % more instructions and 2 to 3 % more wall
+// time on two cores, 60 rows more still.
+constexpr int kBandRows = 120;
 constexpr int kMostThreads = 8;
 
 int bandOf(int row) { return row / kBandRows; }
@@ -24,6 +25,7 @@ int bandOf(int row) { return row / kBandRows; }
 void Draw::beginFrame() {
     commands.clear();
     frameTerms.clear();
+    frameSpans.clear();
     gridSegments.clear();
     gridBandStart.clear();
     recordingFrame = !literal; // the literal reference always draws at each call
@@ -32,6 +34,7 @@ void Draw::beginFrame() {
 void Draw::discardFrame() {
     commands.clear();
     frameTerms.clear();
+    frameSpans.clear();
     gridSegments.clear();
     gridBandStart.clear();
     recordingFrame = false;
@@ -59,6 +62,7 @@ void Draw::finishFrame() {
     if (skipping() || !screen || commands.empty()) {
         commands.clear();
         frameTerms.clear();
+        frameSpans.clear();
         gridSegments.clear();
         gridBandStart.clear();
         return;
@@ -84,6 +88,7 @@ void Draw::finishFrame() {
     workers->run(bands, [](void* self, int band) { static_cast<Draw*>(self)->writeBand(band); }, this);
     commands.clear();
     frameTerms.clear();
+    frameSpans.clear();
     gridSegments.clear();
     gridBandStart.clear();
 }
@@ -168,10 +173,10 @@ void Draw::replay(const DrawCommand& c, Rows rows, SpriteScratch& scratch) {
         blitAlphaRows(c.a, c.b, c.c, c.d, c.pixels, rows);
         break;
     case DrawCommand::Kind::Unrotated:
-        spriteUnrotated({c.pixels, c.available, c.w, c.h, c.terms}, c.a, c.b, rows);
+        spriteUnrotated({c.pixels, c.available, c.w, c.h, c.terms, c.spans}, c.a, c.b, rows);
         break;
     case DrawCommand::Kind::Rotated:
-        spriteRotated({c.pixels, c.available, c.w, c.h, c.terms}, c.a, c.b, c.cosine, c.sine, rows, scratch);
+        spriteRotated({c.pixels, c.available, c.w, c.h, c.terms, c.spans}, c.a, c.b, c.cosine, c.sine, rows, scratch);
         break;
     case DrawCommand::Kind::Grid: {
         const std::uint32_t* start = gridBandStart.data() + c.e + bandOf(rows.top);

@@ -91,20 +91,29 @@ void Draw::pushGrid(const std::shared_ptr<GameObject>& object) {
     // displacements it was taken from. Written so that a NaN box visits nothing, as it pushes nothing.
     const double largest = std::max(double(gridReach), std::fabs(double(maxGridOffset)));
     const double reach = largest + largest * 1e-6 + 1.0;
-    int columns[kGridColumns], columnCount = 0;
-    for (int c = 0; c < kGridColumns; ++c) {
-        const double rest = gridPoints[std::size_t(c)].restX;
-        if (rest + reach > box.left && rest - reach < box.right) columns[columnCount++] = c;
-    }
-    if (columnCount == 0) return;
-    for (int r = 0; r < kGridRows; ++r) {
-        const double rest = gridPoints[std::size_t(r) * kGridColumns].restY;
-        if (!(rest + reach > box.top && rest - reach < box.bottom)) continue;
-        for (int k = 0; k < columnCount; ++k) {
-            GridPoint& p = gridPoints[std::size_t(r) * kGridColumns + std::size_t(columns[k])];
+    // Rests never shrink along a row or down a column (buildGrid lays them spacing x index), so the
+    // columns and rows near the box are one run each: its ends are found by halving, the
+    // first index where a test turns from false to true.
+    const auto firstWhere = [](int low, int high, auto turned) {
+        while (low < high) {
+            const int middle = (low + high) / 2;
+            if (turned(middle)) high = middle;
+            else low = middle + 1;
+        }
+        return low;
+    };
+    const auto restX = [&](int c) { return double(gridPoints[std::size_t(c)].restX); };
+    const auto restY = [&](int r) { return double(gridPoints[std::size_t(r) * kGridColumns].restY); };
+    const int firstColumn = firstWhere(0, kGridColumns, [&](int c) { return restX(c) + reach > box.left; });
+    const int endColumn = firstWhere(firstColumn, kGridColumns, [&](int c) { return !(restX(c) - reach < box.right); });
+    if (firstColumn >= endColumn) return;
+    const int firstRow = firstWhere(0, kGridRows, [&](int r) { return restY(r) + reach > box.top; });
+    const int endRow = firstWhere(firstRow, kGridRows, [&](int r) { return !(restY(r) - reach < box.bottom); });
+    for (int r = firstRow; r < endRow; ++r)
+        for (int c = firstColumn; c < endColumn; ++c) {
+            GridPoint& p = gridPoints[std::size_t(r) * kGridColumns + std::size_t(c)];
             if (pushPoint(p, box, limit)) growReach(gridReach, p);
         }
-    }
 }
 
 void Draw::pushGridEveryPoint(const std::shared_ptr<GameObject>& object) {
