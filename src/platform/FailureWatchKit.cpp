@@ -1,7 +1,7 @@
 #include "platform/FailureWatchKit.h"
 
 bool FailureWatchKit::openScreen(int& width, int& height) {
-    const bool opened = inner.openScreen(width, height);
+    const bool opened = PassThroughKit::openScreen(width, height);
     if (!opened) screenFailed = true;
     return opened;
 }

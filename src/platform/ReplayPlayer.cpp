@@ -17,7 +17,7 @@ constexpr int kKeyEscape = 0x1B;
 constexpr std::uint32_t kHoldMs = 2000; // how long the last frame stays when watched
 } // namespace
 
-ReplayPlayer::ReplayPlayer(Kit& innerKit, const ReplayFile& replay) : inner(innerKit), file(replay) {
+ReplayPlayer::ReplayPlayer(Kit& innerKit, const ReplayFile& replay) : PassThroughKit(innerKit), file(replay) {
     Random::setState(file.randomState);
 }
 
@@ -198,5 +198,5 @@ MessageAnswer ReplayPlayer::messageBox(const std::string& text, const std::strin
 
 std::uint64_t ReplayPlayer::screenHash() {
     const std::uint8_t* pixels = inner.screenBuffer();
-    return pixels ? replaybytes::screenHash(pixels, screenSize) : 0;
+    return pixels ? replaybytes::screenHash(pixels, screenBytes) : 0;
 }

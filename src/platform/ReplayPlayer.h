@@ -7,7 +7,7 @@
 // frame stays on screen for a moment before playback ends.
 #pragma once
 
-#include "platform/Kit.h"
+#include "platform/PassThroughKit.h"
 #include "platform/ReplayFile.h"
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class ReplayPlayer : public Kit {
+class ReplayPlayer : public PassThroughKit {
 public:
     // Both are the caller's and outlive the player. Sets the generator to the recorded state.
     ReplayPlayer(Kit& inner, const ReplayFile& file);
@@ -27,19 +27,9 @@ public:
     bool realTime = false;   // and pace them like the recording, with sound only from the game on
                              // and Escape in the window stopping playback
 
-    bool openScreen(int& width, int& height) override {
-        const bool opened = inner.openScreen(width, height);
-        if (opened) screenSize = std::size_t(width) * std::size_t(height) * 4;
-        return opened;
-    }
-    std::uint8_t* screenBuffer() override { return inner.screenBuffer(); }
     bool update() override;
     void close() override { closed = true; }
     std::uint32_t clock() override;
-    bool loadImage(const std::string& path, std::unique_ptr<std::uint8_t[]>& pixels, int& width,
-                   int& height) override {
-        return inner.loadImage(path, pixels, width, height);
-    }
     void setFont(const std::string& face, int height, int weight) override;
     void drawText(int x, int y, std::uint32_t argb, const std::string& text) override;
     void keyboardState(std::uint8_t keys[kKeyCount]) override;
@@ -58,7 +48,6 @@ public:
     std::uint64_t screenHash();
 
 private:
-    std::size_t screenSize = 0;       // bytes in the buffer openScreen made
     void runOut(const char* what);
     bool readVarint(std::size_t& at, std::uint32_t& v);
     bool readByte(std::uint8_t& b);
@@ -66,7 +55,6 @@ private:
     void paceAndPresent();
     void holdLastFrame();
 
-    Kit& inner;                     // the caller's; shows the frames
     const ReplayFile& file;         // the caller's
     std::uint32_t frames = 0;
     bool closed = false, viewerStopped = false, ranOut = false;

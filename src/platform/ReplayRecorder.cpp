@@ -23,7 +23,7 @@ void putDelta(std::vector<std::uint8_t>& out, int now, int before) {
 }
 } // namespace
 
-ReplayRecorder::ReplayRecorder(Kit& innerKit) : inner(innerKit), startState(Random::state()) {
+ReplayRecorder::ReplayRecorder(Kit& innerKit) : PassThroughKit(innerKit), startState(Random::state()) {
     clockBytes.reserve(kClockReserve);
     inputBytes.reserve(kInputReserve);
 }
@@ -135,5 +135,5 @@ ReplayFile ReplayRecorder::replay(const Mark& end, std::uint32_t firstFrame, int
 
 std::uint64_t ReplayRecorder::screenHash() {
     const std::uint8_t* pixels = inner.screenBuffer();
-    return pixels ? replaybytes::screenHash(pixels, screenSize) : 0;
+    return pixels ? replaybytes::screenHash(pixels, screenBytes) : 0;
 }

@@ -5,37 +5,20 @@
 // Allocates only while its buffers grow past what the constructor reserved (well over an hour).
 #pragma once
 
-#include "platform/Kit.h"
+#include "platform/PassThroughKit.h"
 #include "platform/ReplayFile.h"
 
 #include <cstdint>
 #include <vector>
 
-class ReplayRecorder : public Kit {
+class ReplayRecorder : public PassThroughKit {
 public:
     // The inner kit is owned by the caller and outlives this one. Takes the generator's state now,
     // so construct it before the game draws its first random number.
     explicit ReplayRecorder(Kit& inner);
 
-    bool openScreen(int& width, int& height) override {
-        const bool opened = inner.openScreen(width, height);
-        if (opened) screenSize = std::size_t(width) * std::size_t(height) * 4;
-        return opened;
-    }
-    std::uint8_t* screenBuffer() override { return inner.screenBuffer(); }
     bool update() override;
-    void close() override { inner.close(); }
     std::uint32_t clock() override;
-    bool loadImage(const std::string& path, std::unique_ptr<std::uint8_t[]>& pixels, int& width,
-                   int& height) override {
-        return inner.loadImage(path, pixels, width, height);
-    }
-    void setFont(const std::string& face, int height, int weight) override {
-        inner.setFont(face, height, weight);
-    }
-    void drawText(int x, int y, std::uint32_t argb, const std::string& text) override {
-        inner.drawText(x, y, argb, text);
-    }
     void keyboardState(std::uint8_t keys[kKeyCount]) override;
     void mouseState(MouseState& mouse) override;
     bool controllerState(int index, ControllerState& pad) override;
@@ -59,10 +42,8 @@ public:
     std::uint64_t screenHash();
 
 private:
-    std::size_t screenSize = 0;       // bytes in the buffer openScreen made
     void flushRun();
 
-    Kit& inner;                          // the real kit, owned by the caller
     std::uint32_t startState;            // the generator when recording began
     std::uint32_t frames = 0;
     std::vector<std::uint8_t> clockBytes; // runs written out
