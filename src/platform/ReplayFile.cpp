@@ -1,5 +1,6 @@
 #include "platform/ReplayFile.h"
 
+#include "platform/FileWrites.h"
 #include "platform/ReplayBytes.h"
 
 #include <cerrno>
@@ -19,25 +20,6 @@ const std::uint8_t kMagic[4] = {'K', 'V', 'R', 'Y'};
 constexpr std::size_t kHeaderBytes = 28;  // magic to the input stream's length
 constexpr std::size_t kResultBytes = 16;  // score, frames, hash
 constexpr std::size_t kChecksumBytes = 4;
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
-
-void syncFolderOf(const std::string& path) {
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 } // namespace
 
@@ -165,7 +147,7 @@ bool ReplayFile::save(const std::string& path, std::string& error) const {
         error = "cannot write " + staged + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    const bool written = writeAllAt(fd, bytes.data(), bytes.size(), 0) && ::fsync(fd) == 0;
     const int savedErrno = errno;
     ::close(fd);
     if (!written || std::rename(staged.c_str(), path.c_str()) != 0) {

@@ -1,5 +1,7 @@
 #include "scores/HighScores.h"
 
+#include "platform/FileWrites.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -86,26 +88,6 @@ std::string replaceablePath(const std::string& fileName) {
         path = target.is_absolute() ? target : path.parent_path() / target;
     }
     return fileName;
-}
-
-bool writeAllAt(int fd, const std::string& text, off_t offset) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, offset + off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
-
-// Makes the rename itself survive a power cut; a failure here changes nothing already done.
-void syncFolderOf(const std::string& fileName) {
-    std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 std::string stagedName(const std::string& fileName, long pid) {
@@ -208,7 +190,8 @@ StagedScoreFile stageScoreFile(const std::string& fileName, const std::vector<st
     struct stat old {};
     if (::stat(fileName.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
 
-    bool written = writeAllAt(fd, joinLines(lines), 0) && ::fsync(fd) == 0;
+    const std::string text = joinLines(lines);
+    bool written = writeAllAt(fd, text.data(), text.size(), 0) && ::fsync(fd) == 0;
     written = (::close(fd) == 0) && written;
     if (!written) {
         ::unlink(staged.c_str());
@@ -234,8 +217,8 @@ bool rewriteScoreFileInPlace(const std::string& fileName, const std::string& old
     const std::string text = joinLines(lines);
     // Written over the old bytes before the file is cut to length, so should the write stop part
     // way, the old bytes go back into space the file already holds.
-    bool written = writeAllAt(fd, text, 0) && ::ftruncate(fd, off_t(text.size())) == 0 && ::fsync(fd) == 0;
-    if (!written && writeAllAt(fd, oldText, 0) && ::ftruncate(fd, off_t(oldText.size())) == 0) ::fsync(fd);
+    bool written = writeAllAt(fd, text.data(), text.size(), 0) && ::ftruncate(fd, off_t(text.size())) == 0 && ::fsync(fd) == 0;
+    if (!written && writeAllAt(fd, oldText.data(), oldText.size(), 0) && ::ftruncate(fd, off_t(oldText.size())) == 0) ::fsync(fd);
     ::close(fd);
     return written;
 }
