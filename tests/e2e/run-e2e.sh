@@ -13,85 +13,18 @@ set -uo pipefail
 game_binary=$(realpath "${1:?usage: run-e2e.sh <kavoryn binary> <data folder>}")
 data_dir=$(realpath "${2:?usage: run-e2e.sh <kavoryn binary> <data folder>}")
 
-for tool in Xvfb xdotool import convert compare xwininfo xdpyinfo; do
-    command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (run scripts/install-deps.sh)"; exit 1; }
-done
-
-work=$(mktemp -d /tmp/kavoryn-e2e-XXXXXX)
-shots="$work/shots"
-mkdir -p "$shots"
-xvfb_pid=""
-game_pid=""
-failed=1
-
-cleanup() {
-    [[ -n "$game_pid" ]] && kill -KILL "$game_pid" 2>/dev/null
-    [[ -n "$xvfb_pid" ]] && kill -TERM "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    if [[ $failed -eq 0 && -z "${KAVORYN_E2E_KEEP:-}" ]]; then
-        rm -rf "$work"
-    else
-        echo "e2e: screenshots and log kept in $shots"
-    fi
-}
-trap cleanup EXIT
-
-fail() {
-    echo "e2e: FAILED: $*"
-    [[ -f "$work/game.log" ]] && { echo "--- game output ---"; cat "$work/game.log"; }
-    exit 1
-}
+name=e2e
+tools=(Xvfb xdotool import convert compare xwininfo xdpyinfo)
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 # --- a display of our own ---
-display=""
-for n in $(seq 90 140); do
-    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
-        display=":$n"
-        break
-    fi
-done
-[[ -n "$display" ]] || fail "no free X display between :90 and :140"
-Xvfb "$display" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-# The game must open a real X11 window here, whatever driver the caller's shell names.
-unset SDL_VIDEODRIVER
-for _ in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.2
-done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $display"
+start_display 1600 900
 
 # --- helpers ---
-# The id of the top-level window whose title is exactly $1, or nothing.
-window_named() {
-    xwininfo -root -tree 2>/dev/null | awk -v title="\"$1\":" '$2 == title || $0 ~ title { print $1; exit }'
-}
-# Polls `$2...` (a command) every half second for up to $1 seconds.
-wait_for() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 2))
-    for _ in $(seq 1 "$tries"); do
-        "$@" && return 0
-        sleep 0.5
-    done
-    return 1
-}
 # Screenshot of the game window's 1280 x 720 picture into $shots/$1.png.
 shot() {
     import -window root "$shots/$1-root.png" 2>/dev/null || return 1
     convert "$shots/$1-root.png" -crop "1280x720+$win_x+$win_y" +repage "$shots/$1.png"
-}
-# How many pixels of $1.png inside the box x y w h are within fuzz $7 of colour $6 (compare counts
-# the others; far faster than a per-pixel expression).
-count_colour() {
-    local area=$(($4 * $5))
-    convert "$shots/$1.png" -crop "$4x$5+$2+$3" +repage "$work/crop.png"
-    convert -size "$4x$5" "xc:$6" "$work/solid.png"
-    local others
-    others=$(compare -fuzz "$7" -metric AE "$work/crop.png" "$work/solid.png" null: 2>&1 | awk '{ printf "%d", $1 }')
-    echo $((area - others))
 }
 lime='#B4FF00'  # the highlighted item's text
 green='#00FF00' # ordinary text and the HUD

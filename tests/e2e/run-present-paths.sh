@@ -14,74 +14,19 @@ set -uo pipefail
 game_binary=$(realpath "${1:?usage: run-present-paths.sh <kavoryn binary> <data folder>}")
 data_dir=$(realpath "${2:?usage: run-present-paths.sh <kavoryn binary> <data folder>}")
 
-for tool in Xvfb openbox xdotool import convert compare xwininfo xdpyinfo; do
-    command -v "$tool" >/dev/null || { echo "paths: $tool is missing (run scripts/install-deps.sh)"; exit 1; }
-done
-
-work=$(mktemp -d /tmp/kavoryn-paths-XXXXXX)
-shots="$work/shots"
-mkdir -p "$shots"
-xvfb_pid=""
-wm_pid=""
-game_pid=""
-failed=1
-
-cleanup() {
-    [[ -n "$game_pid" ]] && kill -KILL "$game_pid" 2>/dev/null
-    [[ -n "$wm_pid" ]] && kill -TERM "$wm_pid" 2>/dev/null
-    [[ -n "$xvfb_pid" ]] && kill -TERM "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    if [[ $failed -eq 0 && -z "${KAVORYN_E2E_KEEP:-}" ]]; then
-        rm -rf "$work"
-    else
-        echo "paths: screenshots and log kept in $shots"
-    fi
-}
-trap cleanup EXIT
-
-fail() {
-    echo "paths: FAILED: $*"
-    [[ -f "$work/game.log" ]] && { echo "--- game output ---"; cat "$work/game.log"; }
-    exit 1
-}
+name=paths
+tools=(Xvfb openbox xdotool import convert compare xwininfo xdpyinfo)
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 # --- a display of our own, with a window manager ---
 screen_w=1600
 screen_h=1000
-display=""
-for n in $(seq 90 140); do
-    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
-        display=":$n"
-        break
-    fi
-done
-[[ -n "$display" ]] || fail "no free X display between :90 and :140"
-Xvfb "$display" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-unset SDL_VIDEODRIVER
-for _ in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.2
-done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $display"
+start_display "$screen_w" "$screen_h"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 sleep 1
 
 # --- helpers ---
-window_named() {
-    xwininfo -root -tree 2>/dev/null | awk -v title="\"$1\":" '$2 == title || $0 ~ title { print $1; exit }'
-}
-wait_for() {
-    local tries=$(($1 * 2))
-    shift
-    for _ in $(seq 1 "$tries"); do
-        "$@" && return 0
-        sleep 0.5
-    done
-    return 1
-}
 # The game's window as shown: the GPU path may replace the hidden window it first made, and the
 # window manager's frame carries the same title, so the viewable one that is not a frame.
 game_window_id() {
@@ -106,15 +51,6 @@ shot() {
     read -r x y w h < <(geometry)
     import -window root "$shots/$1-root.png" 2>/dev/null || return 1
     convert "$shots/$1-root.png" -crop "${w}x${h}+$x+$y" +repage "$shots/$1.png"
-}
-# How many pixels of $1.png inside the box x y w h are within fuzz $7 of colour $6.
-count_colour() {
-    local area=$(($4 * $5))
-    convert "$shots/$1.png" -crop "$4x$5+$2+$3" +repage "$work/crop.png"
-    convert -size "$4x$5" "xc:$6" "$work/solid.png"
-    local others
-    others=$(compare -fuzz "$7" -metric AE "$work/crop.png" "$work/solid.png" null: 2>&1 | awk '{ printf "%d", $1 }')
-    echo $((area - others))
 }
 lime='#B4FF00'
 size_is() { [[ "$(geometry | awk '{ print $3 "x" $4 }')" == "$1" ]]; }
