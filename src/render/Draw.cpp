@@ -2,6 +2,8 @@
 
 #include "modes/GameState.h"
 #include "render/DrawCommand.h"
+#include "render/DrawCommandLog.h"
+#include "render/DrawStream.h"
 #include "render/DrawWorkers.h"
 #include "objects/Player.h"
 #include "platform/Kit.h"
@@ -238,7 +240,8 @@ long long turnedReach(int w, int h, double cosine, double sine) {
 }
 } // namespace
 
-Draw::Draw(std::shared_ptr<GameState> startGame) : game(std::move(startGame)) {
+Draw::Draw(std::shared_ptr<GameState> startGame)
+    : game(std::move(startGame)), commands(std::make_unique<DrawCommandLog>()) {
     // The kit may write back the size it really made; the grid is built from that size.
     if (!kit().openScreen(width, height)) return;
     screen = kit().screenBuffer();
@@ -246,7 +249,11 @@ Draw::Draw(std::shared_ptr<GameState> startGame) : game(std::move(startGame)) {
     maxGridOffset = 20;
 }
 
-Draw::~Draw() = default;
+Draw::~Draw() {
+    // The stream's thread may be writing a frame that was never finished; it stops before the
+    // calls, images and grids it reads go.
+    stream.reset();
+}
 
 bool Draw::pixelWrites = true;
 
@@ -270,11 +277,15 @@ bool Draw::setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uin
         record(command);
         return true;
     }
-    std::uint8_t* p = screen + (std::size_t(x) + std::size_t(y) * width) * 4;
-    p[0] = blue;
-    p[1] = green;
-    p[2] = red;
+    writePixel(x, y, {blue, green, red});
     return true;
+}
+
+void Draw::writePixel(int x, int y, LineColour colour) {
+    std::uint8_t* p = screen + (std::size_t(x) + std::size_t(y) * width) * 4;
+    p[0] = colour.blue;
+    p[1] = colour.green;
+    p[2] = colour.red;
 }
 
 // Steps along the major axis from the start, leaving the end pixel out; a segment whose end
@@ -314,6 +325,7 @@ bool Draw::drawLine(int x0, int y0, int x1, int y1, LineColour colour) {
 
 // setPixel within rows.
 void Draw::steppedLine(int x0, int y0, int x1, int y1, LineColour colour, Rows rows) {
+    if (!screen) return;
     const int dx = x1 - x0, dy = y1 - y0;
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     const int major = xMajor ? dx : dy;
@@ -324,7 +336,7 @@ void Draw::steppedLine(int x0, int y0, int x1, int y1, LineColour colour, Rows r
     float error = major / 2.0f;
     int x = x0, y = y0;
     for (int i = 0; i < major; ++i) {
-        if (y >= rows.top && y < rows.bottom) setPixel(x, y, colour.red, colour.green, colour.blue);
+        if (x >= 0 && x < width && y >= rows.top && y < rows.bottom) writePixel(x, y, colour);
         error -= minorLength;
         if (error < 0.0f) {
             (xMajor ? y : x) += minorStep;

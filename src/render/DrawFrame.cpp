@@ -1,9 +1,12 @@
-// Draw's recorded frames: the calls of a frame kept in order, sorted into bands of screen rows,
-// and written band by band, each band by one thread from start to end of the list, so the band
-// stays in that core's cache while the clear, the grid and the sprites over it go in.
+// Draw's recorded frames: the calls of a frame kept in order and written by the stream's thread
+// while the frame goes on; at the frame's end the calls it has not reached are sorted into bands
+// of screen rows and written band by band, each band by one thread from start to end of the list,
+// so the band stays in that core's cache while the sprites over it go in.
 #include "render/Draw.h"
 
 #include "render/DrawCommand.h"
+#include "render/DrawCommandLog.h"
+#include "render/DrawStream.h"
 #include "render/DrawWorkers.h"
 
 #include <algorithm>
@@ -23,25 +26,39 @@ int bandOf(int row) { return row / kBandRows; }
 } // namespace
 
 void Draw::beginFrame() {
-    commands.clear();
-    frameTerms.clear();
-    frameSpans.clear();
-    gridSegments.clear();
-    gridBandStart.clear();
+    if (recordingFrame) finishFrame();
+    dropFrame();
     recordingFrame = !literal; // the literal reference always draws at each call
+    if (!recordingFrame || skipping() || !screen) return;
+    if (!stream && drawingThreadCount() > 1)
+        stream = std::make_unique<DrawStream>(
+            [](void* self, std::uint32_t index) {
+                Draw& draw = *static_cast<Draw*>(self);
+                thread_local SpriteScratch streamScratch;
+                draw.replay((*draw.commands)[index], draw.wholeScreen(), streamScratch);
+            },
+            this);
+    if (stream) stream->start();
 }
 
-void Draw::discardFrame() {
-    commands.clear();
+void Draw::dropFrame() {
+    commands->clear();
     frameTerms.clear();
     frameSpans.clear();
-    gridSegments.clear();
-    gridBandStart.clear();
-    recordingFrame = false;
+    gridsUsed = 0;
+    pendingSegments.clear();
+}
+
+int Draw::drawingThreadCount() const {
+    const int threads = drawingThreads > 0 ? drawingThreads : int(std::thread::hardware_concurrency());
+    return std::min(std::max(threads, 1), kMostThreads);
 }
 
 void Draw::setDrawingThreads(int threads) {
-    if (threads != drawingThreads) workers.reset();
+    if (threads != drawingThreads) {
+        workers.reset();
+        stream.reset();
+    }
     drawingThreads = threads;
 }
 
@@ -50,47 +67,41 @@ void Draw::record(const DrawCommand& command) {
     // call of a frame that will not be drawn.
     if (skipping()) return;
     if (command.top < command.bottom && command.bottom > 0 && command.top < height) {
-        commands.push_back(command);
-        DrawCommand& kept = commands.back();
+        DrawCommand kept = command;
         kept.top = std::max(kept.top, 0);
         kept.bottom = std::min(kept.bottom, height);
+        commands->add(kept);
+        if (stream && stream->streaming()) stream->publish(commands->size());
     }
 }
 
 void Draw::finishFrame() {
     recordingFrame = false;
-    if (skipping() || !screen || commands.empty()) {
-        commands.clear();
-        frameTerms.clear();
-        frameSpans.clear();
-        gridSegments.clear();
-        gridBandStart.clear();
+    // Calls the stream has written already; the rest are written here.
+    const std::uint32_t first = stream && stream->streaming() ? stream->stop() : 0;
+    if (skipping() || !screen || first >= commands->size()) {
+        dropFrame();
         return;
     }
     // Command numbers grouped by band, in call order within each: count, then place.
     const int bands = (height + kBandRows - 1) / kBandRows;
     bandStart.assign(std::size_t(bands) + 1, 0);
-    for (const DrawCommand& c : commands)
+    const std::uint32_t total = commands->size();
+    for (std::uint32_t i = first; i < total; ++i) {
+        const DrawCommand& c = (*commands)[i];
         for (int b = bandOf(c.top); b <= bandOf(c.bottom - 1); ++b) ++bandStart[std::size_t(b) + 1];
+    }
     for (int b = 0; b < bands; ++b) bandStart[std::size_t(b) + 1] += bandStart[std::size_t(b)];
     bandCommands.resize(bandStart.back());
     std::vector<std::uint32_t> next(bandStart.begin(), bandStart.end() - 1);
-    for (std::uint32_t i = 0; i < commands.size(); ++i) {
-        const DrawCommand& c = commands[i];
+    for (std::uint32_t i = first; i < total; ++i) {
+        const DrawCommand& c = (*commands)[i];
         for (int b = bandOf(c.top); b <= bandOf(c.bottom - 1); ++b) bandCommands[next[std::size_t(b)]++] = i;
     }
 
-    if (!workers) {
-        int threads = drawingThreads > 0 ? drawingThreads : int(std::thread::hardware_concurrency());
-        threads = std::min(std::max(threads, 1), kMostThreads);
-        workers = std::make_unique<DrawWorkers>(threads - 1);
-    }
+    if (!workers) workers = std::make_unique<DrawWorkers>(drawingThreadCount() - 1);
     workers->run(bands, [](void* self, int band) { static_cast<Draw*>(self)->writeBand(band); }, this);
-    commands.clear();
-    frameTerms.clear();
-    frameSpans.clear();
-    gridSegments.clear();
-    gridBandStart.clear();
+    dropFrame();
 }
 
 void Draw::addGridSegment(int x, int y, int dx, int dy) {
@@ -114,26 +125,26 @@ void Draw::recordGrid(LineColour colour) {
         last = bandOf(int(bottom - 1));
         return true;
     };
-    const std::size_t offsets = gridBandStart.size();
-    gridBandStart.resize(offsets + std::size_t(bands) + 1, 0);
-    std::uint32_t* start = gridBandStart.data() + offsets;
+    if (gridsUsed == recordedGrids.size()) recordedGrids.push_back(std::make_unique<RecordedGrid>());
+    RecordedGrid& grid = *recordedGrids[gridsUsed++];
+    std::vector<std::uint32_t>& start = grid.bandStart;
+    start.assign(std::size_t(bands) + 1, 0);
     int first = 0, last = 0;
     for (const GridSegment& s : pendingSegments)
         if (bandsOf(s, first, last))
-            for (int b = first; b <= last; ++b) ++start[b + 1];
-    start[0] = std::uint32_t(gridSegments.size());
-    for (int b = 0; b < bands; ++b) start[b + 1] += start[b];
-    gridSegments.resize(start[bands]);
-    std::vector<std::uint32_t> next(start, start + bands);
+            for (int b = first; b <= last; ++b) ++start[std::size_t(b) + 1];
+    for (int b = 0; b < bands; ++b) start[std::size_t(b) + 1] += start[std::size_t(b)];
+    grid.segments.resize(start[std::size_t(bands)]);
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
     for (const GridSegment& s : pendingSegments)
         if (bandsOf(s, first, last))
-            for (int b = first; b <= last; ++b) gridSegments[next[std::size_t(b)]++] = s;
+            for (int b = first; b <= last; ++b) grid.segments[next[std::size_t(b)]++] = s;
     pendingSegments.clear();
     DrawCommand command{};
     command.kind = DrawCommand::Kind::Grid;
     command.colour = colour;
     command.top = 0, command.bottom = height;
-    command.e = int(offsets);
+    command.grid = &grid;
     record(command);
 }
 
@@ -142,7 +153,7 @@ void Draw::writeBand(int band) {
     thread_local SpriteScratch threadScratch;
     const Rows rows{band * kBandRows, std::min((band + 1) * kBandRows, height)};
     for (std::uint32_t k = bandStart[std::size_t(band)]; k < bandStart[std::size_t(band) + 1]; ++k)
-        replay(commands[bandCommands[k]], rows, threadScratch);
+        replay((*commands)[bandCommands[k]], rows, threadScratch);
 }
 
 void Draw::replay(const DrawCommand& c, Rows rows, SpriteScratch& scratch) {
@@ -151,7 +162,7 @@ void Draw::replay(const DrawCommand& c, Rows rows, SpriteScratch& scratch) {
         clearRows(rows);
         break;
     case DrawCommand::Kind::Pixel:
-        if (c.b >= rows.top && c.b < rows.bottom) setPixel(c.a, c.b, c.colour.red, c.colour.green, c.colour.blue);
+        if (c.b >= rows.top && c.b < rows.bottom) writePixel(c.a, c.b, c.colour); // on the screen when recorded
         break;
     case DrawCommand::Kind::Line:
         steppedLine(c.a, c.b, c.c, c.d, c.colour, rows);
@@ -179,10 +190,14 @@ void Draw::replay(const DrawCommand& c, Rows rows, SpriteScratch& scratch) {
         spriteRotated({c.pixels, c.available, c.w, c.h, c.terms, c.spans}, c.a, c.b, c.cosine, c.sine, rows, scratch);
         break;
     case DrawCommand::Kind::Grid: {
-        const std::uint32_t* start = gridBandStart.data() + c.e + bandOf(rows.top);
-        for (std::uint32_t k = start[0]; k < start[1]; ++k) {
-            const GridSegment& s = gridSegments[k];
-            fillAxisSegment(s.x, s.y, s.dx, s.dy, c.colour, rows);
+        // Each band's segments, clipped to the part of the band inside rows.
+        const RecordedGrid& grid = *c.grid;
+        for (int b = bandOf(rows.top); b <= bandOf(rows.bottom - 1); ++b) {
+            const Rows part{std::max(rows.top, b * kBandRows), std::min(rows.bottom, (b + 1) * kBandRows)};
+            for (std::uint32_t k = grid.bandStart[std::size_t(b)]; k < grid.bandStart[std::size_t(b) + 1]; ++k) {
+                const GridSegment& s = grid.segments[k];
+                fillAxisSegment(s.x, s.y, s.dx, s.dy, c.colour, part);
+            }
         }
         break;
     }

@@ -1,12 +1,14 @@
 // Recorded frames against drawing at once: random scenes of every pixel-writing call, recorded and
 // then written band by band over one, two and three threads, must leave the screen byte for byte
 // as the same calls made one at a time, and the literal reference must agree with both. A skipped
-// or discarded frame writes nothing, yet the calls still answer as before.
+// frame writes nothing, yet the calls still answer as before.
 #include "render/DrawFixture.h"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -93,13 +95,17 @@ protected:
     }
 
     // The screen the scene leaves, drawn at once or recorded and written over `threads`.
-    std::vector<std::uint8_t> screenAfter(std::uint32_t sceneSeed, int threads, std::vector<bool>& answers) {
+    // With `catchUp`, the drawing thread that writes calls while the frame goes on is given time
+    // to write them all before the frame is finished.
+    std::vector<std::uint8_t> screenAfter(std::uint32_t sceneSeed, int threads, std::vector<bool>& answers,
+                                          bool catchUp = false) {
         headless.screen = background;
         if (threads > 0) {
             draw->setDrawingThreads(threads);
             draw->beginFrame();
         }
         answers = paint(sceneSeed);
+        if (catchUp) std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (threads > 0) {
             EXPECT_TRUE(draw->recording());
             draw->finishFrame();
@@ -145,39 +151,46 @@ TEST_F(DrawFrame, RecordedScenesMatchDrawingAtOnceOnAnyNumberOfThreads) {
             EXPECT_EQ(differingBytes(expected, recorded), 0u);
             EXPECT_EQ(answers, expectedAnswers);
         }
+        // Every call written while the frame went on, none left for the bands.
+        EXPECT_EQ(differingBytes(expected, screenAfter(sceneSeed, 2, answers, true)), 0u) << "caught up";
         draw->literal = true;
         EXPECT_EQ(differingBytes(expected, screenAfter(sceneSeed, 0, answers)), 0u) << "the literal reference";
         draw->literal = false;
     }
 }
 
-// A frame recorded twice over: the second recording starts empty, and each frame is written once.
-TEST_F(DrawFrame, EachFrameWritesOnlyItsOwnCalls) {
-    std::vector<bool> answers;
-    const std::vector<std::uint8_t> expected = screenAfter(5, 0, answers);
+// A frame begun while another is recording finishes that one first: the screen ends as the two
+// frames' calls made at once would leave it, and each call is written once.
+TEST_F(DrawFrame, BeginningAFrameFinishesTheOneRecording) {
     headless.screen = background;
-    draw->beginFrame();
     paint(6);
-    draw->beginFrame(); // the calls of an unfinished frame are dropped
     paint(5);
-    draw->finishFrame();
-    draw->finishFrame(); // nothing left to write
-    EXPECT_EQ(differingBytes(expected, headless.screen), 0u);
+    const std::vector<std::uint8_t> expected = headless.screen;
+    for (int threads : {1, 2}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        draw->setDrawingThreads(threads);
+        headless.screen = background;
+        draw->beginFrame();
+        paint(6);
+        draw->beginFrame();
+        paint(5);
+        draw->finishFrame();
+        draw->finishFrame(); // nothing left to write
+        EXPECT_EQ(differingBytes(expected, headless.screen), 0u);
+    }
 }
 
-TEST_F(DrawFrame, SkippedAndDiscardedFramesWriteNothingButStillAnswer) {
+TEST_F(DrawFrame, SkippedFramesWriteNothingButStillAnswer) {
     std::vector<bool> expectedAnswers;
     screenAfter(8, 0, expectedAnswers);
-    for (bool discard : {false, true}) {
-        SCOPED_TRACE(discard ? "discardFrame" : "skipDrawing");
+    for (int threads : {1, 2}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        draw->setDrawingThreads(threads);
         headless.screen = background;
-        draw->skipDrawing = !discard;
+        draw->skipDrawing = true;
         draw->beginFrame();
         EXPECT_EQ(paint(8), expectedAnswers);
-        if (discard)
-            draw->discardFrame();
-        else
-            draw->finishFrame();
+        draw->finishFrame();
         EXPECT_FALSE(draw->recording());
         EXPECT_EQ(differingBytes(background, headless.screen), 0u);
         draw->skipDrawing = false;
