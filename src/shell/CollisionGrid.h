@@ -1,0 +1,68 @@
+// CollisionGrid: objectPassGrid's map of where the objects of one pass are, so that each object
+// calls collide only on those it can act on. Built afresh for every pass, owned by it, indexed by
+// list position. Its one rule: what it keeps of an object (corner, box, type, team, separation
+// radius) is read when the object is placed, so it must be placed again whenever any of these
+// may have changed; in the game only the object's own turn changes them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class GameObject;
+
+class CollisionGrid {
+public:
+    // objects: by list position, each one object at most once; the pointers outlive the grid.
+    explicit CollisionGrid(const std::vector<GameObject*>& objects);
+
+    // Files object i under its current corner (or among those tested against everything).
+    void place(int i);
+
+    bool testsEverything(int i) const { return cellOf[std::size_t(i)] < 0; }
+
+    // The list positions from `from` on, other than i, on which collide from i's side may move i
+    // back or destroy the pair, in list order; i must be placed and not tested against everything.
+    // Every object tested against everything is among them.
+    void near(int i, int from, std::vector<int>& out) const;
+
+private:
+    // An object's part in collide, as of its last place. Kept by cell, so that the objects of
+    // neighbouring cells are read from a few contiguous runs instead of through the objects.
+    struct Entry {
+        float x, y;          // the corner
+        float right, bottom; // x + float(getWidth()) and y + float(getHeight()), summed as collide sums them
+        int type, team;
+        int index;           // list position
+        float radiusSquared;
+    };
+    // A run of entries, in no order; moved to the end of `entries`, twice as long, when full.
+    struct Bucket {
+        std::uint32_t start = 0, count = 0, capacity = 0;
+    };
+
+    struct Placing {
+        Entry entry;
+        int cell; // -1: tested against everything
+    };
+
+    Placing locate(int i) const; // where object i belongs now
+    bool placeable(const GameObject& o, int width, int height) const;
+    int cellFor(float x, float y) const;
+    void coverPlacedObjects();
+    void fileAll();
+    void file(int i, int cell, const Entry& e);
+    void unfile(int i);
+    void grow(Bucket& bucket);
+
+    const std::vector<GameObject*>& objects;
+    int reach = 0;                     // pixels: at least every placed object's width, height and radius
+    float reachSquared = 0.0f;         // the largest separation radius squared a placed object may have
+    double cellSize = 0.0;             // pixels
+    int firstColumn = 0, firstRow = 0; // cell numbers of the first column and row of `buckets`
+    int columns = 0, rows = 0;
+    std::vector<Bucket> buckets;       // by cell, row after row
+    std::vector<Entry> entries;        // the buckets' runs, and the runs they outgrew
+    std::vector<int> cellOf;           // by list position: index into buckets, -1 tested against everything, -2 not placed
+    std::vector<std::uint32_t> slotOf; // by list position: index into entries while in a cell
+    std::vector<int> everywhere;       // list positions tested against everything, ascending
+};
