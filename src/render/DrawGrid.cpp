@@ -92,23 +92,28 @@ void Draw::pushGrid(const std::shared_ptr<GameObject>& object) {
     const double largest = std::max(double(gridReach), std::fabs(double(maxGridOffset)));
     const double reach = largest + largest * 1e-6 + 1.0;
     // Rests never shrink along a row or down a column (buildGrid lays them spacing x index), so the
-    // columns and rows near the box are one run each: its ends are found by halving, the
-    // first index where a test turns from false to true.
-    const auto firstWhere = [](int low, int high, auto turned) {
-        while (low < high) {
-            const int middle = (low + high) / 2;
-            if (turned(middle)) high = middle;
-            else low = middle + 1;
-        }
-        return low;
+    // columns and rows near the box are one run each. Its ends are the first index where a test
+    // turns from false to true: guessed from the spacing, then walked to, a step or two at most.
+    const auto firstWhere = [](int high, double guess, auto turned) {
+        int i = 0;
+        if (guess >= high) i = high;
+        else if (guess > 0) i = int(guess); // NaN stays at 0, and the walk finds the end
+        while (i > 0 && turned(i - 1)) --i;
+        while (i < high && !turned(i)) ++i;
+        return i;
     };
     const auto restX = [&](int c) { return double(gridPoints[std::size_t(c)].restX); };
     const auto restY = [&](int r) { return double(gridPoints[std::size_t(r) * kGridColumns].restY); };
-    const int firstColumn = firstWhere(0, kGridColumns, [&](int c) { return restX(c) + reach > box.left; });
-    const int endColumn = firstWhere(firstColumn, kGridColumns, [&](int c) { return !(restX(c) - reach < box.right); });
+    const double columnSpacing = restX(1), rowSpacing = restY(1);
+    const int firstColumn = firstWhere(kGridColumns, std::floor((box.left - reach) / columnSpacing) + 1,
+                                       [&](int c) { return restX(c) + reach > box.left; });
+    const int endColumn = firstWhere(kGridColumns, std::ceil((box.right + reach) / columnSpacing),
+                                     [&](int c) { return !(restX(c) - reach < box.right); });
     if (firstColumn >= endColumn) return;
-    const int firstRow = firstWhere(0, kGridRows, [&](int r) { return restY(r) + reach > box.top; });
-    const int endRow = firstWhere(firstRow, kGridRows, [&](int r) { return !(restY(r) - reach < box.bottom); });
+    const int firstRow = firstWhere(kGridRows, std::floor((box.top - reach) / rowSpacing) + 1,
+                                    [&](int r) { return restY(r) + reach > box.top; });
+    const int endRow = firstWhere(kGridRows, std::ceil((box.bottom + reach) / rowSpacing),
+                                  [&](int r) { return !(restY(r) - reach < box.bottom); });
     for (int r = firstRow; r < endRow; ++r)
         for (int c = firstColumn; c < endColumn; ++c) {
             GridPoint& p = gridPoints[std::size_t(r) * kGridColumns + std::size_t(c)];

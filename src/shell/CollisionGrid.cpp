@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <xmmintrin.h>
+#endif
+
 namespace {
 constexpr int kOutsizedBox = 1 << 20; // pixels; a larger box is tested against everything
 constexpr int kMinimumReach = 32;     // pixels; covers the 20-pixel separation radius and the ship
@@ -22,48 +26,61 @@ constexpr int kMarginCells = 2;
 // separation radius: collide acts only when |dx| < reach and |dy| < reach on the corners, which
 // (the float sums rounding monotonically) keeps the two corners in neighbouring cells.
 CollisionGrid::CollisionGrid(const std::vector<GameObject*>& objects) : objects(objects) {
+    // One walk through the objects: everything below works from these copies.
+    std::vector<Sized> sized;
+    sized.reserve(objects.size());
     int largest = kMinimumReach;
-    for (GameObject* o : objects)
-        for (int side : {o->getWidth(), o->getHeight()})
+    for (int i = 0; i < int(objects.size()); ++i) {
+        sized.push_back(sizedOf(i));
+        for (int side : {sized.back().width, sized.back().height})
             if (side > largest && side <= kOutsizedBox) largest = side;
+    }
     reach = largest;
     reachSquared = float(reach) * float(reach);
     cellSize = double(reach) + 2.0;
+    cellsPerPixel = 1.0 / cellSize;
     cellOf.assign(objects.size(), -2);
     slotOf.assign(objects.size(), 0);
-    coverPlacedObjects();
-    fileAll();
+    coverPlacedObjects(sized);
+    fileAll(sized);
 }
 
-CollisionGrid::Placing CollisionGrid::locate(int i) const {
+CollisionGrid::Sized CollisionGrid::sizedOf(int i) const {
     GameObject& o = *objects[std::size_t(i)];
     const int width = o.getWidth(), height = o.getHeight();
-    const Entry e{o.x, o.y, o.x + float(width), o.y + float(height), o.type, o.team, i, o.radiusSquared};
-    return {e, placeable(o, width, height) ? cellFor(o.x, o.y) : -1};
+    return {{o.x, o.y, o.x + float(width), o.y + float(height), o.type, o.team, i, o.radiusSquared}, width, height};
+}
+
+int CollisionGrid::cellWhere(const Sized& s) const {
+    return placeable(s) ? cellFor(s.entry.x, s.entry.y) : -1;
 }
 
 // Written so that NaN fails every test.
-bool CollisionGrid::placeable(const GameObject& o, int width, int height) const {
-    return std::fabs(double(o.x)) <= kCoveredSpan && std::fabs(double(o.y)) <= kCoveredSpan && width <= reach &&
-           height <= reach && o.radiusSquared <= reachSquared;
+bool CollisionGrid::placeable(const Sized& s) const {
+    return std::fabs(double(s.entry.x)) <= kCoveredSpan && std::fabs(double(s.entry.y)) <= kCoveredSpan &&
+           s.width <= reach && s.height <= reach && s.entry.radiusSquared <= reachSquared;
 }
+
+// Cell numbers counted from the origin. A product rather than a quotient: it is as monotonic, and
+// moves a cell's edges by a far smaller part of a pixel than the two the cell width leaves spare.
+double CollisionGrid::cellNumber(float v) const { return std::floor(double(v) * cellsPerPixel); }
 
 // -1 outside the covered rectangle.
 int CollisionGrid::cellFor(float x, float y) const {
-    const double cx = std::floor(double(x) / cellSize) - double(firstColumn);
-    const double cy = std::floor(double(y) / cellSize) - double(firstRow);
+    const double cx = cellNumber(x) - double(firstColumn);
+    const double cy = cellNumber(y) - double(firstRow);
     if (cx >= 0 && cx < columns && cy >= 0 && cy < rows) return int(cy) * columns + int(cx);
     return -1;
 }
 
 // The cells are one flat array over the rectangle the placed objects cover at the start, with a
 // margin; an object that later leaves it is tested against everything.
-void CollisionGrid::coverPlacedObjects() {
+void CollisionGrid::coverPlacedObjects(const std::vector<Sized>& sized) {
     double left = 0, top = 0, right = -1, bottom = -1;
     bool any = false;
-    for (GameObject* o : objects) {
-        if (!placeable(*o, o->getWidth(), o->getHeight())) continue;
-        const double cx = std::floor(double(o->x) / cellSize), cy = std::floor(double(o->y) / cellSize);
+    for (const Sized& s : sized) {
+        if (!placeable(s)) continue;
+        const double cx = cellNumber(s.entry.x), cy = cellNumber(s.entry.y);
         if (!any || cx < left) left = cx;
         if (!any || cx > right) right = cx;
         if (!any || cy < top) top = cy;
@@ -79,12 +96,12 @@ void CollisionGrid::coverPlacedObjects() {
 }
 
 // Every object at once, cell after cell, so that each cell's run starts out contiguous.
-void CollisionGrid::fileAll() {
-    std::vector<Placing> fresh;
-    fresh.reserve(objects.size());
-    for (int i = 0; i < int(objects.size()); ++i) {
-        fresh.push_back(locate(i));
-        if (fresh.back().cell >= 0) ++buckets[std::size_t(fresh.back().cell)].capacity;
+void CollisionGrid::fileAll(const std::vector<Sized>& sized) {
+    std::vector<int> cells;
+    cells.reserve(sized.size());
+    for (const Sized& s : sized) {
+        cells.push_back(cellWhere(s));
+        if (cells.back() >= 0) ++buckets[std::size_t(cells.back())].capacity;
     }
     std::uint32_t start = 0;
     for (Bucket& b : buckets) {
@@ -93,18 +110,18 @@ void CollisionGrid::fileAll() {
         start += b.capacity;
     }
     entries.resize(start);
-    for (int i = 0; i < int(objects.size()); ++i) file(i, fresh[std::size_t(i)].cell, fresh[std::size_t(i)].entry);
+    for (int i = 0; i < int(objects.size()); ++i) file(i, cells[std::size_t(i)], sized[std::size_t(i)].entry);
 }
 
 void CollisionGrid::place(int i) {
-    const Placing p = locate(i);
-    const int old = cellOf[std::size_t(i)];
-    if (old == p.cell) {
-        if (p.cell >= 0) entries[slotOf[std::size_t(i)]] = p.entry;
+    const Sized s = sizedOf(i);
+    const int cell = cellWhere(s), old = cellOf[std::size_t(i)];
+    if (old == cell) {
+        if (cell >= 0) entries[slotOf[std::size_t(i)]] = s.entry;
         return;
     }
     if (old != -2) unfile(i);
-    file(i, p.cell, p.entry);
+    file(i, cell, s.entry);
 }
 
 void CollisionGrid::file(int i, int cell, const Entry& e) {
@@ -145,30 +162,57 @@ void CollisionGrid::grow(Bucket& b) {
     b.capacity = capacity;
 }
 
+// collide's dx * dx + dy * dy from `me` to `e`; the same two products and one sum either way.
+inline float CollisionGrid::distanceSquared(const Entry& e, const Entry& me) {
+#ifdef __SSE2__
+    const __m128 d = _mm_sub_ps(_mm_loadu_ps(&e.x), _mm_loadu_ps(&me.x)); // dx, dy, -, -
+    const __m128 squares = _mm_mul_ps(d, d);
+    return _mm_cvtss_f32(_mm_add_ss(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(1, 1, 1, 1))));
+#else
+    const float dx = e.x - me.x, dy = e.y - me.y;
+    return dx * dx + dy * dy;
+#endif
+}
+
+// collide's four strict box tests, NaN failing each as it does there.
+inline bool CollisionGrid::boxesMeet(const Entry& e, const Entry& me) {
+#ifdef __SSE2__
+    const __m128 theirs = _mm_loadu_ps(&e.x), mine = _mm_loadu_ps(&me.x); // x, y, right, bottom
+    const __m128 ends = _mm_shuffle_ps(theirs, mine, _MM_SHUFFLE(3, 2, 3, 2));   // e.right, e.bottom, me.right, me.bottom
+    const __m128 starts = _mm_shuffle_ps(mine, theirs, _MM_SHUFFLE(1, 0, 1, 0)); // me.x, me.y, e.x, e.y
+    return _mm_movemask_ps(_mm_cmpgt_ps(ends, starts)) == 0xF;
+#else
+    return (e.right > me.x) & (me.right > e.x) & (e.bottom > me.y) & (me.bottom > e.y);
+#endif
+}
+
 // collide's own tests on the copies, in the same float sums, less the spawning shield: a pair it
-// lets through may still come to nothing, one it stops never does anything.
+// lets through may still come to nothing, one it stops never does anything. Each candidate is
+// written and then kept or not, without a branch: which of them pass is anybody's guess.
 void CollisionGrid::near(int i, int from, std::vector<int>& out) const {
-    out.clear();
     const Entry me = entries[slotOf[std::size_t(i)]];
     const bool stepsApart = !GameObject::overlapsOwnType(me.type);
     const int cell = cellOf[std::size_t(i)];
     const int column = cell % columns, row = cell / columns;
-    for (int r = std::max(row - 1, 0); r <= std::min(row + 1, rows - 1); ++r)
-        for (int c = std::max(column - 1, 0); c <= std::min(column + 1, columns - 1); ++c) {
+    const int left = std::max(column - 1, 0), right = std::min(column + 1, columns - 1);
+    const int top = std::max(row - 1, 0), bottom = std::min(row + 1, rows - 1);
+    std::size_t candidates = 0;
+    for (int r = top; r <= bottom; ++r)
+        for (int c = left; c <= right; ++c) candidates += buckets[std::size_t(r * columns + c)].count;
+    out.resize(candidates);
+    std::size_t kept = 0;
+    for (int r = top; r <= bottom; ++r)
+        for (int c = left; c <= right; ++c) {
             const Bucket& b = buckets[std::size_t(r * columns + c)];
             for (const Entry *e = entries.data() + b.start, *end = e + b.count; e != end; ++e) {
-                if (e->index < from || e->index == i) continue;
-                bool acts;
-                if (e->type == me.type) {
-                    const float dx = e->x - me.x, dy = e->y - me.y;
-                    acts = stepsApart && me.radiusSquared > dx * dx + dy * dy;
-                } else {
-                    acts = e->right > me.x && me.right > e->x && e->bottom > me.y && me.bottom > e->y &&
-                           e->team != me.team;
-                }
-                if (acts) out.push_back(e->index);
+                const bool sameType = e->type == me.type;
+                const bool pushes = sameType & stepsApart & (me.radiusSquared > distanceSquared(*e, me));
+                const bool hits = !sameType & (e->team != me.team) & boxesMeet(*e, me);
+                out[kept] = e->index;
+                kept += (pushes | hits) & (e->index >= from) & (e->index != i);
             }
         }
+    out.resize(kept);
     // Few enough that sorting them by insertion beats anything cleverer.
     for (std::size_t k = 1; k < out.size(); ++k)
         for (std::size_t m = k; m > 0 && out[m - 1] > out[m]; --m) std::swap(out[m - 1], out[m]);

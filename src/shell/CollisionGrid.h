@@ -40,16 +40,20 @@ private:
         std::uint32_t start = 0, count = 0, capacity = 0;
     };
 
-    struct Placing {
+    struct Sized {
         Entry entry;
-        int cell; // -1: tested against everything
+        int width, height; // getWidth(), getHeight()
     };
 
-    Placing locate(int i) const; // where object i belongs now
-    bool placeable(const GameObject& o, int width, int height) const;
+    static float distanceSquared(const Entry& e, const Entry& me);
+    static bool boxesMeet(const Entry& e, const Entry& me);
+    Sized sizedOf(int i) const; // object i as it is now
+    int cellWhere(const Sized& s) const; // -1: to be tested against everything
+    bool placeable(const Sized& s) const;
+    double cellNumber(float v) const;
     int cellFor(float x, float y) const;
-    void coverPlacedObjects();
-    void fileAll();
+    void coverPlacedObjects(const std::vector<Sized>& sized);
+    void fileAll(const std::vector<Sized>& sized);
     void file(int i, int cell, const Entry& e);
     void unfile(int i);
     void grow(Bucket& bucket);
@@ -58,6 +62,7 @@ private:
     int reach = 0;                     // pixels: at least every placed object's width, height and radius
     float reachSquared = 0.0f;         // the largest separation radius squared a placed object may have
     double cellSize = 0.0;             // pixels
+    double cellsPerPixel = 0.0;        // 1 / cellSize
     int firstColumn = 0, firstRow = 0; // cell numbers of the first column and row of `buckets`
     int columns = 0, rows = 0;
     std::vector<Bucket> buckets;       // by cell, row after row
