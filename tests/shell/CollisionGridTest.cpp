@@ -1,0 +1,91 @@
+// The cells the grid object pass asks for neighbours, checked against collide itself: while objects
+// move one at a time as in a pass (within a cell, across cells, out of the covered rectangle and
+// back, to non-finite corners), near must list, in list order, every object collide can act on
+// and those tested against everything, and nothing else.
+#include "objects/GameObject.h"
+#include "shell/CollisionGrid.h"
+#include "support/KitFixture.h"
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CollisionGridTest : public KitFixture {
+protected:
+    std::uint32_t seed = 7;
+    int next(int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(range));
+    }
+    float within(float low, float high) { return low + (high - low) * float(next(10001)) / 10000.0f; }
+
+    // Plain objects only, so a copy collides exactly as the original would.
+    static bool collideActs(const GameObject& a, const GameObject& b) {
+        GameObject me = a;
+        auto other = std::make_shared<GameObject>(b);
+        me.collide(other);
+        return std::memcmp(&me.x, &a.x, sizeof a.x) != 0 || std::memcmp(&me.y, &a.y, sizeof a.y) != 0 ||
+               me.alive != a.alive || other->alive != b.alive;
+    }
+
+    // The next place an object goes in its turn: mostly a short step, now and then a leap out of
+    // the rectangle the cells cover, back into it, or to a non-finite corner.
+    void move(GameObject& o) {
+        o.prevX = o.x - 1.5f; // a step back always shows
+        o.prevY = o.y + 0.5f;
+        switch (next(12)) {
+        case 0: o.x += within(-900, 900); break;
+        case 1: o.x = within(-100, 400); o.y = within(-100, 300); break;
+        case 2: o.y = std::numeric_limits<float>::quiet_NaN(); break;
+        default: o.x += within(-6, 6); o.y += within(-6, 6); break;
+        }
+    }
+
+    void expectNearIsWhatCollideActsOn(CollisionGrid& grid, const std::vector<GameObject*>& objects, int i) {
+        for (int from : {0, i / 2, i, i + 1}) {
+            if (grid.testsEverything(i)) continue;
+            std::vector<int> near;
+            grid.near(i, from, near);
+            std::vector<int> expected;
+            for (int j = from; j < int(objects.size()); ++j)
+                if (j != i && (grid.testsEverything(j) || collideActs(*objects[std::size_t(i)], *objects[std::size_t(j)])))
+                    expected.push_back(j);
+            ASSERT_EQ(near, expected) << "object " << i << " from " << from;
+        }
+    }
+};
+
+TEST_F(CollisionGridTest, NearListsWhatCollideActsOnInListOrderAsObjectsMove) {
+    for (std::uint32_t scene : {1u, 2u, 3u}) {
+        SCOPED_TRACE("scene " + std::to_string(scene));
+        seed = scene;
+        // Crowded clusters of every type and size, so cells overflow their runs, half of them as
+        // wide as the widest (boxes that meet from the far side of a cell), plus a few tested
+        // against everything from the start: outsized, far out, non-finite.
+        std::vector<std::unique_ptr<GameObject>> owned;
+        for (int k = 0; k < 240; ++k) {
+            const float cx = float(40 * (k % 6)), cy = float(30 * (k % 4));
+            const int width = next(2) ? 40 : 1 + next(40), height = next(2) ? 40 : 1 + next(40);
+            owned.push_back(std::make_unique<GameObject>(width, height, cx + within(-20, 20), cy + within(-20, 20), 0,
+                                                         0, 0, 0, next(7)));
+            if (next(30) == 0) owned.back()->x = 3e4f;
+            if (next(40) == 0) owned.back()->width = 1 << 21;
+            if (next(50) == 0) owned.back()->x = std::numeric_limits<float>::infinity();
+        }
+        std::vector<GameObject*> objects;
+        for (auto& o : owned) objects.push_back(o.get());
+        CollisionGrid grid(objects);
+        // One pass: each object moves and is placed again in its turn, then asks for neighbours.
+        for (int i = 0; i < int(objects.size()); ++i) {
+            move(*objects[std::size_t(i)]);
+            grid.place(i);
+            expectNearIsWhatCollideActsOn(grid, objects, i);
+        }
+    }
+}
+
+} // namespace
