@@ -61,26 +61,31 @@ bool CollisionGrid::placeable(const Sized& s) const {
            s.width <= reach && s.height <= reach && s.entry.radiusSquared <= reachSquared;
 }
 
-// Cell numbers counted from the origin. A product rather than a quotient: it is as monotonic, and
-// moves a cell's edges by a far smaller part of a pixel than the two the cell width leaves spare.
-double CollisionGrid::cellNumber(float v) const { return std::floor(double(v) * cellsPerPixel); }
+// Cell numbers counted from the origin, for placeable corners only (finite, within the covered
+// span). A product rather than a quotient: it is as monotonic, and moves a cell's edges by a far
+// smaller part of a pixel than the two the cell width leaves spare. Floored by truncating and
+// stepping down below zero: std::floor is a library call without SSE4.1.
+int CollisionGrid::cellNumber(float v) const {
+    const double cells = double(v) * cellsPerPixel;
+    const int truncated = int(cells);
+    return truncated - (cells < double(truncated) ? 1 : 0);
+}
 
 // -1 outside the covered rectangle.
 int CollisionGrid::cellFor(float x, float y) const {
-    const double cx = cellNumber(x) - double(firstColumn);
-    const double cy = cellNumber(y) - double(firstRow);
-    if (cx >= 0 && cx < columns && cy >= 0 && cy < rows) return int(cy) * columns + int(cx);
+    const int cx = cellNumber(x) - firstColumn, cy = cellNumber(y) - firstRow;
+    if (cx >= 0 && cx < columns && cy >= 0 && cy < rows) return cy * columns + cx;
     return -1;
 }
 
 // The cells are one flat array over the rectangle the placed objects cover at the start, with a
 // margin; an object that later leaves it is tested against everything.
 void CollisionGrid::coverPlacedObjects(const std::vector<Sized>& sized) {
-    double left = 0, top = 0, right = -1, bottom = -1;
+    int left = 0, top = 0, right = -1, bottom = -1;
     bool any = false;
     for (const Sized& s : sized) {
         if (!placeable(s)) continue;
-        const double cx = cellNumber(s.entry.x), cy = cellNumber(s.entry.y);
+        const int cx = cellNumber(s.entry.x), cy = cellNumber(s.entry.y);
         if (!any || cx < left) left = cx;
         if (!any || cx > right) right = cx;
         if (!any || cy < top) top = cy;
@@ -88,10 +93,10 @@ void CollisionGrid::coverPlacedObjects(const std::vector<Sized>& sized) {
         any = true;
     }
     if (!any) return;
-    firstColumn = int(left) - kMarginCells;
-    firstRow = int(top) - kMarginCells;
-    columns = int(right - left) + 1 + 2 * kMarginCells;
-    rows = int(bottom - top) + 1 + 2 * kMarginCells;
+    firstColumn = left - kMarginCells;
+    firstRow = top - kMarginCells;
+    columns = right - left + 1 + 2 * kMarginCells;
+    rows = bottom - top + 1 + 2 * kMarginCells;
     buckets.assign(std::size_t(columns) * std::size_t(rows), Bucket{});
 }
 
@@ -111,6 +116,20 @@ void CollisionGrid::fileAll(const std::vector<Sized>& sized) {
     }
     entries.resize(start);
     for (int i = 0; i < int(objects.size()); ++i) file(i, cells[std::size_t(i)], sized[std::size_t(i)].entry);
+    twice = holdsOneObjectTwice();
+}
+
+// One object at two list positions has one corner and one box, so both land in one cell (or both
+// among those tested against everything): only the objects sharing a cell need comparing.
+bool CollisionGrid::holdsOneObjectTwice() const {
+    for (const Bucket& b : buckets)
+        for (std::uint32_t k = b.start + 1; k < b.start + b.count; ++k)
+            for (std::uint32_t m = b.start; m < k; ++m)
+                if (objects[std::size_t(entries[k].index)] == objects[std::size_t(entries[m].index)]) return true;
+    std::vector<GameObject*> seen;
+    for (int i : everywhere) seen.push_back(objects[std::size_t(i)]);
+    std::sort(seen.begin(), seen.end());
+    return std::adjacent_find(seen.begin(), seen.end()) != seen.end();
 }
 
 void CollisionGrid::place(int i) {

@@ -12,8 +12,12 @@ class GameObject;
 
 class CollisionGrid {
 public:
-    // objects: by list position, each one object at most once; the pointers outlive the grid.
+    // objects: by list position; the pointers outlive the grid.
     explicit CollisionGrid(const std::vector<GameObject*>& objects);
+
+    // Two list positions holding one object would need two cells for one corner: the grid is then
+    // of no use, and the pass must test every pair.
+    bool holdsAnObjectTwice() const { return twice; }
 
     // Files object i under its current corner (or among those tested against everything).
     void place(int i);
@@ -50,7 +54,8 @@ private:
     Sized sizedOf(int i) const; // object i as it is now
     int cellWhere(const Sized& s) const; // -1: to be tested against everything
     bool placeable(const Sized& s) const;
-    double cellNumber(float v) const;
+    int cellNumber(float v) const;
+    bool holdsOneObjectTwice() const;
     int cellFor(float x, float y) const;
     void coverPlacedObjects(const std::vector<Sized>& sized);
     void fileAll(const std::vector<Sized>& sized);
@@ -70,4 +75,5 @@ private:
     std::vector<int> cellOf;           // by list position: index into buckets, -1 tested against everything, -2 not placed
     std::vector<std::uint32_t> slotOf; // by list position: index into entries while in a cell
     std::vector<int> everywhere;       // list positions tested against everything, ascending
+    bool twice = false;                // some object is at two list positions
 };

@@ -4,8 +4,6 @@
 #include "render/Draw.h"
 #include "shell/CollisionGrid.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -43,11 +41,6 @@ bool collideMovesBack(const std::shared_ptr<GameObject>& o, const std::shared_pt
     const std::uint64_t before = cornerBits(*o);
     o->collide(p);
     return cornerBits(*o) != before;
-}
-
-bool holdsOneObjectTwice(std::vector<GameObject*> seen) {
-    std::sort(seen.begin(), seen.end());
-    return std::adjacent_find(seen.begin(), seen.end()) != seen.end();
 }
 
 // o's collide calls, in list order; a step back files o anew and goes on with the neighbours of
@@ -92,12 +85,11 @@ void objectPassGrid(const ObjectList& objects, const ObjectPassStep& step) {
         order.push_back(&o);
         raw.push_back(o.get());
     }
-    // Two list positions sharing one object would need two cells for one corner.
-    if (holdsOneObjectTwice(raw)) {
+    CollisionGrid grid(raw);
+    if (grid.holdsAnObjectTwice()) {
         objectPassPlain(objects, step);
         return;
     }
-    CollisionGrid grid(raw);
     std::vector<int> near;
     for (int i = 0; i < int(order.size()); ++i) {
         const std::shared_ptr<GameObject>& o = *order[std::size_t(i)];
