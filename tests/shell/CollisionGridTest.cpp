@@ -88,4 +88,32 @@ TEST_F(CollisionGridTest, NearListsWhatCollideActsOnInListOrderAsObjectsMove) {
     }
 }
 
+// An object at two list positions makes the grid useless (one corner, two turns to move in); the
+// pass then tests every pair, so the grid must notice wherever the object lies.
+TEST_F(CollisionGridTest, NoticesAnObjectListedTwice) {
+    struct Case {
+        const char* name;
+        float x;        // of the object listed twice, or of a look-alike
+        bool sameObject;
+    };
+    const Case cases[] = {
+        {"twice in a crowded cell", 105.0f, true},
+        {"twice among those tested against everything", std::numeric_limits<float>::quiet_NaN(), true},
+        {"an equal copy is another object", 105.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<GameObject>> owned;
+        for (int k = 0; k < 6; ++k) owned.push_back(std::make_unique<GameObject>(32, 32, 100.0f + k, 100.0f, 0, 0, 0, 0, 5));
+        owned.push_back(std::make_unique<GameObject>(32, 32, std::numeric_limits<float>::infinity(), 0.0f, 0, 0, 0, 0, 5));
+        owned.push_back(std::make_unique<GameObject>(32, 32, c.x, 100.0f, 0, 0, 0, 0, 2));
+        owned.push_back(std::make_unique<GameObject>(*owned.back()));
+        std::vector<GameObject*> objects;
+        for (auto& o : owned) objects.push_back(o.get());
+        if (c.sameObject) objects.back() = objects[objects.size() - 2];
+        std::swap(objects[2], objects.back()); // the two apart in the list
+        EXPECT_EQ(CollisionGrid(objects).holdsAnObjectTwice(), c.sameObject);
+    }
+}
+
 } // namespace
