@@ -10,9 +10,9 @@
 #endif
 
 namespace {
-constexpr int kOutsizedBox = 1 << 20; // pixels; a larger box is tested against everything
-constexpr int kMinimumReach = 32;     // pixels; covers the 20-pixel separation radius and the ship
-constexpr std::uint32_t kSpareEntries = 2; // per occupied cell, for objects moving in during the pass
+constexpr int kOutsizedBox = 1 << 20;       // pixels; a larger box is tested against everything
+constexpr int kMinimumReach = 32;           // pixels; covers the 20-pixel separation radius and the ship
+constexpr std::uint32_t kSpareEntries = 1;  // per occupied cell, for objects moving in during the pass
 constexpr std::uint32_t kFirstCapacity = 4; // of a bucket that was empty when the pass began
 
 // Pixels either side of the origin beyond which the cells never reach: keeps the array small when a
@@ -33,7 +33,8 @@ CollisionGrid::CollisionGrid(const std::vector<GameObject*>& objects) : objects(
     for (int i = 0; i < int(objects.size()); ++i) {
         sized.push_back(sizedOf(i));
         for (int side : {sized.back().width, sized.back().height})
-            if (side > largest && side <= kOutsizedBox) largest = side;
+            if (side > largest && side <= kOutsizedBox)
+                largest = side;
     }
     reach = largest;
     reachSquared = float(reach) * float(reach);
@@ -48,7 +49,9 @@ CollisionGrid::CollisionGrid(const std::vector<GameObject*>& objects) : objects(
 CollisionGrid::Sized CollisionGrid::sizedOf(int i) const {
     GameObject& o = *objects[std::size_t(i)];
     const int width = o.getWidth(), height = o.getHeight();
-    return {{o.x, o.y, o.x + float(width), o.y + float(height), o.type, o.team, i, o.radiusSquared}, width, height};
+    return {{o.x, o.y, o.x + float(width), o.y + float(height), o.type, o.team, i, o.radiusSquared},
+            width,
+            height};
 }
 
 int CollisionGrid::cellWhere(const Sized& s) const {
@@ -74,7 +77,8 @@ int CollisionGrid::cellNumber(float v) const {
 // -1 outside the covered rectangle.
 int CollisionGrid::cellFor(float x, float y) const {
     const int cx = cellNumber(x) - firstColumn, cy = cellNumber(y) - firstRow;
-    if (cx >= 0 && cx < columns && cy >= 0 && cy < rows) return cy * columns + cx;
+    if (cx >= 0 && cx < columns && cy >= 0 && cy < rows)
+        return cy * columns + cx;
     return -1;
 }
 
@@ -84,15 +88,21 @@ void CollisionGrid::coverPlacedObjects(const std::vector<Sized>& sized) {
     int left = 0, top = 0, right = -1, bottom = -1;
     bool any = false;
     for (const Sized& s : sized) {
-        if (!placeable(s)) continue;
+        if (!placeable(s))
+            continue;
         const int cx = cellNumber(s.entry.x), cy = cellNumber(s.entry.y);
-        if (!any || cx < left) left = cx;
-        if (!any || cx > right) right = cx;
-        if (!any || cy < top) top = cy;
-        if (!any || cy > bottom) bottom = cy;
+        if (!any || cx < left)
+            left = cx;
+        if (!any || cx > right)
+            right = cx;
+        if (!any || cy < top)
+            top = cy;
+        if (!any || cy > bottom)
+            bottom = cy;
         any = true;
     }
-    if (!any) return;
+    if (!any)
+        return;
     firstColumn = left - kMarginCells;
     firstRow = top - kMarginCells;
     columns = right - left + 1 + 2 * kMarginCells;
@@ -106,16 +116,19 @@ void CollisionGrid::fileAll(const std::vector<Sized>& sized) {
     cells.reserve(sized.size());
     for (const Sized& s : sized) {
         cells.push_back(cellWhere(s));
-        if (cells.back() >= 0) ++buckets[std::size_t(cells.back())].capacity;
+        if (cells.back() >= 0)
+            ++buckets[std::size_t(cells.back())].capacity;
     }
     std::uint32_t start = 0;
     for (Bucket& b : buckets) {
         b.start = start;
-        if (b.capacity > 0) b.capacity += kSpareEntries;
+        if (b.capacity > 0)
+            b.capacity += kSpareEntries;
         start += b.capacity;
     }
     entries.resize(start);
-    for (int i = 0; i < int(objects.size()); ++i) file(i, cells[std::size_t(i)], sized[std::size_t(i)].entry);
+    for (int i = 0; i < int(objects.size()); ++i)
+        file(i, cells[std::size_t(i)], sized[std::size_t(i)].entry);
     twice = holdsOneObjectTwice();
 }
 
@@ -125,9 +138,11 @@ bool CollisionGrid::holdsOneObjectTwice() const {
     for (const Bucket& b : buckets)
         for (std::uint32_t k = b.start + 1; k < b.start + b.count; ++k)
             for (std::uint32_t m = b.start; m < k; ++m)
-                if (objects[std::size_t(entries[k].index)] == objects[std::size_t(entries[m].index)]) return true;
+                if (objects[std::size_t(entries[k].index)] == objects[std::size_t(entries[m].index)])
+                    return true;
     std::vector<GameObject*> seen;
-    for (int i : everywhere) seen.push_back(objects[std::size_t(i)]);
+    for (int i : everywhere)
+        seen.push_back(objects[std::size_t(i)]);
     std::sort(seen.begin(), seen.end());
     return std::adjacent_find(seen.begin(), seen.end()) != seen.end();
 }
@@ -136,10 +151,12 @@ void CollisionGrid::place(int i) {
     const Sized s = sizedOf(i);
     const int cell = cellWhere(s), old = cellOf[std::size_t(i)];
     if (old == cell) {
-        if (cell >= 0) entries[slotOf[std::size_t(i)]] = s.entry;
+        if (cell >= 0)
+            entries[slotOf[std::size_t(i)]] = s.entry;
         return;
     }
-    if (old != -2) unfile(i);
+    if (old != -2)
+        unfile(i);
     file(i, cell, s.entry);
 }
 
@@ -150,7 +167,8 @@ void CollisionGrid::file(int i, int cell, const Entry& e) {
         return;
     }
     Bucket& b = buckets[std::size_t(cell)];
-    if (b.count == b.capacity) grow(b);
+    if (b.count == b.capacity)
+        grow(b);
     const std::uint32_t slot = b.start + b.count++;
     entries[slot] = e;
     slotOf[std::size_t(i)] = slot;
@@ -164,9 +182,11 @@ void CollisionGrid::unfile(int i) {
     }
     Bucket& b = buckets[std::size_t(cell)];
     const std::uint32_t last = b.start + --b.count, slot = slotOf[std::size_t(i)];
-    if (slot == last) return;
-    entries[slot] = entries[last];
-    slotOf[std::size_t(entries[slot].index)] = slot;
+    if (slot != last) {
+        entries[slot] = entries[last];
+        slotOf[std::size_t(entries[slot].index)] = slot;
+    }
+    entries[last] = Entry{};
 }
 
 void CollisionGrid::grow(Bucket& b) {
@@ -197,7 +217,8 @@ inline float CollisionGrid::distanceSquared(const Entry& e, const Entry& me) {
 inline bool CollisionGrid::boxesMeet(const Entry& e, const Entry& me) {
 #ifdef __SSE2__
     const __m128 theirs = _mm_loadu_ps(&e.x), mine = _mm_loadu_ps(&me.x); // x, y, right, bottom
-    const __m128 ends = _mm_shuffle_ps(theirs, mine, _MM_SHUFFLE(3, 2, 3, 2));   // e.right, e.bottom, me.right, me.bottom
+    const __m128 ends =
+        _mm_shuffle_ps(theirs, mine, _MM_SHUFFLE(3, 2, 3, 2)); // e.right, e.bottom, me.right, me.bottom
     const __m128 starts = _mm_shuffle_ps(mine, theirs, _MM_SHUFFLE(1, 0, 1, 0)); // me.x, me.y, e.x, e.y
     return _mm_movemask_ps(_mm_cmpgt_ps(ends, starts)) == 0xF;
 #else
@@ -215,28 +236,43 @@ void CollisionGrid::near(int i, int from, std::vector<int>& out) const {
     const int column = cell % columns, row = cell / columns;
     const int left = std::max(column - 1, 0), right = std::min(column + 1, columns - 1);
     const int top = std::max(row - 1, 0), bottom = std::min(row + 1, rows - 1);
+    // Neighbouring cells of a row whose runs lie end to end in `entries` (as fileAll laid them) are
+    // read as one run, vacant spares and all: fewer, longer loops for the branch predictor.
+    struct Run {
+        std::uint32_t begin, end;
+    };
+    Run runs[9];
+    int runCount = 0;
     std::size_t candidates = 0;
     for (int r = top; r <= bottom; ++r)
-        for (int c = left; c <= right; ++c) candidates += buckets[std::size_t(r * columns + c)].count;
+        for (int c = left; c <= right; ++c) {
+            const Bucket* b = &buckets[std::size_t(r * columns + c)];
+            const std::uint32_t begin = b->start;
+            for (; c < right && b->start + b->capacity == b[1].start; ++c)
+                ++b;
+            runs[runCount++] = {begin, b->start + b->count};
+            candidates += b->start + b->count - begin;
+        }
     out.resize(candidates);
     std::size_t kept = 0;
-    for (int r = top; r <= bottom; ++r)
-        for (int c = left; c <= right; ++c) {
-            const Bucket& b = buckets[std::size_t(r * columns + c)];
-            for (const Entry *e = entries.data() + b.start, *end = e + b.count; e != end; ++e) {
-                const bool sameType = e->type == me.type;
-                const bool pushes = sameType & stepsApart & (me.radiusSquared > distanceSquared(*e, me));
-                const bool hits = !sameType & (e->team != me.team) & boxesMeet(*e, me);
-                out[kept] = e->index;
-                kept += (pushes | hits) & (e->index >= from) & (e->index != i);
-            }
+    for (int k = 0; k < runCount; ++k) {
+        for (const Entry *e = entries.data() + runs[k].begin, *end = entries.data() + runs[k].end; e != end;
+             ++e) {
+            const bool sameType = e->type == me.type;
+            const bool pushes = sameType & stepsApart & (me.radiusSquared > distanceSquared(*e, me));
+            const bool hits = !sameType & (e->team != me.team) & boxesMeet(*e, me);
+            out[kept] = e->index;
+            kept += (pushes | hits) & (e->index >= from) & (e->index != i);
         }
+    }
     out.resize(kept);
     // Few enough that sorting them by insertion beats anything cleverer.
     for (std::size_t k = 1; k < out.size(); ++k)
-        for (std::size_t m = k; m > 0 && out[m - 1] > out[m]; --m) std::swap(out[m - 1], out[m]);
+        for (std::size_t m = k; m > 0 && out[m - 1] > out[m]; --m)
+            std::swap(out[m - 1], out[m]);
     const auto rest = std::lower_bound(everywhere.begin(), everywhere.end(), from);
-    if (rest == everywhere.end()) return;
+    if (rest == everywhere.end())
+        return;
     const std::size_t cellsEnd = out.size();
     out.insert(out.end(), rest, everywhere.end());
     std::inplace_merge(out.begin(), out.begin() + std::ptrdiff_t(cellsEnd), out.end());

@@ -11,7 +11,7 @@
 class GameObject;
 
 class CollisionGrid {
-public:
+  public:
     // objects: by list position; the pointers outlive the grid.
     explicit CollisionGrid(const std::vector<GameObject*>& objects);
 
@@ -29,14 +29,14 @@ public:
     // Every object tested against everything is among them.
     void near(int i, int from, std::vector<int>& out) const;
 
-private:
+  private:
     // An object's part in collide, as of its last place. Kept by cell, so that the objects of
     // neighbouring cells are read from a few contiguous runs instead of through the objects.
     struct Entry {
         float x, y;          // the corner
         float right, bottom; // x + float(getWidth()) and y + float(getHeight()), summed as collide sums them
         int type, team;
-        int index;           // list position
+        int index = -1; // list position; -1 in a bucket's vacant spares, which near reads too
         float radiusSquared;
     };
     // A run of entries, in no order; moved to the end of `entries`, twice as long, when full.
@@ -51,7 +51,7 @@ private:
 
     static float distanceSquared(const Entry& e, const Entry& me);
     static bool boxesMeet(const Entry& e, const Entry& me);
-    Sized sizedOf(int i) const; // object i as it is now
+    Sized sizedOf(int i) const;          // object i as it is now
     int cellWhere(const Sized& s) const; // -1: to be tested against everything
     bool placeable(const Sized& s) const;
     int cellNumber(float v) const;
@@ -70,9 +70,10 @@ private:
     double cellsPerPixel = 0.0;        // 1 / cellSize
     int firstColumn = 0, firstRow = 0; // cell numbers of the first column and row of `buckets`
     int columns = 0, rows = 0;
-    std::vector<Bucket> buckets;       // by cell, row after row
-    std::vector<Entry> entries;        // the buckets' runs, and the runs they outgrew
-    std::vector<int> cellOf;           // by list position: index into buckets, -1 tested against everything, -2 not placed
+    std::vector<Bucket> buckets; // by cell, row after row
+    std::vector<Entry> entries;  // the buckets' runs, and the runs they outgrew
+    std::vector<int>
+        cellOf; // by list position: index into buckets, -1 tested against everything, -2 not placed
     std::vector<std::uint32_t> slotOf; // by list position: index into entries while in a cell
     std::vector<int> everywhere;       // list positions tested against everything, ascending
     bool twice = false;                // some object is at two list positions
