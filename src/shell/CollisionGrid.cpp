@@ -221,13 +221,16 @@ void CollisionGrid::near(int i, int from, std::vector<int>& out) const {
     const int cell = cellOf[std::size_t(i)];
     const int column = cell % columns, row = cell / columns;
     const int left = std::max(column - 1, 0), right = std::min(column + 1, columns - 1);
+    Run runs[9];
+    int count = 0;
     for (int r = std::max(row - 1, 0); r <= std::min(row + 1, rows - 1); ++r)
         for (int c = left; c <= right; ++c) {
             const Bucket* b = &buckets[std::size_t(r * columns + c)];
             const std::uint32_t begin = b->start;
             for (; c < right && b->start + b->capacity == b[1].start; ++c) ++b;
-            nearInRun(i, from, begin, b->start + b->count, out);
+            runs[count++] = {begin, b->start + b->count};
         }
+    nearInRuns(i, from, runs, count, out);
     for (std::size_t k = 1; k < out.size(); ++k)
         for (std::size_t m = k; m > 0 && out[m - 1] > out[m]; --m) std::swap(out[m - 1], out[m]);
     const auto rest = std::lower_bound(everywhere.begin(), everywhere.end(), from);
@@ -243,8 +246,7 @@ void CollisionGrid::near(int i, int from, std::vector<int>& out) const {
 //   otherwise:  other team and e.right > x, right > e.x, e.bottom > y, bottom > e.y
 // NaN failing every comparison as it does in collide. With SSE2, four slots at a time without a
 // branch (which of them pass is anybody's guess), lane by lane the same single-precision sums.
-void CollisionGrid::nearInRun(int i, int from, std::uint32_t begin, std::uint32_t end,
-                              std::vector<int>& out) const {
+void CollisionGrid::nearInRuns(int i, int from, const Run* runs, int count, std::vector<int>& out) const {
     const std::uint32_t mine = slotOf[std::size_t(i)];
     const float x = lanes.x[mine], y = lanes.y[mine], right = lanes.right[mine], bottom = lanes.bottom[mine];
     const int type = lanes.type[mine], team = lanes.team[mine];
@@ -260,39 +262,44 @@ void CollisionGrid::nearInRun(int i, int from, std::uint32_t begin, std::uint32_
     const __m128i mType = _mm_set1_epi32(type), mTeam = _mm_set1_epi32(team), mIndex = _mm_set1_epi32(i);
     const __m128i beforeFrom = _mm_set1_epi32(from - 1), lane = _mm_setr_epi32(0, 1, 2, 3);
     const __m128i apart = _mm_set1_epi32(stepsApart ? -1 : 0);
-    for (std::uint32_t s = begin; s < end; s += 4) {
-        const __m128 ex = floats(lanes.x, s), ey = floats(lanes.y, s);
-        const __m128 across = _mm_and_ps(_mm_cmpgt_ps(floats(lanes.right, s), mx), _mm_cmpgt_ps(mRight, ex));
-        const __m128 down = _mm_and_ps(_mm_cmpgt_ps(floats(lanes.bottom, s), my), _mm_cmpgt_ps(mBottom, ey));
-        const __m128 dx = _mm_sub_ps(ex, mx), dy = _mm_sub_ps(ey, my);
-        const __m128 close = _mm_cmpgt_ps(mRadius, _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
-        const __m128i sameType = _mm_cmpeq_epi32(ints(lanes.type, s), mType);
-        const __m128i sameTeam = _mm_cmpeq_epi32(ints(lanes.team, s), mTeam);
-        const __m128i pushes = _mm_and_si128(_mm_and_si128(sameType, apart), _mm_castps_si128(close));
-        const __m128i hits =
-            _mm_andnot_si128(_mm_or_si128(sameType, sameTeam), _mm_castps_si128(_mm_and_ps(across, down)));
-        // Within the run, from `from` on, not i itself; a vacant slot's -1 is before any `from`.
-        const __m128i index = ints(lanes.index, s);
-        const __m128i inRun = _mm_cmpgt_epi32(_mm_set1_epi32(int(end - s)), lane);
-        const __m128i wanted = _mm_andnot_si128(_mm_cmpeq_epi32(index, mIndex),
-                                                _mm_and_si128(_mm_cmpgt_epi32(index, beforeFrom), inRun));
-        const __m128i acts = _mm_and_si128(_mm_or_si128(pushes, hits), wanted);
-        for (int bits = _mm_movemask_ps(_mm_castsi128_ps(acts)); bits != 0; bits &= bits - 1)
-            out.push_back(lanes.index[s + std::uint32_t(__builtin_ctz(unsigned(bits)))]);
+    for (const Run* run = runs; run != runs + count; ++run) {
+        for (std::uint32_t s = run->begin, end = run->end; s < end; s += 4) {
+            const __m128 ex = floats(lanes.x, s), ey = floats(lanes.y, s);
+            const __m128 ends = _mm_and_ps(_mm_cmpgt_ps(floats(lanes.right, s), mx),
+                                           _mm_cmpgt_ps(floats(lanes.bottom, s), my));
+            const __m128 starts = _mm_and_ps(_mm_cmpgt_ps(mRight, ex), _mm_cmpgt_ps(mBottom, ey));
+            const __m128 dx = _mm_sub_ps(ex, mx), dy = _mm_sub_ps(ey, my);
+            const __m128 close = _mm_cmpgt_ps(mRadius, _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
+            const __m128i sameType = _mm_cmpeq_epi32(ints(lanes.type, s), mType);
+            const __m128i sameTeam = _mm_cmpeq_epi32(ints(lanes.team, s), mTeam);
+            const __m128i pushes = _mm_and_si128(_mm_and_si128(sameType, apart), _mm_castps_si128(close));
+            const __m128i boxes = _mm_castps_si128(_mm_and_ps(ends, starts));
+            const __m128i hits = _mm_andnot_si128(_mm_or_si128(sameType, sameTeam), boxes);
+            // Within the run, from `from` on, not i itself; a vacant slot's -1 is before any `from`.
+            const __m128i index = ints(lanes.index, s);
+            const __m128i inRun = _mm_cmpgt_epi32(_mm_set1_epi32(int(end - s)), lane);
+            const __m128i wanted = _mm_andnot_si128(_mm_cmpeq_epi32(index, mIndex),
+                                                    _mm_and_si128(_mm_cmpgt_epi32(index, beforeFrom), inRun));
+            const __m128i acts = _mm_and_si128(_mm_or_si128(pushes, hits), wanted);
+            for (int bits = _mm_movemask_ps(_mm_castsi128_ps(acts)); bits != 0; bits &= bits - 1)
+                out.push_back(lanes.index[s + std::uint32_t(__builtin_ctz(unsigned(bits)))]);
+        }
     }
 #else
-    for (std::uint32_t s = begin; s < end; ++s) {
-        const int j = lanes.index[s];
-        if (j < from || j == i) continue; // vacant slots too
-        bool acts;
-        if (lanes.type[s] == type) {
-            const float dx = lanes.x[s] - x, dy = lanes.y[s] - y;
-            acts = stepsApart && radiusSquared > dx * dx + dy * dy;
-        } else {
-            acts = lanes.team[s] != team && lanes.right[s] > x && right > lanes.x[s] && lanes.bottom[s] > y &&
-                   bottom > lanes.y[s];
+    for (const Run* run = runs; run != runs + count; ++run) {
+        for (std::uint32_t s = run->begin; s < run->end; ++s) {
+            const int j = lanes.index[s];
+            if (j < from || j == i) continue; // vacant slots too
+            bool acts;
+            if (lanes.type[s] == type) {
+                const float dx = lanes.x[s] - x, dy = lanes.y[s] - y;
+                acts = stepsApart && radiusSquared > dx * dx + dy * dy;
+            } else {
+                acts = lanes.team[s] != team && lanes.right[s] > x && right > lanes.x[s] &&
+                       lanes.bottom[s] > y && bottom > lanes.y[s];
+            }
+            if (acts) out.push_back(j);
         }
-        if (acts) out.push_back(j);
     }
 #endif
 }

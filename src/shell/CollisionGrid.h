@@ -70,7 +70,10 @@ private:
     void file(int i, int cell, const Entry& e);
     void unfile(int i);
     void grow(Bucket& bucket);
-    void nearInRun(int i, int from, std::uint32_t begin, std::uint32_t end, std::vector<int>& out) const;
+    struct Run {
+        std::uint32_t begin, end; // slots
+    };
+    void nearInRuns(int i, int from, const Run* runs, int count, std::vector<int>& out) const;
 
     const std::vector<GameObject*>& objects;
     int reach = 0;                     // pixels: at least every placed object's width, height and radius
