@@ -47,7 +47,7 @@ GridBox gridBoxOf(GameObject& object, float cameraX, float cameraY) {
 
 // True when the point was inside the box, and so may have moved. Strictly inside the box only; each point's push depends on nothing
 // but itself and the box, so the points may be visited in any order.
-bool pushPoint(GridPoint& p, const GridBox& box, float limit) {
+inline __attribute__((always_inline)) bool pushPoint(GridPoint& p, const GridBox& box, float limit) {
     if (!(box.left < p.x && p.x < box.right && box.top < p.y && p.y < box.bottom)) return false;
     // Away from the box's top-left corner, so every push goes right and down.
     const float angle = std::atan2(p.y - box.top, p.x - box.left);
@@ -104,15 +104,16 @@ void Draw::pushGrid(const std::shared_ptr<GameObject>& object) {
     };
     const auto restX = [&](int c) { return double(gridPoints[std::size_t(c)].restX); };
     const auto restY = [&](int r) { return double(gridPoints[std::size_t(r) * kGridColumns].restY); };
-    const double columnSpacing = restX(1), rowSpacing = restY(1);
-    const int firstColumn = firstWhere(kGridColumns, std::floor((box.left - reach) / columnSpacing) + 1,
+    // The guesses are truncated, not floored: within a step of the end, which is all they need be.
+    const double columnsPerPixel = 1.0 / restX(1), rowsPerPixel = 1.0 / restY(1);
+    const int firstColumn = firstWhere(kGridColumns, (box.left - reach) * columnsPerPixel + 1,
                                        [&](int c) { return restX(c) + reach > box.left; });
-    const int endColumn = firstWhere(kGridColumns, std::ceil((box.right + reach) / columnSpacing),
+    const int endColumn = firstWhere(kGridColumns, (box.right + reach) * columnsPerPixel + 1,
                                      [&](int c) { return !(restX(c) - reach < box.right); });
     if (firstColumn >= endColumn) return;
-    const int firstRow = firstWhere(kGridRows, std::floor((box.top - reach) / rowSpacing) + 1,
+    const int firstRow = firstWhere(kGridRows, (box.top - reach) * rowsPerPixel + 1,
                                     [&](int r) { return restY(r) + reach > box.top; });
-    const int endRow = firstWhere(kGridRows, std::ceil((box.bottom + reach) / rowSpacing),
+    const int endRow = firstWhere(kGridRows, (box.bottom + reach) * rowsPerPixel + 1,
                                   [&](int r) { return !(restY(r) - reach < box.bottom); });
     for (int r = firstRow; r < endRow; ++r)
         for (int c = firstColumn; c < endColumn; ++c) {
