@@ -132,3 +132,15 @@ KAVORYN_BENCH(objectPassBothWays, 210) {
                     for (const auto& o : crowd) draw->pushGrid(o);
                 }));
 }
+
+// The grid pass alone over the 2000-object crowd, many times: the figure to watch when tuning it.
+KAVORYN_BENCH(objectPassGrid2000, 211) {
+    auto draw = std::make_shared<Draw>(std::make_shared<PassGame>());
+    auto ship = std::make_shared<Player>(640, 360);
+    ObjectPassStep step;
+    step.delta = 1.6f;
+    step.target = ship;
+    step.draw = draw;
+    report.line("object pass, 2000 objects, collision grid",
+                medianPass(101, 2000, [&](ObjectList& o) { objectPassGrid(o, step); }));
+}

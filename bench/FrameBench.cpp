@@ -57,6 +57,13 @@ KAVORYN_BENCH(frame2000, 330) {
     report.line("game frame, 2000 enemies, ship moving and firing", medianGameFrameNs(2000, 15, FrameWay::Game));
 }
 
+// The same frame with its pictures recorded but not written: what the game's own thread spends,
+// the part that stays on one core however the drawing is spread.
+KAVORYN_BENCH(frame2000Logic, 332) {
+    DataFolder folder;
+    report.line("game frame, 2000 enemies, game thread only", medianGameFrameNs(2000, 41, FrameWay::GameLogic));
+}
+
 // A game frame in an empty arena (clear, grid, the ship, the HUD), to profile on its own.
 KAVORYN_BENCH(emptyArena, 331) {
     DataFolder folder;

@@ -45,9 +45,10 @@ void fillArena(World& world, int count) {
 
 std::shared_ptr<World> worldInPlay(FrameWay way) {
     std::shared_ptr<World> world = freshWorld();
-    world->plainObjectPass = way != FrameWay::Game;
+    world->plainObjectPass = way != FrameWay::Game && way != FrameWay::GameLogic;
     world->plainDrawing = way == FrameWay::Literal;
     world->draw->literal = way == FrameWay::Literal;
+    world->draw->skipDrawing = way == FrameWay::GameLogic;
     world->startMode(0);
     world->startPlay();
     world->inMenu = false;

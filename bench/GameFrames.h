@@ -23,6 +23,7 @@ private:
 
 enum class FrameWay {
     Game,          // as the game runs it
+    GameLogic,     // as the game runs it, the recorded pictures not written: the game thread's share
     EveryPairPass, // the every-pair object pass, drawing as the game does
     Literal,       // every pair, every grid point per push, sine and cosine per sprite pixel, drawn at each call
 };

@@ -5,12 +5,12 @@
 namespace {
 // Types that may overlap one of their own kind: bullets (1), minis (3) and oranges (6).
 constexpr unsigned kOverlapOwnTypeMask = 0x4A;
+} // namespace
 
-bool overlapsOwnType(int type) {
+bool GameObject::overlapsOwnType(int type) {
     // Guarded so that an unknown type code never shifts past the mask's width.
     return type >= 0 && type < 32 && ((kOverlapOwnTypeMask >> type) & 1u) != 0;
 }
-} // namespace
 
 GameObject::GameObject(int width, int height, float x, float y, float dirX, float dirY, float speed, float angle,
                        int type)

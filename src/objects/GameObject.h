@@ -27,6 +27,9 @@ public:
     // True when the two destroyed each other; may move this object back to prevX, prevY.
     bool collide(const std::shared_ptr<GameObject>& other);
     void moveStraight(const float& dt);     // prevX = x, x += speed * dirX * dt; same for y
+    // True for the types collide lets overlap one of their own kind (no stepping apart); the
+    // object pass reads it too, to skip the pairs collide would leave alone.
+    static bool overlapsOwnType(int type);
 
     std::uint64_t lastFrameTime;  // kit clock (ms) when the animation frame last advanced
     int width, height;            // box, pixels

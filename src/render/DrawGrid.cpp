@@ -47,7 +47,7 @@ GridBox gridBoxOf(GameObject& object, float cameraX, float cameraY) {
 
 // True when the point was inside the box, and so may have moved. Strictly inside the box only; each point's push depends on nothing
 // but itself and the box, so the points may be visited in any order.
-bool pushPoint(GridPoint& p, const GridBox& box, float limit) {
+inline __attribute__((always_inline)) bool pushPoint(GridPoint& p, const GridBox& box, float limit) {
     if (!(box.left < p.x && p.x < box.right && box.top < p.y && p.y < box.bottom)) return false;
     // Away from the box's top-left corner, so every push goes right and down.
     const float angle = std::atan2(p.y - box.top, p.x - box.left);
@@ -92,23 +92,29 @@ void Draw::pushGrid(const std::shared_ptr<GameObject>& object) {
     const double largest = std::max(double(gridReach), std::fabs(double(maxGridOffset)));
     const double reach = largest + largest * 1e-6 + 1.0;
     // Rests never shrink along a row or down a column (buildGrid lays them spacing x index), so the
-    // columns and rows near the box are one run each: its ends are found by halving, the
-    // first index where a test turns from false to true.
-    const auto firstWhere = [](int low, int high, auto turned) {
-        while (low < high) {
-            const int middle = (low + high) / 2;
-            if (turned(middle)) high = middle;
-            else low = middle + 1;
-        }
-        return low;
+    // columns and rows near the box are one run each. Its ends are the first index where a test
+    // turns from false to true: guessed from the spacing, then walked to, a step or two at most.
+    const auto firstWhere = [](int high, double guess, auto turned) {
+        int i = 0;
+        if (guess >= high) i = high;
+        else if (guess > 0) i = int(guess); // NaN stays at 0, and the walk finds the end
+        while (i > 0 && turned(i - 1)) --i;
+        while (i < high && !turned(i)) ++i;
+        return i;
     };
     const auto restX = [&](int c) { return double(gridPoints[std::size_t(c)].restX); };
     const auto restY = [&](int r) { return double(gridPoints[std::size_t(r) * kGridColumns].restY); };
-    const int firstColumn = firstWhere(0, kGridColumns, [&](int c) { return restX(c) + reach > box.left; });
-    const int endColumn = firstWhere(firstColumn, kGridColumns, [&](int c) { return !(restX(c) - reach < box.right); });
+    // The guesses are truncated, not floored: within a step of the end, which is all they need be.
+    const double columnsPerPixel = 1.0 / restX(1), rowsPerPixel = 1.0 / restY(1);
+    const int firstColumn = firstWhere(kGridColumns, (box.left - reach) * columnsPerPixel + 1,
+                                       [&](int c) { return restX(c) + reach > box.left; });
+    const int endColumn = firstWhere(kGridColumns, (box.right + reach) * columnsPerPixel + 1,
+                                     [&](int c) { return !(restX(c) - reach < box.right); });
     if (firstColumn >= endColumn) return;
-    const int firstRow = firstWhere(0, kGridRows, [&](int r) { return restY(r) + reach > box.top; });
-    const int endRow = firstWhere(firstRow, kGridRows, [&](int r) { return !(restY(r) - reach < box.bottom); });
+    const int firstRow = firstWhere(kGridRows, (box.top - reach) * rowsPerPixel + 1,
+                                    [&](int r) { return restY(r) + reach > box.top; });
+    const int endRow = firstWhere(kGridRows, (box.bottom + reach) * rowsPerPixel + 1,
+                                  [&](int r) { return !(restY(r) - reach < box.bottom); });
     for (int r = firstRow; r < endRow; ++r)
         for (int c = firstColumn; c < endColumn; ++c) {
             GridPoint& p = gridPoints[std::size_t(r) * kGridColumns + std::size_t(c)];
