@@ -221,6 +221,82 @@ void rowTargets(const double* cosineDx, const double* sineDx, double sineDy, dou
     }
 }
 
+#ifdef __SSE2__
+// rowTargets in fixed point, for boxes of reach below kFixedReach: per column cos dx and sin dx,
+// per row -sin dy and cos dy with the half, each the formula's own double times 2^kFixedBits
+// rounded to an integer, so a target is one integer add and a shift, four columns a step.
+//
+// Why the shift floors as the doubles do: each table value is within 1 LSB of its double's real
+// value whatever the rounding mode, so the integer sum is within 2 LSB of the real value of
+// cos dx - sin dy + 0.5 (or sin dx + cos dy + 0.5) times 2^kFixedBits. The formula's double
+// fl(fl(cos dx - sin dy) + 0.5) is off that real value by two roundings of under an ulp of
+// 2^11 each, 2^-41 pixels, a tiny part of one LSB. So wherever the sum's fraction lies at least
+// kFixedBias LSB from a whole number, both floors give the same whole number. The few lanes
+// nearer one (about 1 in 2^17 at a random angle; a column or a row of every box at angles whose
+// cosine or sine is nearly a half) are worked out with the doubles instead. The sums carry the
+// bias, so "near" is one mask test and the shift is unchanged wherever the fraction is sure.
+constexpr int kFixedBits = 20;
+constexpr int kFixedBias = 4;
+constexpr int kUnsureBits = ((1 << kFixedBits) - 1) & ~(2 * kFixedBias - 1); // all clear: near a whole number
+// Boxes with w / 2 + h / 2 below this keep every sum inside int32 and every offset from the
+// centre inside int16 (for the multiply-add that makes the pixel number).
+constexpr long long kFixedReach = (1LL << (31 - kFixedBits)) - 16;
+
+// The per-column tables, from the per-column doubles.
+void fixedColumns(const double* values, int count, int* fixed) {
+    const __m128d scale = _mm_set1_pd(double(1 << kFixedBits));
+    int c = 0;
+    for (; c + 2 <= count; c += 2)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(fixed + c), _mm_cvtpd_epi32(_mm_mul_pd(_mm_loadu_pd(values + c), scale)));
+    for (; c < count; ++c) fixed[c] = _mm_cvtsd_si32(_mm_set_sd(values[c] * double(1 << kFixedBits)));
+}
+
+// rowTargets from the fixed tables, four columns a step from `from` up to `to` rounded up to a
+// whole step: the caller's tables and targets reach that far (what lies past `to` is unused).
+void rowTargetsFixed(const int* fixedCosineDx, const int* fixedSineDx, const double* cosineDx, const double* sineDx,
+                     double sineDy, double cosineDy, int from, int to, const RowPlace& at, int* targets) {
+    const double scale = double(1 << kFixedBits);
+    const int halfAndBias = (1 << (kFixedBits - 1)) + kFixedBias;
+    const __m128i rowX = _mm_set1_epi32(_mm_cvtsd_si32(_mm_set_sd(-sineDy * scale)) + halfAndBias);
+    const __m128i rowY = _mm_set1_epi32(_mm_cvtsd_si32(_mm_set_sd(cosineDy * scale)) + halfAndBias);
+    const __m128i unsure = _mm_set1_epi32(kUnsureBits), zero = _mm_setzero_si128();
+    const __m128i low16 = _mm_set1_epi32(0xFFFF);
+    // x + y width as offsets from the centre: (x, y) as 16-bit pairs times (1, width), added.
+    const __m128i across = _mm_set1_epi32(int(unsigned(at.width) << 16 | 1u));
+    // Wraps like the lanes; the sum is right wherever the target is on the screen.
+    const __m128i centre = _mm_set1_epi32(int(unsigned(at.cx) + unsigned(at.cy) * unsigned(at.width)));
+    // On the screen and in the rows: offset x in (left, right), offset y in (above, below).
+    const __m128i left = _mm_set1_epi32(-at.cx - 1), right = _mm_set1_epi32(at.width - at.cx);
+    const __m128i above = _mm_set1_epi32(at.top - at.cy - 1), below = _mm_set1_epi32(at.bottom - at.cy);
+    for (int c = from; c < to; c += 4) {
+        const __m128i sumX = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fixedCosineDx + c)), rowX);
+        const __m128i sumY = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fixedSineDx + c)), rowY);
+        __m128i x = _mm_srai_epi32(sumX, kFixedBits), y = _mm_srai_epi32(sumY, kFixedBits);
+        const __m128i near = _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(sumX, unsure), zero),
+                                          _mm_cmpeq_epi32(_mm_and_si128(sumY, unsure), zero));
+        if (const int nearLanes = _mm_movemask_ps(_mm_castsi128_ps(near))) {
+            alignas(16) int xs[4], ys[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(xs), x);
+            _mm_store_si128(reinterpret_cast<__m128i*>(ys), y);
+            for (int k = 0; k < 4; ++k)
+                if (nearLanes >> k & 1) {
+                    xs[k] = floorToInt(cosineDx[c + k] - sineDy + 0.5);
+                    ys[k] = floorToInt(sineDx[c + k] + cosineDy + 0.5);
+                }
+            x = _mm_load_si128(reinterpret_cast<const __m128i*>(xs));
+            y = _mm_load_si128(reinterpret_cast<const __m128i*>(ys));
+        }
+        __m128i number = _mm_add_epi32(centre, _mm_madd_epi16(_mm_or_si128(_mm_and_si128(x, low16), _mm_slli_epi32(y, 16)), across));
+        if (!at.inside) {
+            const __m128i on = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x, left), _mm_cmplt_epi32(x, right)),
+                                             _mm_and_si128(_mm_cmpgt_epi32(y, above), _mm_cmplt_epi32(y, below)));
+            number = _mm_or_si128(_mm_and_si128(on, number), _mm_andnot_si128(on, _mm_set1_epi32(-1)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(targets + c), number);
+    }
+}
+#endif
+
 // Offsets from the box centre below this stay far inside the int range through floorToInt.
 constexpr long long kExactReach = 1LL << 30;
 
@@ -585,18 +661,32 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
                          SpriteScratch& space) {
     const int w = sprite.w, h = sprite.h;
     const int cx = ix + w / 2, cy = iy + h / 2;
-    if (space.terms.size() < std::size_t(w) * 2) space.terms.resize(std::size_t(w) * 2);
-    if (space.targets.size() < std::size_t(w)) space.targets.resize(std::size_t(w));
+    // Each table runs 4 columns past the box: the fixed path works out whole steps of four.
+    const std::size_t stride = std::size_t(w) + 4;
+    if (space.terms.size() < stride * 2) space.terms.assign(stride * 2, 0.0);
+    if (space.fixed.size() < stride * 2) space.fixed.assign(stride * 2, 0);
+    if (space.targets.size() < stride) space.targets.resize(stride);
     // A local copy: writes through it cannot change it, so it stays in a register.
     std::uint8_t* const buffer = screen;
     double* const cosineDx = space.terms.data();
     int* const targets = space.targets.data();
-    double* const sineDx = cosineDx + w;
+    double* const sineDx = cosineDx + stride;
     for (int c = 0; c < w; ++c) {
         const int dx = c - w / 2;
         cosineDx[c] = cosine * dx;
         sineDx[c] = sine * dx;
     }
+    for (std::size_t c = std::size_t(w); c < stride; ++c) cosineDx[c] = sineDx[c] = 0.0;
+#ifdef __SSE2__
+    const bool fixed = (long long)(w / 2) + h / 2 < kFixedReach && width < 32768;
+    int* const fixedCosineDx = space.fixed.data();
+    int* const fixedSineDx = fixedCosineDx + stride;
+    if (fixed) {
+        fixedColumns(cosineDx, w, fixedCosineDx);
+        fixedColumns(sineDx, w, fixedSineDx);
+        for (std::size_t c = std::size_t(w); c < stride; ++c) fixedCosineDx[c] = fixedSineDx[c] = 0;
+    }
+#endif
     const long long reach = turnedReach(w, h, cosine, sine);
     const bool columnsInside = cx - reach >= 0 && cx + reach < width;
     const bool inside = columnsInside && cy - reach >= rows.top && cy + reach < rows.bottom;
@@ -660,7 +750,13 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
             rowInside = std::min(x0, x1) >= 0 && std::max(x0, x1) < width && std::min(y0, y1) >= rows.top &&
                         std::max(y0, y1) < rows.bottom;
         }
-        rowTargets(cosineDx, sineDx, sineDy, cosineDy, from, to, {cx, cy, rowInside, rows.top, rows.bottom, width}, targets);
+        const RowPlace place{cx, cy, rowInside, rows.top, rows.bottom, width};
+#ifdef __SSE2__
+        if (fixed)
+            rowTargetsFixed(fixedCosineDx, fixedSineDx, cosineDx, sineDx, sineDy, cosineDy, from, to, place, targets);
+        else
+#endif
+            rowTargets(cosineDx, sineDx, sineDy, cosineDy, from, to, place, targets);
         int c = from;
 #ifdef __SSE2__
         if (sprite.terms) c = blendFourAtATime(buffer, targets, sprite.terms + rowStart * 8, from, to);

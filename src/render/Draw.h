@@ -126,10 +126,12 @@ private:
     // drawSprite's three ways, all giving the per-pixel formula's bytes: angle 0; turned, with
     // per-column and per-row products and an exact integer floor; and turned pixel by pixel with
     // std::floor, for angles whose cosine is not finite or boxes too large for that floor.
-    // spriteRotated's working space, one per drawing thread: cos dx and sin dx per column, and
-    // per column of the row at hand the target pixel's number (-1: not drawn).
+    // spriteRotated's working space, one per drawing thread: cos dx and sin dx per column, the
+    // same in fixed point, and per column of the row at hand the target pixel's number (-1: not
+    // drawn).
     struct SpriteScratch {
         std::vector<double> terms;
+        std::vector<int> fixed;
         std::vector<int> targets;
     };
     // Each writes only the pixels that fall in rows.
