@@ -76,14 +76,15 @@ inline bool landing(int centre, double offset, int& at) {
 
 #ifdef __SSE2__
 // blendOver with the image's side taken beforehand: terms holds image x a for blue, green, red
-// and 0, then 1 - a four times (Draw::blendTermsOf). The same products, sum and truncation.
+// and 0, then 1 - a four times (Draw::blendTermsOf), 16-byte aligned. The same products, sum and
+// truncation.
 inline void blendWithTerms(std::uint8_t* target, const float* terms) {
     const __m128i zero = _mm_setzero_si128();
     std::uint32_t screenPixel;
     std::memcpy(&screenPixel, target, 4);
     const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(screenPixel));
     const __m128 screenLanes = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
-    const __m128 mixed = _mm_add_ps(_mm_mul_ps(screenLanes, _mm_loadu_ps(terms + 4)), _mm_loadu_ps(terms));
+    const __m128 mixed = _mm_add_ps(_mm_mul_ps(screenLanes, _mm_load_ps(terms + 4)), _mm_load_ps(terms));
     const __m128i whole = _mm_cvttps_epi32(mixed);
     const std::uint32_t blended = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero)));
     const std::uint32_t result = (blended & 0x00FFFFFFu) | (screenPixel & 0xFF000000u);
@@ -100,7 +101,7 @@ inline __m128i blendFour(__m128i screenPixels, const float* t) {
     const __m128i low = _mm_unpacklo_epi8(screenPixels, zero), high = _mm_unpackhi_epi8(screenPixels, zero);
     const auto mix = [&](__m128i words, int k) {
         const __m128 lanes = _mm_cvtepi32_ps(words);
-        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lanes, _mm_loadu_ps(t + k * 8 + 4)), _mm_loadu_ps(t + k * 8)));
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lanes, _mm_load_ps(t + k * 8 + 4)), _mm_load_ps(t + k * 8)));
     };
     const __m128i w0 = mix(_mm_unpacklo_epi16(low, zero), 0), w1 = mix(_mm_unpackhi_epi16(low, zero), 1);
     const __m128i w2 = mix(_mm_unpacklo_epi16(high, zero), 2), w3 = mix(_mm_unpackhi_epi16(high, zero), 3);
@@ -242,57 +243,130 @@ constexpr int kUnsureBits = ((1 << kFixedBits) - 1) & ~(2 * kFixedBias - 1); // 
 // centre inside int16 (for the multiply-add that makes the pixel number).
 constexpr long long kFixedReach = (1LL << (31 - kFixedBits)) - 16;
 
-// The per-column tables, from the per-column doubles.
-void fixedColumns(const double* values, int count, int* fixed) {
+// The per-column table, from the per-column doubles: cos dx then sin dx for each column, so a
+// step's two loads hold four columns' (x, y) pairs, the order the multiply-add takes them in.
+void fixedColumns(const double* cosineDx, const double* sineDx, int count, int* fixed) {
     const __m128d scale = _mm_set1_pd(double(1 << kFixedBits));
     int c = 0;
-    for (; c + 2 <= count; c += 2)
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(fixed + c), _mm_cvtpd_epi32(_mm_mul_pd(_mm_loadu_pd(values + c), scale)));
-    for (; c < count; ++c) fixed[c] = _mm_cvtsd_si32(_mm_set_sd(values[c] * double(1 << kFixedBits)));
+    for (; c + 2 <= count; c += 2) {
+        const __m128i x = _mm_cvtpd_epi32(_mm_mul_pd(_mm_loadu_pd(cosineDx + c), scale));
+        const __m128i y = _mm_cvtpd_epi32(_mm_mul_pd(_mm_loadu_pd(sineDx + c), scale));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(fixed + 2 * c), _mm_unpacklo_epi32(x, y));
+    }
+    for (; c < count; ++c) {
+        fixed[2 * c] = _mm_cvtsd_si32(_mm_set_sd(cosineDx[c] * double(1 << kFixedBits)));
+        fixed[2 * c + 1] = _mm_cvtsd_si32(_mm_set_sd(sineDx[c] * double(1 << kFixedBits)));
+    }
+}
+
+// One turned sprite's fixed-point table and the lane constants every row of the call shares.
+struct FixedSprite {
+    const int* columns;             // fixedColumns'
+    const double* exactCosineDx;    // the doubles, for lanes near a whole number
+    const double* exactSineDx;
+    __m128i across;                 // (1, width) as 16-bit pairs: x + y width in one multiply-add
+    __m128i centre;                 // cx + cy width; wraps like the lanes, right wherever the target is on the screen
+    __m128i low, high;              // on the screen and in the rows: (x, y) from the centre above low, below high, pair by pair
+};
+
+// Bounds as 16-bit lanes: offsets lie within 2^11 of the centre, so a clamped bound tests the same.
+inline int clampTo16(long long v) { return int(std::min<long long>(std::max<long long>(v, -32768), 32767)); }
+
+FixedSprite fixedSprite(const int* columns, const double* exactCosineDx, const double* exactSineDx, const RowPlace& at) {
+    const auto pair = [](long long x, long long y) { return _mm_set1_epi32(int(unsigned(clampTo16(x)) & 0xFFFFu) | clampTo16(y) << 16); };
+    return {columns,
+            exactCosineDx,
+            exactSineDx,
+            _mm_set1_epi32(int(unsigned(at.width) << 16 | 1u)),
+            _mm_set1_epi32(int(unsigned(at.cx) + unsigned(at.cy) * unsigned(at.width))),
+            pair(-(long long)at.cx - 1, (long long)at.top - at.cy - 1),
+            pair((long long)at.width - at.cx, (long long)at.bottom - at.cy)};
+}
+
+// One source row: -sin dy and cos dy in fixed point with the half and the bias, side by side as
+// the table's pairs are.
+struct FixedRow {
+    __m128i sums;
+    double sineDy, cosineDy;
+    bool inside; // every column of the run at hand lands on the screen and in the rows
+};
+
+FixedRow fixedRow(double sineDy, double cosineDy, bool inside) {
+    const double scale = double(1 << kFixedBits);
+    const int halfAndBias = (1 << (kFixedBits - 1)) + kFixedBias;
+    const int x = _mm_cvtsd_si32(_mm_set_sd(-sineDy * scale)) + halfAndBias;
+    const int y = _mm_cvtsd_si32(_mm_set_sd(cosineDy * scale)) + halfAndBias;
+    return {_mm_setr_epi32(x, y, x, y), sineDy, cosineDy, inside};
+}
+
+// The pixel numbers of columns c to c + 3 (-1: off the screen or outside the rows), as rowTargets
+// gives them.
+[[gnu::always_inline]] inline __m128i fixedTargets(const FixedSprite& s, const FixedRow& row, int c) {
+    const __m128i sumsLow = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.columns + 2 * c)), row.sums);
+    const __m128i sumsHigh = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.columns + 2 * c + 4)), row.sums);
+    // (x, y) of the four columns as 16-bit pairs; no offset comes near the saturation.
+    __m128i pairs = _mm_packs_epi32(_mm_srai_epi32(sumsLow, kFixedBits), _mm_srai_epi32(sumsHigh, kFixedBits));
+    const __m128i unsure = _mm_set1_epi32(kUnsureBits), zero = _mm_setzero_si128();
+    const __m128i near = _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(sumsLow, unsure), zero),
+                                      _mm_cmpeq_epi32(_mm_and_si128(sumsHigh, unsure), zero));
+    if (_mm_movemask_epi8(near) != 0) {
+        alignas(16) std::int16_t exact[8];
+        for (int k = 0; k < 4; ++k) {
+            exact[2 * k] = std::int16_t(floorToInt(s.exactCosineDx[c + k] - row.sineDy + 0.5));
+            exact[2 * k + 1] = std::int16_t(floorToInt(s.exactSineDx[c + k] + row.cosineDy + 0.5));
+        }
+        pairs = _mm_load_si128(reinterpret_cast<const __m128i*>(exact));
+    }
+    const __m128i number = _mm_add_epi32(s.centre, _mm_madd_epi16(pairs, s.across));
+    if (row.inside) return number;
+    const __m128i on = _mm_and_si128(_mm_cmpgt_epi16(pairs, s.low), _mm_cmplt_epi16(pairs, s.high));
+    return _mm_or_si128(number, _mm_andnot_si128(_mm_cmpeq_epi32(on, _mm_set1_epi32(-1)), _mm_set1_epi32(-1)));
 }
 
 // rowTargets from the fixed tables, four columns a step from `from` up to `to` rounded up to a
 // whole step: the caller's tables and targets reach that far (what lies past `to` is unused).
-void rowTargetsFixed(const int* fixedCosineDx, const int* fixedSineDx, const double* cosineDx, const double* sineDx,
-                     double sineDy, double cosineDy, int from, int to, const RowPlace& at, int* targets) {
-    const double scale = double(1 << kFixedBits);
-    const int halfAndBias = (1 << (kFixedBits - 1)) + kFixedBias;
-    const __m128i rowX = _mm_set1_epi32(_mm_cvtsd_si32(_mm_set_sd(-sineDy * scale)) + halfAndBias);
-    const __m128i rowY = _mm_set1_epi32(_mm_cvtsd_si32(_mm_set_sd(cosineDy * scale)) + halfAndBias);
-    const __m128i unsure = _mm_set1_epi32(kUnsureBits), zero = _mm_setzero_si128();
-    const __m128i low16 = _mm_set1_epi32(0xFFFF);
-    // x + y width as offsets from the centre: (x, y) as 16-bit pairs times (1, width), added.
-    const __m128i across = _mm_set1_epi32(int(unsigned(at.width) << 16 | 1u));
-    // Wraps like the lanes; the sum is right wherever the target is on the screen.
-    const __m128i centre = _mm_set1_epi32(int(unsigned(at.cx) + unsigned(at.cy) * unsigned(at.width)));
-    // On the screen and in the rows: offset x in (left, right), offset y in (above, below).
-    const __m128i left = _mm_set1_epi32(-at.cx - 1), right = _mm_set1_epi32(at.width - at.cx);
-    const __m128i above = _mm_set1_epi32(at.top - at.cy - 1), below = _mm_set1_epi32(at.bottom - at.cy);
-    for (int c = from; c < to; c += 4) {
-        const __m128i sumX = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fixedCosineDx + c)), rowX);
-        const __m128i sumY = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fixedSineDx + c)), rowY);
-        __m128i x = _mm_srai_epi32(sumX, kFixedBits), y = _mm_srai_epi32(sumY, kFixedBits);
-        const __m128i near = _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(sumX, unsure), zero),
-                                          _mm_cmpeq_epi32(_mm_and_si128(sumY, unsure), zero));
-        if (const int nearLanes = _mm_movemask_ps(_mm_castsi128_ps(near))) {
-            alignas(16) int xs[4], ys[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(xs), x);
-            _mm_store_si128(reinterpret_cast<__m128i*>(ys), y);
-            for (int k = 0; k < 4; ++k)
-                if (nearLanes >> k & 1) {
-                    xs[k] = floorToInt(cosineDx[c + k] - sineDy + 0.5);
-                    ys[k] = floorToInt(sineDx[c + k] + cosineDy + 0.5);
-                }
-            x = _mm_load_si128(reinterpret_cast<const __m128i*>(xs));
-            y = _mm_load_si128(reinterpret_cast<const __m128i*>(ys));
+void rowTargetsFixed(const FixedSprite& sprite, const FixedRow& row, int from, int to, int* targets) {
+    for (int c = from; c < to; c += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(targets + c), fixedTargets(sprite, row, c));
+}
+
+// rowTargetsFixed and blendFourAtATime in one pass, the targets kept in a register: columns
+// [from, to) of one row blended, four a step. Columns [to, end) are see-through pixels of the
+// row that land on the screen and in the rows, blended (unchanged) only to fill the last step;
+// past end nothing is touched.
+void blendRowFixed(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from, int to, int end,
+                   const float* rowTerms) {
+    for (int c = from; c < end; c += 4) {
+        const __m128i at = fixedTargets(sprite, row, c);
+        const __m128i shared = _mm_or_si128(_mm_cmpeq_epi32(at, _mm_shuffle_epi32(at, _MM_SHUFFLE(0, 3, 2, 1))),
+                                            _mm_cmpeq_epi32(at, _mm_shuffle_epi32(at, _MM_SHUFFLE(1, 0, 3, 2))));
+        alignas(16) int t[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(t), at);
+        // Off the screen (-1), two landing on one pixel, or a short last step: one by one, in order.
+        if (c + 4 > end || (_mm_movemask_ps(_mm_castsi128_ps(at)) | _mm_movemask_epi8(shared)) != 0) {
+            const int lanes = std::min(4, to - c);
+            for (int k = 0; k < lanes; ++k)
+                if (t[k] >= 0) blendWithTerms(buffer + std::size_t(t[k]) * 4, rowTerms + std::size_t(c + k) * 8);
+            continue;
         }
-        __m128i number = _mm_add_epi32(centre, _mm_madd_epi16(_mm_or_si128(_mm_and_si128(x, low16), _mm_slli_epi32(y, 16)), across));
-        if (!at.inside) {
-            const __m128i on = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x, left), _mm_cmplt_epi32(x, right)),
-                                             _mm_and_si128(_mm_cmpgt_epi32(y, above), _mm_cmplt_epi32(y, below)));
-            number = _mm_or_si128(_mm_and_si128(on, number), _mm_andnot_si128(on, _mm_set1_epi32(-1)));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(targets + c), number);
+        std::uint8_t* const p0 = buffer + std::size_t(t[0]) * 4;
+        std::uint8_t* const p1 = buffer + std::size_t(t[1]) * 4;
+        std::uint8_t* const p2 = buffer + std::size_t(t[2]) * 4;
+        std::uint8_t* const p3 = buffer + std::size_t(t[3]) * 4;
+        std::uint32_t s0, s1, s2, s3;
+        std::memcpy(&s0, p0, 4);
+        std::memcpy(&s1, p1, 4);
+        std::memcpy(&s2, p2, 4);
+        std::memcpy(&s3, p3, 4);
+        const __m128i result = blendFour(_mm_setr_epi32(int(s0), int(s1), int(s2), int(s3)), rowTerms + std::size_t(c) * 8);
+        const std::uint32_t r0 = std::uint32_t(_mm_cvtsi128_si32(result));
+        const std::uint32_t r1 = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(1, 1, 1, 1))));
+        const std::uint32_t r2 = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(2, 2, 2, 2))));
+        const std::uint32_t r3 = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(3, 3, 3, 3))));
+        std::memcpy(p0, &r0, 4);
+        std::memcpy(p1, &r1, 4);
+        std::memcpy(p2, &r2, 4);
+        std::memcpy(p3, &r3, 4);
     }
 }
 #endif
@@ -579,6 +653,10 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
     }
 }
 
+// Each pixel's eight floats start 16-byte aligned (the vector's storage is, from operator new),
+// so the blends load them with aligned loads that fold into their arithmetic.
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "blendWithTerms and blendFour load terms aligned");
+
 const float* Draw::blendTermsOf(const std::uint8_t* pixels, long available) {
     std::vector<float>& terms = frameTerms[pixels];
     if (terms.size() < std::size_t(available) * 8) {
@@ -679,13 +757,11 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
     for (std::size_t c = std::size_t(w); c < stride; ++c) cosineDx[c] = sineDx[c] = 0.0;
 #ifdef __SSE2__
     const bool fixed = (long long)(w / 2) + h / 2 < kFixedReach && width < 32768;
-    int* const fixedCosineDx = space.fixed.data();
-    int* const fixedSineDx = fixedCosineDx + stride;
     if (fixed) {
-        fixedColumns(cosineDx, w, fixedCosineDx);
-        fixedColumns(sineDx, w, fixedSineDx);
-        for (std::size_t c = std::size_t(w); c < stride; ++c) fixedCosineDx[c] = fixedSineDx[c] = 0;
+        fixedColumns(cosineDx, sineDx, w, space.fixed.data());
+        std::fill(space.fixed.begin() + 2 * w, space.fixed.begin() + 2 * stride, 0);
     }
+    const FixedSprite fixedPlace = fixedSprite(space.fixed.data(), cosineDx, sineDx, {cx, cy, false, rows.top, rows.bottom, width});
 #endif
     const long long reach = turnedReach(w, h, cosine, sine);
     const bool columnsInside = cx - reach >= 0 && cx + reach < width;
@@ -750,10 +826,20 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
             rowInside = std::min(x0, x1) >= 0 && std::max(x0, x1) < width && std::min(y0, y1) >= rows.top &&
                         std::max(y0, y1) < rows.bottom;
         }
+#ifdef __SSE2__
+        if (fixed && sprite.terms) {
+            // The last step of four may run on over the row's see-through end when every column
+            // of the box lands inside (those pixels blend to what they were).
+            const int whole = from + (to - from + 3) / 4 * 4;
+            const int end = inside && whole <= columns ? whole : to;
+            blendRowFixed(buffer, fixedPlace, fixedRow(sineDy, cosineDy, rowInside), from, to, end, sprite.terms + rowStart * 8);
+            continue;
+        }
+#endif
         const RowPlace place{cx, cy, rowInside, rows.top, rows.bottom, width};
 #ifdef __SSE2__
         if (fixed)
-            rowTargetsFixed(fixedCosineDx, fixedSineDx, cosineDx, sineDx, sineDy, cosineDy, from, to, place, targets);
+            rowTargetsFixed(fixedPlace, fixedRow(sineDy, cosineDy, rowInside), from, to, targets);
         else
 #endif
             rowTargets(cosineDx, sineDx, sineDy, cosineDy, from, to, place, targets);
