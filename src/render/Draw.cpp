@@ -331,22 +331,23 @@ void rowTargetsFixed(const FixedSprite& sprite, const FixedRow& row, int from, i
 }
 
 // rowTargetsFixed and blendFourAtATime in one pass, the targets kept in a register: columns
-// [from, to) of one row blended, four a step. Columns [to, end) are see-through pixels of the
-// row that land on the screen and in the rows, blended (unchanged) only to fill the last step;
-// past end nothing is touched.
-void blendRowFixed(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from, int to, int end,
+// [from, to) of one row blended, four a step (see-through ones leave their pixel as it was), the
+// last short step one by one. (Running that step on over the row's see-through end, where the
+// box lands wholly inside, measured a little worse: more steps then hold two pixels on one target.)
+void blendRowFixed(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from, int to,
                    const float* rowTerms) {
-    for (int c = from; c < end; c += 4) {
+    for (int c = from; c < to; c += 4) {
         const __m128i at = fixedTargets(sprite, row, c);
         const __m128i shared = _mm_or_si128(_mm_cmpeq_epi32(at, _mm_shuffle_epi32(at, _MM_SHUFFLE(0, 3, 2, 1))),
                                             _mm_cmpeq_epi32(at, _mm_shuffle_epi32(at, _MM_SHUFFLE(1, 0, 3, 2))));
-        alignas(16) int t[4];
+        // Unsigned: where they are used below none is -1, so the addresses need no sign extension.
+        alignas(16) std::uint32_t t[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(t), at);
         // Off the screen (-1), two landing on one pixel, or a short last step: one by one, in order.
-        if (c + 4 > end || (_mm_movemask_ps(_mm_castsi128_ps(at)) | _mm_movemask_epi8(shared)) != 0) {
+        if (c + 4 > to || (_mm_movemask_ps(_mm_castsi128_ps(at)) | _mm_movemask_epi8(shared)) != 0) {
             const int lanes = std::min(4, to - c);
             for (int k = 0; k < lanes; ++k)
-                if (t[k] >= 0) blendWithTerms(buffer + std::size_t(t[k]) * 4, rowTerms + std::size_t(c + k) * 8);
+                if (t[k] != ~0u) blendWithTerms(buffer + std::size_t(t[k]) * 4, rowTerms + std::size_t(c + k) * 8);
             continue;
         }
         std::uint8_t* const p0 = buffer + std::size_t(t[0]) * 4;
@@ -828,11 +829,7 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
         }
 #ifdef __SSE2__
         if (fixed && sprite.terms) {
-            // The last step of four may run on over the row's see-through end when every column
-            // of the box lands inside (those pixels blend to what they were).
-            const int whole = from + (to - from + 3) / 4 * 4;
-            const int end = inside && whole <= columns ? whole : to;
-            blendRowFixed(buffer, fixedPlace, fixedRow(sineDy, cosineDy, rowInside), from, to, end, sprite.terms + rowStart * 8);
+            blendRowFixed(buffer, fixedPlace, fixedRow(sineDy, cosineDy, rowInside), from, to, sprite.terms + rowStart * 8);
             continue;
         }
 #endif
