@@ -654,29 +654,46 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
     }
 }
 
-// Each pixel's eight floats start 16-byte aligned (the vector's storage is, from operator new),
+// Each pixel's eight floats start 16-byte aligned (the array is, from operator new[]),
 // so the blends load them with aligned loads that fold into their arithmetic.
 static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "blendWithTerms and blendFour load terms aligned");
 
 const float* Draw::blendTermsOf(const std::uint8_t* pixels, long available) {
-    std::vector<float>& terms = frameTerms[pixels];
-    if (terms.size() < std::size_t(available) * 8) {
-        terms.resize(std::size_t(available) * 8);
-        for (long i = 0; i < available; ++i) {
-            const std::uint8_t* p = pixels + i * 4;
-            float* t = terms.data() + i * 8;
-            const float a = kAlpha.a[p[3]], keep = kAlpha.inverse[p[3]];
-            t[0] = p[0] * a, t[1] = p[1] * a, t[2] = p[2] * a, t[3] = 0.0f;
-            t[4] = t[5] = t[6] = t[7] = keep;
-        }
+    BlendTerms* made = frameTerms.find(pixels);
+    if (made && made->available >= available) return made->versions.back().get();
+    BlendTerms& kept = made ? *made : frameTerms.add(pixels);
+    // Left unset by new: every float is written below.
+    kept.versions.emplace_back(new float[std::size_t(available) * 8]);
+    kept.available = available;
+    float* const terms = kept.versions.back().get();
+#ifdef __SSE2__
+    // Four products at once: the same single-precision product per channel, byte 3's cleared to 0.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 colour = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    for (long i = 0; i < available; ++i) {
+        const std::uint8_t* p = pixels + i * 4;
+        std::uint32_t pixel;
+        std::memcpy(&pixel, p, 4);
+        const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(pixel));
+        const __m128 lanes = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+        _mm_store_ps(terms + i * 8, _mm_and_ps(_mm_mul_ps(lanes, _mm_set1_ps(kAlpha.a[p[3]])), colour));
+        _mm_store_ps(terms + i * 8 + 4, _mm_set1_ps(kAlpha.inverse[p[3]]));
     }
-    return terms.data();
+#else
+    for (long i = 0; i < available; ++i) {
+        const std::uint8_t* p = pixels + i * 4;
+        float* t = terms + i * 8;
+        const float a = kAlpha.a[p[3]], keep = kAlpha.inverse[p[3]];
+        t[0] = p[0] * a, t[1] = p[1] * a, t[2] = p[2] * a, t[3] = 0.0f;
+        t[4] = t[5] = t[6] = t[7] = keep;
+    }
+#endif
+    return terms;
 }
 
 const int* Draw::rowSpansOf(const std::uint8_t* pixels, long available, int w, int h) {
-    const auto made = frameSpans.find(pixels);
-    if (made != frameSpans.end()) return made->second.w == w ? made->second.spans.data() : nullptr;
-    RowSpans& kept = frameSpans[pixels];
+    if (const RowSpans* made = frameSpans.find(pixels)) return made->w == w ? made->spans.data() : nullptr;
+    RowSpans& kept = frameSpans.add(pixels);
     kept.w = w;
     kept.spans.assign(std::size_t(h) * 2, 0);
     for (int r = 0; r < h; ++r) {

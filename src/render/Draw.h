@@ -167,12 +167,56 @@ private:
     std::vector<std::uint32_t> bandStart;     // band b's numbers are [bandStart[b], bandStart[b + 1])
     int drawingThreads = 0;                   // as asked by setDrawingThreads
     std::unique_ptr<DrawWorkers> workers;     // made at the first finished frame that needs them
-    std::unordered_map<const std::uint8_t*, std::vector<float>> frameTerms; // blendTermsOf's, this frame
+    // What a recorded frame works out once per image, by the address of the image's pixels: made on
+    // the game's thread while recording, read by the drawing threads, dropped by clear when the
+    // frame is finished. A value never moves once added. The value last found in each of a few
+    // slots is kept at hand, so most of drawSprite's look-ups skip the hash.
+    template <class Value>
+    class FrameImages {
+    public:
+        Value* find(const std::uint8_t* pixels) {
+            Recent& near = recent[slot(pixels)];
+            if (near.pixels == pixels) return near.value;
+            const auto made = values.find(pixels);
+            if (made == values.end()) return nullptr;
+            near = {pixels, &made->second};
+            return near.value;
+        }
+        Value& add(const std::uint8_t* pixels) {
+            Value& value = values[pixels];
+            recent[slot(pixels)] = {pixels, &value};
+            return value;
+        }
+        void clear() {
+            values.clear();
+            for (Recent& r : recent) r = {};
+        }
+
+    private:
+        static std::size_t slot(const std::uint8_t* pixels) {
+            const auto bits = reinterpret_cast<std::uintptr_t>(pixels);
+            return (bits >> 4 ^ bits >> 10) % kSlots;
+        }
+        static constexpr std::size_t kSlots = 64;
+        struct Recent {
+            const std::uint8_t* pixels;
+            Value* value; // into values
+        };
+        std::unordered_map<const std::uint8_t*, Value> values;
+        Recent recent[kSlots] = {};
+    };
+    struct BlendTerms {
+        // The newest holds the most pixels; older ones stay until the frame is finished, as
+        // recorded calls may point into them.
+        std::vector<std::unique_ptr<float[]>> versions;
+        long available = 0;
+    };
+    FrameImages<BlendTerms> frameTerms; // blendTermsOf's, this frame
     struct RowSpans {
         int w;
         std::vector<int> spans;
     };
-    std::unordered_map<const std::uint8_t*, RowSpans> frameSpans; // rowSpansOf's, this frame
+    FrameImages<RowSpans> frameSpans; // rowSpansOf's, this frame
 
     // A recorded drawGrid: its segments share one colour, so their order among themselves makes no
     // difference and they are kept sorted by band, written with the clear while the band is hot.
