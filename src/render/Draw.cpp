@@ -273,7 +273,9 @@ struct FixedSprite {
 inline int clampTo16(long long v) { return int(std::min<long long>(std::max<long long>(v, -32768), 32767)); }
 
 FixedSprite fixedSprite(const int* columns, const double* exactCosineDx, const double* exactSineDx, const RowPlace& at) {
-    const auto pair = [](long long x, long long y) { return _mm_set1_epi32(int(unsigned(clampTo16(x)) & 0xFFFFu) | clampTo16(y) << 16); };
+    const auto pair = [](long long x, long long y) {
+        return _mm_set1_epi32(int((unsigned(clampTo16(x)) & 0xFFFFu) | unsigned(clampTo16(y)) << 16));
+    };
     return {columns,
             exactCosineDx,
             exactSineDx,
