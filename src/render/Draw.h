@@ -124,8 +124,10 @@ private:
     // Made and dropped as blendTermsOf's terms are.
     const int* rowSpansOf(const std::uint8_t* pixels, long available, int w, int h);
     // drawSprite's three ways, all giving the per-pixel formula's bytes: angle 0; turned, with
-    // per-column and per-row products and an exact integer floor; and turned pixel by pixel with
-    // std::floor, for angles whose cosine is not finite or boxes too large for that floor.
+    // per-column and per-row products and an exact integer floor (in fixed point, with the
+    // doubles' floor wherever a target sits near a pixel edge, for boxes whose width and height
+    // add up to under about 4,000 pixels); and turned pixel by pixel with std::floor, for angles
+    // whose cosine is not finite or boxes too large for that floor.
     // spriteRotated's working space, one per drawing thread: cos dx and sin dx per column, the
     // same in fixed point, and per column of the row at hand the target pixel's number (-1: not
     // drawn).
