@@ -78,14 +78,15 @@ inline bool landing(int centre, double offset, int& at) {
 
 #ifdef __SSE2__
 // blendOver with the image's side taken beforehand: terms holds image x a for blue, green, red
-// and 0, then 1 - a four times (Draw::blendTermsOf). The same products, sum and truncation.
+// and 0, then 1 - a four times (Draw::blendTermsOf), 16-byte aligned. The same products, sum and
+// truncation.
 inline void blendWithTerms(std::uint8_t* target, const float* terms) {
     const __m128i zero = _mm_setzero_si128();
     std::uint32_t screenPixel;
     std::memcpy(&screenPixel, target, 4);
     const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(screenPixel));
     const __m128 screenLanes = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
-    const __m128 mixed = _mm_add_ps(_mm_mul_ps(screenLanes, _mm_loadu_ps(terms + 4)), _mm_loadu_ps(terms));
+    const __m128 mixed = _mm_add_ps(_mm_mul_ps(screenLanes, _mm_load_ps(terms + 4)), _mm_load_ps(terms));
     const __m128i whole = _mm_cvttps_epi32(mixed);
     const std::uint32_t blended = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero)));
     const std::uint32_t result = (blended & 0x00FFFFFFu) | (screenPixel & 0xFF000000u);
@@ -102,7 +103,7 @@ inline __m128i blendFour(__m128i screenPixels, const float* t) {
     const __m128i low = _mm_unpacklo_epi8(screenPixels, zero), high = _mm_unpackhi_epi8(screenPixels, zero);
     const auto mix = [&](__m128i words, int k) {
         const __m128 lanes = _mm_cvtepi32_ps(words);
-        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lanes, _mm_loadu_ps(t + k * 8 + 4)), _mm_loadu_ps(t + k * 8)));
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lanes, _mm_load_ps(t + k * 8 + 4)), _mm_load_ps(t + k * 8)));
     };
     const __m128i w0 = mix(_mm_unpacklo_epi16(low, zero), 0), w1 = mix(_mm_unpackhi_epi16(low, zero), 1);
     const __m128i w2 = mix(_mm_unpacklo_epi16(high, zero), 2), w3 = mix(_mm_unpackhi_epi16(high, zero), 3);
@@ -222,6 +223,158 @@ void rowTargets(const double* cosineDx, const double* sineDx, double sineDy, dou
         targets[c] = off ? -1 : tx + ty * at.width;
     }
 }
+
+#ifdef __SSE2__
+// rowTargets in fixed point, for boxes of reach below kFixedReach: per column cos dx and sin dx,
+// per row -sin dy and cos dy with the half, each the formula's own double times 2^kFixedBits
+// rounded to an integer, so a target is one integer add and a shift, four columns a step.
+//
+// Why the shift floors as the doubles do: each table value is within 1 LSB of its double's real
+// value whatever the rounding mode, so the integer sum is within 2 LSB of the real value of
+// cos dx - sin dy + 0.5 (or sin dx + cos dy + 0.5) times 2^kFixedBits. The formula's double
+// fl(fl(cos dx - sin dy) + 0.5) is off that real value by two roundings of under an ulp of
+// 2^11 each, 2^-41 pixels, a tiny part of one LSB. So wherever the sum's fraction lies at least
+// kFixedBias LSB from a whole number, both floors give the same whole number. The few lanes
+// nearer one (about 1 in 2^17 at a random angle; a column or a row of every box at angles whose
+// cosine or sine is nearly a half) are worked out with the doubles instead. The sums carry the
+// bias, so "near" is one mask test and the shift is unchanged wherever the fraction is sure.
+constexpr int kFixedBits = 20;
+constexpr int kFixedBias = 4;
+constexpr int kUnsureBits = ((1 << kFixedBits) - 1) & ~(2 * kFixedBias - 1); // all clear: near a whole number
+// Boxes with w / 2 + h / 2 below this keep every sum inside int32 and every offset from the
+// centre inside int16 (for the multiply-add that makes the pixel number).
+constexpr long long kFixedReach = (1LL << (31 - kFixedBits)) - 16;
+
+// The per-column table, from the per-column doubles: cos dx then sin dx for each column, so a
+// step's two loads hold four columns' (x, y) pairs, the order the multiply-add takes them in.
+void fixedColumns(const double* cosineDx, const double* sineDx, int count, int* fixed) {
+    const __m128d scale = _mm_set1_pd(double(1 << kFixedBits));
+    int c = 0;
+    for (; c + 2 <= count; c += 2) {
+        const __m128i x = _mm_cvtpd_epi32(_mm_mul_pd(_mm_loadu_pd(cosineDx + c), scale));
+        const __m128i y = _mm_cvtpd_epi32(_mm_mul_pd(_mm_loadu_pd(sineDx + c), scale));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(fixed + 2 * c), _mm_unpacklo_epi32(x, y));
+    }
+    for (; c < count; ++c) {
+        fixed[2 * c] = _mm_cvtsd_si32(_mm_set_sd(cosineDx[c] * double(1 << kFixedBits)));
+        fixed[2 * c + 1] = _mm_cvtsd_si32(_mm_set_sd(sineDx[c] * double(1 << kFixedBits)));
+    }
+}
+
+// One turned sprite's fixed-point table and the lane constants every row of the call shares.
+struct FixedSprite {
+    const int* columns;             // fixedColumns'
+    const double* exactCosineDx;    // the doubles, for lanes near a whole number
+    const double* exactSineDx;
+    __m128i across;                 // (1, width) as 16-bit pairs: x + y width in one multiply-add
+    __m128i centre;                 // cx + cy width; wraps like the lanes, right wherever the target is on the screen
+    __m128i low, high;              // on the screen and in the rows: (x, y) from the centre above low, below high, pair by pair
+};
+
+// Bounds as 16-bit lanes: offsets lie within 2^11 of the centre, so a clamped bound tests the same.
+inline int clampTo16(long long v) { return int(std::min<long long>(std::max<long long>(v, -32768), 32767)); }
+
+FixedSprite fixedSprite(const int* columns, const double* exactCosineDx, const double* exactSineDx, const RowPlace& at) {
+    const auto pair = [](long long x, long long y) {
+        return _mm_set1_epi32(int((unsigned(clampTo16(x)) & 0xFFFFu) | unsigned(clampTo16(y)) << 16));
+    };
+    return {columns,
+            exactCosineDx,
+            exactSineDx,
+            _mm_set1_epi32(int(unsigned(at.width) << 16 | 1u)),
+            _mm_set1_epi32(int(unsigned(at.cx) + unsigned(at.cy) * unsigned(at.width))),
+            pair(-(long long)at.cx - 1, (long long)at.top - at.cy - 1),
+            pair((long long)at.width - at.cx, (long long)at.bottom - at.cy)};
+}
+
+// One source row: -sin dy and cos dy in fixed point with the half and the bias, side by side as
+// the table's pairs are.
+struct FixedRow {
+    __m128i sums;
+    double sineDy, cosineDy;
+    bool inside; // every column of the run at hand lands on the screen and in the rows
+};
+
+FixedRow fixedRow(double sineDy, double cosineDy, bool inside) {
+    const double scale = double(1 << kFixedBits);
+    const int halfAndBias = (1 << (kFixedBits - 1)) + kFixedBias;
+    const int x = _mm_cvtsd_si32(_mm_set_sd(-sineDy * scale)) + halfAndBias;
+    const int y = _mm_cvtsd_si32(_mm_set_sd(cosineDy * scale)) + halfAndBias;
+    return {_mm_setr_epi32(x, y, x, y), sineDy, cosineDy, inside};
+}
+
+// The pixel numbers of columns c to c + 3 (-1: off the screen or outside the rows), as rowTargets
+// gives them.
+[[gnu::always_inline]] inline __m128i fixedTargets(const FixedSprite& s, const FixedRow& row, int c) {
+    const __m128i sumsLow = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.columns + 2 * c)), row.sums);
+    const __m128i sumsHigh = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.columns + 2 * c + 4)), row.sums);
+    // (x, y) of the four columns as 16-bit pairs; no offset comes near the saturation.
+    __m128i pairs = _mm_packs_epi32(_mm_srai_epi32(sumsLow, kFixedBits), _mm_srai_epi32(sumsHigh, kFixedBits));
+    const __m128i unsure = _mm_set1_epi32(kUnsureBits), zero = _mm_setzero_si128();
+    const __m128i near = _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(sumsLow, unsure), zero),
+                                      _mm_cmpeq_epi32(_mm_and_si128(sumsHigh, unsure), zero));
+    if (_mm_movemask_epi8(near) != 0) {
+        alignas(16) std::int16_t exact[8];
+        for (int k = 0; k < 4; ++k) {
+            exact[2 * k] = std::int16_t(floorToInt(s.exactCosineDx[c + k] - row.sineDy + 0.5));
+            exact[2 * k + 1] = std::int16_t(floorToInt(s.exactSineDx[c + k] + row.cosineDy + 0.5));
+        }
+        pairs = _mm_load_si128(reinterpret_cast<const __m128i*>(exact));
+    }
+    const __m128i number = _mm_add_epi32(s.centre, _mm_madd_epi16(pairs, s.across));
+    if (row.inside) return number;
+    const __m128i on = _mm_and_si128(_mm_cmpgt_epi16(pairs, s.low), _mm_cmplt_epi16(pairs, s.high));
+    return _mm_or_si128(number, _mm_andnot_si128(_mm_cmpeq_epi32(on, _mm_set1_epi32(-1)), _mm_set1_epi32(-1)));
+}
+
+// rowTargets from the fixed tables, four columns a step from `from` up to `to` rounded up to a
+// whole step: the caller's tables and targets reach that far (what lies past `to` is unused).
+void rowTargetsFixed(const FixedSprite& sprite, const FixedRow& row, int from, int to, int* targets) {
+    for (int c = from; c < to; c += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(targets + c), fixedTargets(sprite, row, c));
+}
+
+// rowTargetsFixed and blendFourAtATime in one pass, the targets kept in a register: columns
+// [from, to) of one row blended, four a step (see-through ones leave their pixel as it was), the
+// last short step one by one. (Running that step on over the row's see-through end, where the
+// box lands wholly inside, measured a little worse: more steps then hold two pixels on one target.)
+void blendRowFixed(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from, int to,
+                   const float* rowTerms) {
+    for (int c = from; c < to; c += 4) {
+        const __m128i at = fixedTargets(sprite, row, c);
+        const __m128i shared = _mm_or_si128(_mm_cmpeq_epi32(at, _mm_shuffle_epi32(at, _MM_SHUFFLE(0, 3, 2, 1))),
+                                            _mm_cmpeq_epi32(at, _mm_shuffle_epi32(at, _MM_SHUFFLE(1, 0, 3, 2))));
+        // Unsigned: where they are used below none is -1, so the addresses need no sign extension.
+        alignas(16) std::uint32_t t[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(t), at);
+        // Off the screen (-1), two landing on one pixel, or a short last step: one by one, in order.
+        if (c + 4 > to || (_mm_movemask_ps(_mm_castsi128_ps(at)) | _mm_movemask_epi8(shared)) != 0) {
+            const int lanes = std::min(4, to - c);
+            for (int k = 0; k < lanes; ++k)
+                if (t[k] != ~0u) blendWithTerms(buffer + std::size_t(t[k]) * 4, rowTerms + std::size_t(c + k) * 8);
+            continue;
+        }
+        std::uint8_t* const p0 = buffer + std::size_t(t[0]) * 4;
+        std::uint8_t* const p1 = buffer + std::size_t(t[1]) * 4;
+        std::uint8_t* const p2 = buffer + std::size_t(t[2]) * 4;
+        std::uint8_t* const p3 = buffer + std::size_t(t[3]) * 4;
+        std::uint32_t s0, s1, s2, s3;
+        std::memcpy(&s0, p0, 4);
+        std::memcpy(&s1, p1, 4);
+        std::memcpy(&s2, p2, 4);
+        std::memcpy(&s3, p3, 4);
+        const __m128i result = blendFour(_mm_setr_epi32(int(s0), int(s1), int(s2), int(s3)), rowTerms + std::size_t(c) * 8);
+        const std::uint32_t r0 = std::uint32_t(_mm_cvtsi128_si32(result));
+        const std::uint32_t r1 = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(1, 1, 1, 1))));
+        const std::uint32_t r2 = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(2, 2, 2, 2))));
+        const std::uint32_t r3 = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(3, 3, 3, 3))));
+        std::memcpy(p0, &r0, 4);
+        std::memcpy(p1, &r1, 4);
+        std::memcpy(p2, &r2, 4);
+        std::memcpy(p3, &r3, 4);
+    }
+}
+#endif
 
 // Offsets from the box centre below this stay far inside the int range through floorToInt.
 constexpr long long kExactReach = 1LL << 30;
@@ -515,25 +668,46 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
     }
 }
 
+// Each pixel's eight floats start 16-byte aligned (the array is, from operator new[]),
+// so the blends load them with aligned loads that fold into their arithmetic.
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "blendWithTerms and blendFour load terms aligned");
+
 const float* Draw::blendTermsOf(const std::uint8_t* pixels, long available) {
-    std::vector<float>& terms = frameTerms[pixels];
-    if (terms.size() < std::size_t(available) * 8) {
-        terms.resize(std::size_t(available) * 8);
-        for (long i = 0; i < available; ++i) {
-            const std::uint8_t* p = pixels + i * 4;
-            float* t = terms.data() + i * 8;
-            const float a = kAlpha.a[p[3]], keep = kAlpha.inverse[p[3]];
-            t[0] = p[0] * a, t[1] = p[1] * a, t[2] = p[2] * a, t[3] = 0.0f;
-            t[4] = t[5] = t[6] = t[7] = keep;
-        }
+    BlendTerms* made = frameTerms.find(pixels);
+    if (made && made->available >= available) return made->versions.back().get();
+    BlendTerms& kept = made ? *made : frameTerms.add(pixels);
+    // Left unset by new: every float is written below.
+    kept.versions.emplace_back(new float[std::size_t(available) * 8]);
+    kept.available = available;
+    float* const terms = kept.versions.back().get();
+#ifdef __SSE2__
+    // Four products at once: the same single-precision product per channel, byte 3's cleared to 0.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 colour = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    for (long i = 0; i < available; ++i) {
+        const std::uint8_t* p = pixels + i * 4;
+        std::uint32_t pixel;
+        std::memcpy(&pixel, p, 4);
+        const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(pixel));
+        const __m128 lanes = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+        _mm_store_ps(terms + i * 8, _mm_and_ps(_mm_mul_ps(lanes, _mm_set1_ps(kAlpha.a[p[3]])), colour));
+        _mm_store_ps(terms + i * 8 + 4, _mm_set1_ps(kAlpha.inverse[p[3]]));
     }
-    return terms.data();
+#else
+    for (long i = 0; i < available; ++i) {
+        const std::uint8_t* p = pixels + i * 4;
+        float* t = terms + i * 8;
+        const float a = kAlpha.a[p[3]], keep = kAlpha.inverse[p[3]];
+        t[0] = p[0] * a, t[1] = p[1] * a, t[2] = p[2] * a, t[3] = 0.0f;
+        t[4] = t[5] = t[6] = t[7] = keep;
+    }
+#endif
+    return terms;
 }
 
 const int* Draw::rowSpansOf(const std::uint8_t* pixels, long available, int w, int h) {
-    const auto made = frameSpans.find(pixels);
-    if (made != frameSpans.end()) return made->second.w == w ? made->second.spans.data() : nullptr;
-    RowSpans& kept = frameSpans[pixels];
+    if (const RowSpans* made = frameSpans.find(pixels)) return made->w == w ? made->spans.data() : nullptr;
+    RowSpans& kept = frameSpans.add(pixels);
     kept.w = w;
     kept.spans.assign(std::size_t(h) * 2, 0);
     for (int r = 0; r < h; ++r) {
@@ -597,18 +771,30 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
                          SpriteScratch& space) {
     const int w = sprite.w, h = sprite.h;
     const int cx = ix + w / 2, cy = iy + h / 2;
-    if (space.terms.size() < std::size_t(w) * 2) space.terms.resize(std::size_t(w) * 2);
-    if (space.targets.size() < std::size_t(w)) space.targets.resize(std::size_t(w));
+    // Each table runs 4 columns past the box: the fixed path works out whole steps of four.
+    const std::size_t stride = std::size_t(w) + 4;
+    if (space.terms.size() < stride * 2) space.terms.assign(stride * 2, 0.0);
+    if (space.fixed.size() < stride * 2) space.fixed.assign(stride * 2, 0);
+    if (space.targets.size() < stride) space.targets.resize(stride);
     // A local copy: writes through it cannot change it, so it stays in a register.
     std::uint8_t* const buffer = screen;
     double* const cosineDx = space.terms.data();
     int* const targets = space.targets.data();
-    double* const sineDx = cosineDx + w;
+    double* const sineDx = cosineDx + stride;
     for (int c = 0; c < w; ++c) {
         const int dx = c - w / 2;
         cosineDx[c] = cosine * dx;
         sineDx[c] = sine * dx;
     }
+    for (std::size_t c = std::size_t(w); c < stride; ++c) cosineDx[c] = sineDx[c] = 0.0;
+#ifdef __SSE2__
+    const bool fixed = (long long)(w / 2) + h / 2 < kFixedReach && width < 32768;
+    if (fixed) {
+        fixedColumns(cosineDx, sineDx, w, space.fixed.data());
+        std::fill(space.fixed.begin() + 2 * w, space.fixed.begin() + 2 * stride, 0);
+    }
+    const FixedSprite fixedPlace = fixedSprite(space.fixed.data(), cosineDx, sineDx, {cx, cy, false, rows.top, rows.bottom, width});
+#endif
     const long long reach = turnedReach(w, h, cosine, sine);
     const bool columnsInside = cx - reach >= 0 && cx + reach < width;
     const bool inside = columnsInside && cy - reach >= rows.top && cy + reach < rows.bottom;
@@ -672,7 +858,19 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
             rowInside = std::min(x0, x1) >= 0 && std::max(x0, x1) < width && std::min(y0, y1) >= rows.top &&
                         std::max(y0, y1) < rows.bottom;
         }
-        rowTargets(cosineDx, sineDx, sineDy, cosineDy, from, to, {cx, cy, rowInside, rows.top, rows.bottom, width}, targets);
+#ifdef __SSE2__
+        if (fixed && sprite.terms) {
+            blendRowFixed(buffer, fixedPlace, fixedRow(sineDy, cosineDy, rowInside), from, to, sprite.terms + rowStart * 8);
+            continue;
+        }
+#endif
+        const RowPlace place{cx, cy, rowInside, rows.top, rows.bottom, width};
+#ifdef __SSE2__
+        if (fixed)
+            rowTargetsFixed(fixedPlace, fixedRow(sineDy, cosineDy, rowInside), from, to, targets);
+        else
+#endif
+            rowTargets(cosineDx, sineDx, sineDy, cosineDy, from, to, place, targets);
         int c = from;
 #ifdef __SSE2__
         if (sprite.terms) c = blendFourAtATime(buffer, targets, sprite.terms + rowStart * 8, from, to);

@@ -140,12 +140,16 @@ private:
     // Made and dropped as blendTermsOf's terms are.
     const int* rowSpansOf(const std::uint8_t* pixels, long available, int w, int h);
     // drawSprite's three ways, all giving the per-pixel formula's bytes: angle 0; turned, with
-    // per-column and per-row products and an exact integer floor; and turned pixel by pixel with
-    // std::floor, for angles whose cosine is not finite or boxes too large for that floor.
-    // spriteRotated's working space, one per drawing thread: cos dx and sin dx per column, and
-    // per column of the row at hand the target pixel's number (-1: not drawn).
+    // per-column and per-row products and an exact integer floor (in fixed point, with the
+    // doubles' floor wherever a target sits near a pixel edge, for boxes whose width and height
+    // add up to under about 4,000 pixels); and turned pixel by pixel with std::floor, for angles
+    // whose cosine is not finite or boxes too large for that floor.
+    // spriteRotated's working space, one per drawing thread: cos dx and sin dx per column, the
+    // same in fixed point, and per column of the row at hand the target pixel's number (-1: not
+    // drawn).
     struct SpriteScratch {
         std::vector<double> terms;
+        std::vector<int> fixed;
         std::vector<int> targets;
     };
     // Each writes only the pixels that fall in rows.
@@ -188,12 +192,56 @@ private:
     std::unique_ptr<DrawStream> stream;
     int drawingThreadCount() const;           // as asked, or one per processor
     void dropFrame();                         // forgets the frame's calls and what they point to
-    std::unordered_map<const std::uint8_t*, std::vector<float>> frameTerms; // blendTermsOf's, this frame
+    // What a recorded frame works out once per image, by the address of the image's pixels: made on
+    // the game's thread while recording, read by the drawing threads, dropped by clear when the
+    // frame is finished. A value never moves once added. The value last found in each of a few
+    // slots is kept at hand, so most of drawSprite's look-ups skip the hash.
+    template <class Value>
+    class FrameImages {
+    public:
+        Value* find(const std::uint8_t* pixels) {
+            Recent& near = recent[slot(pixels)];
+            if (near.pixels == pixels) return near.value;
+            const auto made = values.find(pixels);
+            if (made == values.end()) return nullptr;
+            near = {pixels, &made->second};
+            return near.value;
+        }
+        Value& add(const std::uint8_t* pixels) {
+            Value& value = values[pixels];
+            recent[slot(pixels)] = {pixels, &value};
+            return value;
+        }
+        void clear() {
+            values.clear();
+            for (Recent& r : recent) r = {};
+        }
+
+    private:
+        static std::size_t slot(const std::uint8_t* pixels) {
+            const auto bits = reinterpret_cast<std::uintptr_t>(pixels);
+            return (bits >> 4 ^ bits >> 10) % kSlots;
+        }
+        static constexpr std::size_t kSlots = 64;
+        struct Recent {
+            const std::uint8_t* pixels;
+            Value* value; // into values
+        };
+        std::unordered_map<const std::uint8_t*, Value> values;
+        Recent recent[kSlots] = {};
+    };
+    struct BlendTerms {
+        // The newest holds the most pixels; older ones stay until the frame is finished, as
+        // recorded calls may point into them.
+        std::vector<std::unique_ptr<float[]>> versions;
+        long available = 0;
+    };
+    FrameImages<BlendTerms> frameTerms; // blendTermsOf's, this frame
     struct RowSpans {
         int w;
         std::vector<int> spans;
     };
-    std::unordered_map<const std::uint8_t*, RowSpans> frameSpans; // rowSpansOf's, this frame
+    FrameImages<RowSpans> frameSpans; // rowSpansOf's, this frame
 
     void addGridSegment(int x, int y, int dx, int dy);
     void recordGrid(LineColour colour);       // one command for the segments added since the last
