@@ -2,8 +2,6 @@
 
 #include "modes/GameState.h"
 #include "render/DrawCommand.h"
-#include "render/DrawCommandLog.h"
-#include "render/DrawStream.h"
 #include "render/DrawWorkers.h"
 #include "objects/Player.h"
 #include "platform/Kit.h"
@@ -393,8 +391,7 @@ long long turnedReach(int w, int h, double cosine, double sine) {
 }
 } // namespace
 
-Draw::Draw(std::shared_ptr<GameState> startGame)
-    : game(std::move(startGame)), commands(std::make_unique<DrawCommandLog>()) {
+Draw::Draw(std::shared_ptr<GameState> startGame) : game(std::move(startGame)) {
     // The kit may write back the size it really made; the grid is built from that size.
     if (!kit().openScreen(width, height)) return;
     screen = kit().screenBuffer();
@@ -402,11 +399,7 @@ Draw::Draw(std::shared_ptr<GameState> startGame)
     maxGridOffset = 20;
 }
 
-Draw::~Draw() {
-    // The stream's thread may be writing a frame that was never finished; it stops before the
-    // calls, images and grids it reads go.
-    stream.reset();
-}
+Draw::~Draw() = default;
 
 bool Draw::pixelWrites = true;
 
@@ -430,15 +423,11 @@ bool Draw::setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uin
         record(command);
         return true;
     }
-    writePixel(x, y, {blue, green, red});
-    return true;
-}
-
-void Draw::writePixel(int x, int y, LineColour colour) {
     std::uint8_t* p = screen + (std::size_t(x) + std::size_t(y) * width) * 4;
-    p[0] = colour.blue;
-    p[1] = colour.green;
-    p[2] = colour.red;
+    p[0] = blue;
+    p[1] = green;
+    p[2] = red;
+    return true;
 }
 
 // Steps along the major axis from the start, leaving the end pixel out; a segment whose end
@@ -478,7 +467,6 @@ bool Draw::drawLine(int x0, int y0, int x1, int y1, LineColour colour) {
 
 // setPixel within rows.
 void Draw::steppedLine(int x0, int y0, int x1, int y1, LineColour colour, Rows rows) {
-    if (!screen) return;
     const int dx = x1 - x0, dy = y1 - y0;
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     const int major = xMajor ? dx : dy;
@@ -489,7 +477,7 @@ void Draw::steppedLine(int x0, int y0, int x1, int y1, LineColour colour, Rows r
     float error = major / 2.0f;
     int x = x0, y = y0;
     for (int i = 0; i < major; ++i) {
-        if (x >= 0 && x < width && y >= rows.top && y < rows.bottom) writePixel(x, y, colour);
+        if (y >= rows.top && y < rows.bottom) setPixel(x, y, colour.red, colour.green, colour.blue);
         error -= minorLength;
         if (error < 0.0f) {
             (xMajor ? y : x) += minorStep;

@@ -18,8 +18,6 @@ class GameState;
 class GameObject;
 class Player;
 struct DrawCommand;
-class DrawCommandLog;
-class DrawStream;
 class DrawWorkers;
 
 struct LineColour {
@@ -51,16 +49,13 @@ public:
     // Recorded frames. Between beginFrame and finishFrame every pixel-writing call (setPixel,
     // drawLine, clear, the blits, drawSprite, drawGrid) is recorded in call order instead of
     // written; everything else happens at the call as always (return values, image look-ups and
-    // their exceptions, the grid's points). With two or more drawing threads, one of them writes
-    // the calls in order while the frame goes on (DrawStream); finishFrame stops it and writes
-    // what is left a band of rows at a time over the drawing threads, each band by one thread in
-    // call order. Either way every pixel gets its writes in the order the calls made them: the
-    // same bytes as drawing at once. The screen is therefore being written during the frame, and
-    // is whole again when finishFrame returns. The images a recorded call names must outlive
-    // finishFrame and stay unchanged until then. Called on the game's thread only; a beginFrame
-    // during a frame finishes that frame first.
+    // their exceptions, the grid's points). finishFrame then writes the list a band of rows at a
+    // time over the drawing threads, each band by one thread in call order, so every pixel gets
+    // its writes in the order the calls made them: the same bytes as drawing at once. The images
+    // a recorded call names must outlive finishFrame. Called on the game's thread only.
     void beginFrame();
     void finishFrame();           // writes nothing when skipDrawing is set
+    void discardFrame();          // ends the recording and writes nothing
     bool recording() const { return recordingFrame; }
     // Threads that write a finished frame, the caller's included: 0 (the default) for one per
     // processor, 1 for the caller's alone. The bytes are the same for any number.
@@ -92,17 +87,6 @@ public:
     // On by default. Menu frames still draw: their opaque blits set the alpha bytes that a
     // game frame's clear keeps.
     static bool pixelWrites;
-
-    // A recorded drawGrid: its segments share one colour, so their order among themselves makes no
-    // difference and they are kept sorted by band, written with the clear while the band is hot.
-    // Named by the grid's DrawCommand.
-    struct GridSegment {
-        int x, y, dx, dy; // as fillAxisSegment takes them
-    };
-    struct RecordedGrid {
-        std::vector<GridSegment> segments;    // sorted by band
-        std::vector<std::uint32_t> bandStart; // band b's are [bandStart[b], bandStart[b + 1])
-    };
 
 private:
     bool skipping() const { return skipDrawing || !pixelWrites; }
@@ -161,8 +145,6 @@ private:
     // drawLine's axis-aligned case: dx or dy is 0; draws nothing unless the other is positive.
     void fillAxisSegment(int x0, int y0, int dx, int dy, LineColour colour, Rows rows);
     void steppedLine(int x0, int y0, int x1, int y1, LineColour colour, Rows rows);
-    // setPixel's write, never recorded (a recorded frame's calls are written through it): x and y on the screen.
-    void writePixel(int x, int y, LineColour colour);
     void clearRows(Rows rows);
     void blitAlphaRows(int ix, int iy, int w, int h, const std::uint8_t* pixels, Rows rows);
     // Writes one recorded call's pixels within rows.
@@ -182,16 +164,11 @@ private:
     SpriteScratch scratch;
 
     bool recordingFrame = false;
-    std::unique_ptr<DrawCommandLog> commands; // this frame's calls, in call order
+    std::vector<DrawCommand> commands;        // this frame's calls, in call order
     std::vector<std::uint32_t> bandCommands;  // command numbers grouped by band, call order within each
     std::vector<std::uint32_t> bandStart;     // band b's numbers are [bandStart[b], bandStart[b + 1])
     int drawingThreads = 0;                   // as asked by setDrawingThreads
     std::unique_ptr<DrawWorkers> workers;     // made at the first finished frame that needs them
-    // Made at the first frame with two or more drawing threads; stopped first by ~Draw, before
-    // anything its thread reads goes.
-    std::unique_ptr<DrawStream> stream;
-    int drawingThreadCount() const;           // as asked, or one per processor
-    void dropFrame();                         // forgets the frame's calls and what they point to
     // What a recorded frame works out once per image, by the address of the image's pixels: made on
     // the game's thread while recording, read by the drawing threads, dropped by clear when the
     // frame is finished. A value never moves once added. The value last found in each of a few
@@ -243,11 +220,14 @@ private:
     };
     FrameImages<RowSpans> frameSpans; // rowSpansOf's, this frame
 
+    // A recorded drawGrid: its segments share one colour, so their order among themselves makes no
+    // difference and they are kept sorted by band, written with the clear while the band is hot.
+    struct GridSegment {
+        int x, y, dx, dy; // as fillAxisSegment takes them
+    };
     void addGridSegment(int x, int y, int dx, int dy);
     void recordGrid(LineColour colour);       // one command for the segments added since the last
     std::vector<GridSegment> pendingSegments; // added, not yet sorted
-    // Storage of the frame's recorded grids, kept from frame to frame; the first gridsUsed are
-    // this frame's. Each grid's lists stay put once recorded, since the stream may be reading them.
-    std::vector<std::unique_ptr<RecordedGrid>> recordedGrids;
-    std::size_t gridsUsed = 0;
+    std::vector<GridSegment> gridSegments;    // this frame's, each grid's sorted by band
+    std::vector<std::uint32_t> gridBandStart; // per recorded grid, bands + 1 offsets into gridSegments
 };

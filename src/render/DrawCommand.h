@@ -21,7 +21,7 @@ struct DrawCommand {
         Unrotated,     // drawSprite at angle 0: a, b top-left
         Rotated,       // drawSprite turned, per-column products: a, b top-left
         RotatedEachPixel, // drawSprite turned, per-pixel floor: a, b top-left
-        Grid,          // drawGrid's segments: grid
+        Grid,          // drawGrid's segments: e = where its band offsets start in gridBandStart
     };
     Kind kind;
     LineColour colour;              // Pixel, Line, AxisSegment
@@ -33,5 +33,4 @@ struct DrawCommand {
     double cosine, sine;            // turned sprites
     const float* terms;             // sprites drawn with SSE2: the source's blend terms (Draw::blendTermsOf), or null
     const int* spans;               // sprites drawn with SSE2: Draw::rowSpansOf, or null
-    const Draw::RecordedGrid* grid; // Grid
 };

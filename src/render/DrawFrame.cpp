@@ -1,12 +1,9 @@
-// Draw's recorded frames: the calls of a frame kept in order and written by the stream's thread
-// while the frame goes on; at the frame's end the calls it has not reached are sorted into bands
-// of screen rows and written band by band, each band by one thread from start to end of the list,
-// so the band stays in that core's cache while the sprites over it go in.
+// Draw's recorded frames: the calls of a frame kept in order, sorted into bands of screen rows,
+// and written band by band, each band by one thread from start to end of the list, so the band
+// stays in that core's cache while the clear, the grid and the sprites over it go in.
 #include "render/Draw.h"
 
 #include "render/DrawCommand.h"
-#include "render/DrawCommandLog.h"
-#include "render/DrawStream.h"
 #include "render/DrawWorkers.h"
 
 #include <algorithm>
@@ -26,39 +23,25 @@ int bandOf(int row) { return row / kBandRows; }
 } // namespace
 
 void Draw::beginFrame() {
-    if (recordingFrame) finishFrame();
-    dropFrame();
-    recordingFrame = !literal; // the literal reference always draws at each call
-    if (!recordingFrame || skipping() || !screen) return;
-    if (!stream && drawingThreadCount() > 1)
-        stream = std::make_unique<DrawStream>(
-            [](void* self, std::uint32_t index) {
-                Draw& draw = *static_cast<Draw*>(self);
-                thread_local SpriteScratch streamScratch;
-                draw.replay((*draw.commands)[index], draw.wholeScreen(), streamScratch);
-            },
-            this);
-    if (stream) stream->start();
-}
-
-void Draw::dropFrame() {
-    commands->clear();
+    commands.clear();
     frameTerms.clear();
     frameSpans.clear();
-    gridsUsed = 0;
-    pendingSegments.clear();
+    gridSegments.clear();
+    gridBandStart.clear();
+    recordingFrame = !literal; // the literal reference always draws at each call
 }
 
-int Draw::drawingThreadCount() const {
-    const int threads = drawingThreads > 0 ? drawingThreads : int(std::thread::hardware_concurrency());
-    return std::min(std::max(threads, 1), kMostThreads);
+void Draw::discardFrame() {
+    commands.clear();
+    frameTerms.clear();
+    frameSpans.clear();
+    gridSegments.clear();
+    gridBandStart.clear();
+    recordingFrame = false;
 }
 
 void Draw::setDrawingThreads(int threads) {
-    if (threads != drawingThreads) {
-        workers.reset();
-        stream.reset();
-    }
+    if (threads != drawingThreads) workers.reset();
     drawingThreads = threads;
 }
 
@@ -67,41 +50,47 @@ void Draw::record(const DrawCommand& command) {
     // call of a frame that will not be drawn.
     if (skipping()) return;
     if (command.top < command.bottom && command.bottom > 0 && command.top < height) {
-        DrawCommand kept = command;
+        commands.push_back(command);
+        DrawCommand& kept = commands.back();
         kept.top = std::max(kept.top, 0);
         kept.bottom = std::min(kept.bottom, height);
-        commands->add(kept);
-        if (stream && stream->streaming()) stream->publish(commands->size());
     }
 }
 
 void Draw::finishFrame() {
     recordingFrame = false;
-    // Calls the stream has written already; the rest are written here.
-    const std::uint32_t first = stream && stream->streaming() ? stream->stop() : 0;
-    if (skipping() || !screen || first >= commands->size()) {
-        dropFrame();
+    if (skipping() || !screen || commands.empty()) {
+        commands.clear();
+        frameTerms.clear();
+        frameSpans.clear();
+        gridSegments.clear();
+        gridBandStart.clear();
         return;
     }
     // Command numbers grouped by band, in call order within each: count, then place.
     const int bands = (height + kBandRows - 1) / kBandRows;
     bandStart.assign(std::size_t(bands) + 1, 0);
-    const std::uint32_t total = commands->size();
-    for (std::uint32_t i = first; i < total; ++i) {
-        const DrawCommand& c = (*commands)[i];
+    for (const DrawCommand& c : commands)
         for (int b = bandOf(c.top); b <= bandOf(c.bottom - 1); ++b) ++bandStart[std::size_t(b) + 1];
-    }
     for (int b = 0; b < bands; ++b) bandStart[std::size_t(b) + 1] += bandStart[std::size_t(b)];
     bandCommands.resize(bandStart.back());
     std::vector<std::uint32_t> next(bandStart.begin(), bandStart.end() - 1);
-    for (std::uint32_t i = first; i < total; ++i) {
-        const DrawCommand& c = (*commands)[i];
+    for (std::uint32_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
         for (int b = bandOf(c.top); b <= bandOf(c.bottom - 1); ++b) bandCommands[next[std::size_t(b)]++] = i;
     }
 
-    if (!workers) workers = std::make_unique<DrawWorkers>(drawingThreadCount() - 1);
+    if (!workers) {
+        int threads = drawingThreads > 0 ? drawingThreads : int(std::thread::hardware_concurrency());
+        threads = std::min(std::max(threads, 1), kMostThreads);
+        workers = std::make_unique<DrawWorkers>(threads - 1);
+    }
     workers->run(bands, [](void* self, int band) { static_cast<Draw*>(self)->writeBand(band); }, this);
-    dropFrame();
+    commands.clear();
+    frameTerms.clear();
+    frameSpans.clear();
+    gridSegments.clear();
+    gridBandStart.clear();
 }
 
 void Draw::addGridSegment(int x, int y, int dx, int dy) {
@@ -125,26 +114,26 @@ void Draw::recordGrid(LineColour colour) {
         last = bandOf(int(bottom - 1));
         return true;
     };
-    if (gridsUsed == recordedGrids.size()) recordedGrids.push_back(std::make_unique<RecordedGrid>());
-    RecordedGrid& grid = *recordedGrids[gridsUsed++];
-    std::vector<std::uint32_t>& start = grid.bandStart;
-    start.assign(std::size_t(bands) + 1, 0);
+    const std::size_t offsets = gridBandStart.size();
+    gridBandStart.resize(offsets + std::size_t(bands) + 1, 0);
+    std::uint32_t* start = gridBandStart.data() + offsets;
     int first = 0, last = 0;
     for (const GridSegment& s : pendingSegments)
         if (bandsOf(s, first, last))
-            for (int b = first; b <= last; ++b) ++start[std::size_t(b) + 1];
-    for (int b = 0; b < bands; ++b) start[std::size_t(b) + 1] += start[std::size_t(b)];
-    grid.segments.resize(start[std::size_t(bands)]);
-    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+            for (int b = first; b <= last; ++b) ++start[b + 1];
+    start[0] = std::uint32_t(gridSegments.size());
+    for (int b = 0; b < bands; ++b) start[b + 1] += start[b];
+    gridSegments.resize(start[bands]);
+    std::vector<std::uint32_t> next(start, start + bands);
     for (const GridSegment& s : pendingSegments)
         if (bandsOf(s, first, last))
-            for (int b = first; b <= last; ++b) grid.segments[next[std::size_t(b)]++] = s;
+            for (int b = first; b <= last; ++b) gridSegments[next[std::size_t(b)]++] = s;
     pendingSegments.clear();
     DrawCommand command{};
     command.kind = DrawCommand::Kind::Grid;
     command.colour = colour;
     command.top = 0, command.bottom = height;
-    command.grid = &grid;
+    command.e = int(offsets);
     record(command);
 }
 
@@ -153,7 +142,7 @@ void Draw::writeBand(int band) {
     thread_local SpriteScratch threadScratch;
     const Rows rows{band * kBandRows, std::min((band + 1) * kBandRows, height)};
     for (std::uint32_t k = bandStart[std::size_t(band)]; k < bandStart[std::size_t(band) + 1]; ++k)
-        replay((*commands)[bandCommands[k]], rows, threadScratch);
+        replay(commands[bandCommands[k]], rows, threadScratch);
 }
 
 void Draw::replay(const DrawCommand& c, Rows rows, SpriteScratch& scratch) {
@@ -162,7 +151,7 @@ void Draw::replay(const DrawCommand& c, Rows rows, SpriteScratch& scratch) {
         clearRows(rows);
         break;
     case DrawCommand::Kind::Pixel:
-        if (c.b >= rows.top && c.b < rows.bottom) writePixel(c.a, c.b, c.colour); // on the screen when recorded
+        if (c.b >= rows.top && c.b < rows.bottom) setPixel(c.a, c.b, c.colour.red, c.colour.green, c.colour.blue);
         break;
     case DrawCommand::Kind::Line:
         steppedLine(c.a, c.b, c.c, c.d, c.colour, rows);
@@ -190,14 +179,10 @@ void Draw::replay(const DrawCommand& c, Rows rows, SpriteScratch& scratch) {
         spriteRotated({c.pixels, c.available, c.w, c.h, c.terms, c.spans}, c.a, c.b, c.cosine, c.sine, rows, scratch);
         break;
     case DrawCommand::Kind::Grid: {
-        // Each band's segments, clipped to the part of the band inside rows.
-        const RecordedGrid& grid = *c.grid;
-        for (int b = bandOf(rows.top); b <= bandOf(rows.bottom - 1); ++b) {
-            const Rows part{std::max(rows.top, b * kBandRows), std::min(rows.bottom, (b + 1) * kBandRows)};
-            for (std::uint32_t k = grid.bandStart[std::size_t(b)]; k < grid.bandStart[std::size_t(b) + 1]; ++k) {
-                const GridSegment& s = grid.segments[k];
-                fillAxisSegment(s.x, s.y, s.dx, s.dy, c.colour, part);
-            }
+        const std::uint32_t* start = gridBandStart.data() + c.e + bandOf(rows.top);
+        for (std::uint32_t k = start[0]; k < start[1]; ++k) {
+            const GridSegment& s = gridSegments[k];
+            fillAxisSegment(s.x, s.y, s.dx, s.dy, c.colour, rows);
         }
         break;
     }

@@ -1,14 +1,12 @@
 // Recorded frames against drawing at once: random scenes of every pixel-writing call, recorded and
 // then written band by band over one, two and three threads, must leave the screen byte for byte
 // as the same calls made one at a time, and the literal reference must agree with both. A skipped
-// frame writes nothing, yet the calls still answer as before.
+// or discarded frame writes nothing, yet the calls still answer as before.
 #include "render/DrawFixture.h"
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -95,17 +93,13 @@ protected:
     }
 
     // The screen the scene leaves, drawn at once or recorded and written over `threads`.
-    // With `catchUp`, the drawing thread that writes calls while the frame goes on is given time
-    // to write them all before the frame is finished.
-    std::vector<std::uint8_t> screenAfter(std::uint32_t sceneSeed, int threads, std::vector<bool>& answers,
-                                          bool catchUp = false) {
+    std::vector<std::uint8_t> screenAfter(std::uint32_t sceneSeed, int threads, std::vector<bool>& answers) {
         headless.screen = background;
         if (threads > 0) {
             draw->setDrawingThreads(threads);
             draw->beginFrame();
         }
         answers = paint(sceneSeed);
-        if (catchUp) std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (threads > 0) {
             EXPECT_TRUE(draw->recording());
             draw->finishFrame();
@@ -151,46 +145,39 @@ TEST_F(DrawFrame, RecordedScenesMatchDrawingAtOnceOnAnyNumberOfThreads) {
             EXPECT_EQ(differingBytes(expected, recorded), 0u);
             EXPECT_EQ(answers, expectedAnswers);
         }
-        // Every call written while the frame went on, none left for the bands.
-        EXPECT_EQ(differingBytes(expected, screenAfter(sceneSeed, 2, answers, true)), 0u) << "caught up";
         draw->literal = true;
         EXPECT_EQ(differingBytes(expected, screenAfter(sceneSeed, 0, answers)), 0u) << "the literal reference";
         draw->literal = false;
     }
 }
 
-// A frame begun while another is recording finishes that one first: the screen ends as the two
-// frames' calls made at once would leave it, and each call is written once.
-TEST_F(DrawFrame, BeginningAFrameFinishesTheOneRecording) {
+// A frame recorded twice over: the second recording starts empty, and each frame is written once.
+TEST_F(DrawFrame, EachFrameWritesOnlyItsOwnCalls) {
+    std::vector<bool> answers;
+    const std::vector<std::uint8_t> expected = screenAfter(5, 0, answers);
     headless.screen = background;
+    draw->beginFrame();
     paint(6);
+    draw->beginFrame(); // the calls of an unfinished frame are dropped
     paint(5);
-    const std::vector<std::uint8_t> expected = headless.screen;
-    for (int threads : {1, 2}) {
-        SCOPED_TRACE(std::to_string(threads) + " threads");
-        draw->setDrawingThreads(threads);
-        headless.screen = background;
-        draw->beginFrame();
-        paint(6);
-        draw->beginFrame();
-        paint(5);
-        draw->finishFrame();
-        draw->finishFrame(); // nothing left to write
-        EXPECT_EQ(differingBytes(expected, headless.screen), 0u);
-    }
+    draw->finishFrame();
+    draw->finishFrame(); // nothing left to write
+    EXPECT_EQ(differingBytes(expected, headless.screen), 0u);
 }
 
-TEST_F(DrawFrame, SkippedFramesWriteNothingButStillAnswer) {
+TEST_F(DrawFrame, SkippedAndDiscardedFramesWriteNothingButStillAnswer) {
     std::vector<bool> expectedAnswers;
     screenAfter(8, 0, expectedAnswers);
-    for (int threads : {1, 2}) {
-        SCOPED_TRACE(std::to_string(threads) + " threads");
-        draw->setDrawingThreads(threads);
+    for (bool discard : {false, true}) {
+        SCOPED_TRACE(discard ? "discardFrame" : "skipDrawing");
         headless.screen = background;
-        draw->skipDrawing = true;
+        draw->skipDrawing = !discard;
         draw->beginFrame();
         EXPECT_EQ(paint(8), expectedAnswers);
-        draw->finishFrame();
+        if (discard)
+            draw->discardFrame();
+        else
+            draw->finishFrame();
         EXPECT_FALSE(draw->recording());
         EXPECT_EQ(differingBytes(background, headless.screen), 0u);
         draw->skipDrawing = false;
