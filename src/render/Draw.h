@@ -168,6 +168,9 @@ private:
     std::vector<std::uint32_t> bandCommands;  // command numbers grouped by band, call order within each
     std::vector<std::uint32_t> bandStart;     // band b's numbers are [bandStart[b], bandStart[b + 1])
     int drawingThreads = 0;                   // as asked by setDrawingThreads
+    int drawingThreadCount() const;           // as asked, or one per processor
+    int bandRows = 1;                         // the frame's band height, set by beginFrame
+    int bandOf(int row) const { return row / bandRows; }
     std::unique_ptr<DrawWorkers> workers;     // made at the first finished frame that needs them
     // What a recorded frame works out once per image, by the address of the image's pixels: made on
     // the game's thread while recording, read by the drawing threads, dropped by clear when the
