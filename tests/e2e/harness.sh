@@ -34,20 +34,20 @@ fail() {
     exit 1
 }
 
-# Starts Xvfb at $1 x $2 on the first free display from :90 and waits until it answers. The game
-# must open a real X11 window there, whatever driver the caller's shell names.
+# Starts Xvfb at $1 x $2 on a display it picks itself and waits until it answers. Xvfb takes the
+# display's lock as it picks, so runs side by side (ctest -j, or two checkouts) never end up on one
+# server, as they could when the script looked for a free number first. The game must open a real
+# X11 window there, whatever driver the caller's shell names.
 start_display() {
-    local n
-    display=""
-    for n in $(seq 90 140); do
-        if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
-            display=":$n"
-            break
-        fi
-    done
-    [[ -n "$display" ]] || fail "no free X display between :90 and :140"
-    Xvfb "$display" -screen 0 "$1x$2x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$1x$2x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
+    for _ in $(seq 1 100); do
+        [[ -s "$work/display" ]] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [[ -s "$work/display" ]] || fail "Xvfb did not start (see $work/xvfb.log)"
+    display=":$(head -n 1 "$work/display")"
     export DISPLAY=$display
     unset SDL_VIDEODRIVER
     for _ in $(seq 1 100); do
