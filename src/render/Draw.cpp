@@ -14,7 +14,7 @@
 #include <cstring>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -91,6 +91,18 @@ inline void blendWithTerms(std::uint8_t* target, const float* terms) {
     std::memcpy(target, &result, 4);
 }
 #endif
+
+// The same terms by channel (Draw::blendTermsOf keeps them after the pixel by pixel ones): image
+// x a for blue, for green, for red, then 1 - a, each a run of one float per source pixel.
+struct TermPlanes {
+    const float* blue;
+    long stride; // floats from one channel's run to the next
+};
+inline TermPlanes planesOf(const float* terms) {
+    long available;
+    std::memcpy(&available, terms - 4, sizeof available);
+    return {terms + std::size_t(available) * 8, available};
+}
 
 #ifdef __SSE2__
 // Four screen pixels (B,G,R,A each) blended with four pixels' terms, lane by lane as
@@ -372,6 +384,72 @@ void blendRowFixed(std::uint8_t* buffer, const FixedSprite& sprite, const FixedR
         std::memcpy(p3, &r3, 4);
     }
 }
+
+// blendRowFixed eight columns a step, for processors with AVX2 (Draw::wideBlendsOn). Only the
+// instructions are wider: every lane takes the same single-precision products, sum and truncation
+// as blendWithTerms, and no fused multiply-add is asked for (the target is avx2 alone), so the
+// bytes are the same.
+#define KAVORYN_AVX2 __attribute__((target("avx2")))
+
+// Eight screen pixels blended with eight neighbouring source pixels' terms, channel by channel (the
+// planes' floats from pixel i on): per lane the same products, sum and truncation as
+// blendWithTerms, whose results never exceed 255, so its saturating packs change nothing and
+// shifts put the bytes back. Bytes 3 as they were.
+KAVORYN_AVX2 [[gnu::always_inline]] inline __m256i blendEight(__m256i screenPixels, const TermPlanes& planes, long i) {
+    const float* const blue = planes.blue + i;
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    const __m256 keep = _mm256_loadu_ps(blue + 3 * planes.stride);
+    const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(screenPixels, low));
+    const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(screenPixels, 8), low));
+    const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(screenPixels, 16), low));
+    const __m256i b2 = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(b, keep), _mm256_loadu_ps(blue)));
+    const __m256i g2 = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(g, keep), _mm256_loadu_ps(blue + planes.stride)));
+    const __m256i r2 = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(r, keep), _mm256_loadu_ps(blue + 2 * planes.stride)));
+    const __m256i kept = _mm256_and_si256(screenPixels, _mm256_set1_epi32(int(0xFF000000u)));
+    return _mm256_or_si256(_mm256_or_si256(b2, _mm256_slli_epi32(g2, 8)), _mm256_or_si256(_mm256_slli_epi32(r2, 16), kept));
+}
+
+// Eight columns may land on one pixel only two by two: a row's columns two apart are turned
+// (2 cos, 2 sin) from each other, and one of the two is at least sqrt 2 across, so their floors
+// differ. Every lane is blended with what the screen held; a lane on its left neighbour's pixel is
+// then blended again over that neighbour's result, and the stores go in lane order, so the later
+// column's write is the one kept, as one pixel at a time would leave it.
+KAVORYN_AVX2 void blendRowFixedWide(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from,
+                                    int to, const float* rowTerms, const TermPlanes& planes, long rowStart) {
+    int c = from;
+    for (; c + 8 <= to; c += 8) {
+        const __m256i at = _mm256_setr_m128i(fixedTargets(sprite, row, c), fixedTargets(sprite, row, c + 4));
+        alignas(32) std::uint32_t t[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t), at);
+        const float* const terms = rowTerms + std::size_t(c) * 8;
+        // Off the screen (-1): one by one, in order.
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(at)) != 0) {
+            for (int k = 0; k < 8; ++k)
+                if (t[k] != ~0u) blendWithTerms(buffer + std::size_t(t[k]) * 4, terms + std::size_t(k) * 8);
+            continue;
+        }
+        std::uint32_t s[8];
+        for (int k = 0; k < 8; ++k) std::memcpy(&s[k], buffer + std::size_t(t[k]) * 4, 4);
+        const __m256i before = _mm256_setr_epi32(int(s[0]), int(s[1]), int(s[2]), int(s[3]), int(s[4]), int(s[5]), int(s[6]), int(s[7]));
+        __m256i result = blendEight(before, planes, rowStart + c);
+        // Lane k + 1 on lane k's pixel: its left neighbour's lanes moved up by one.
+        const __m256i left = _mm256_permutevar8x32_epi32(at, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6));
+        const __m256i shared = _mm256_andnot_si256(_mm256_setr_epi32(-1, 0, 0, 0, 0, 0, 0, 0), _mm256_cmpeq_epi32(at, left));
+        if (!_mm256_testz_si256(shared, shared)) {
+            const __m256i underneath = _mm256_permutevar8x32_epi32(result, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6));
+            const __m256i again = blendEight(_mm256_blendv_epi8(before, underneath, shared), planes, rowStart + c);
+            result = _mm256_blendv_epi8(result, again, shared);
+        }
+        alignas(32) std::uint32_t r[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(r), result);
+        for (int k = 0; k < 8; ++k) std::memcpy(buffer + std::size_t(t[k]) * 4, &r[k], 4);
+    }
+    // The SSE2 code runs slowly while the upper halves are dirty, and GCC 12 leaves them so before a
+    // tail call.
+    _mm256_zeroupper();
+    if (c < to) blendRowFixed(buffer, sprite, row, c, to, rowTerms);
+}
+#undef KAVORYN_AVX2
 #endif
 
 // Offsets from the box centre below this stay far inside the int range through floorToInt.
@@ -402,6 +480,16 @@ Draw::Draw(std::shared_ptr<GameState> startGame) : game(std::move(startGame)) {
 Draw::~Draw() = default;
 
 bool Draw::pixelWrites = true;
+bool Draw::narrowBlends = false;
+
+bool Draw::wideBlendsOn() {
+#ifdef __SSE2__
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && !narrowBlends;
+#else
+    return false;
+#endif
+}
 
 void Draw::setGame(std::shared_ptr<GameState> newGame) { game = std::move(newGame); }
 
@@ -662,12 +750,23 @@ static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "blendWithTerms and blendF
 
 const float* Draw::blendTermsOf(const std::uint8_t* pixels, long available) {
     BlendTerms* made = frameTerms.find(pixels);
-    if (made && made->available >= available) return made->versions.back().get();
+    if (made && made->available >= available) return made->versions.back().get() + 4;
     BlendTerms& kept = made ? *made : frameTerms.add(pixels);
-    // Left unset by new: every float is written below.
-    kept.versions.emplace_back(new float[std::size_t(available) * 8]);
+    // Left unset by new: every float is written below. A header of four floats holds the pixel
+    // count the planes after the terms are laid out by (see planesOf).
+    kept.versions.emplace_back(new float[std::size_t(available) * 12 + 4]);
     kept.available = available;
-    float* const terms = kept.versions.back().get();
+    float* const terms = kept.versions.back().get() + 4;
+    std::memcpy(terms - 4, &available, sizeof available);
+    float* const planes = terms + std::size_t(available) * 8;
+    for (long i = 0; i < available; ++i) {
+        const std::uint8_t* p = pixels + i * 4;
+        const float a = kAlpha.a[p[3]];
+        planes[i] = p[0] * a;
+        planes[available + i] = p[1] * a;
+        planes[2 * available + i] = p[2] * a;
+        planes[3 * available + i] = kAlpha.inverse[p[3]];
+    }
 #ifdef __SSE2__
     // Four products at once: the same single-precision product per channel, byte 3's cleared to 0.
     const __m128i zero = _mm_setzero_si128();
@@ -781,6 +880,8 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
         fixedColumns(cosineDx, sineDx, w, space.fixed.data());
         std::fill(space.fixed.begin() + 2 * w, space.fixed.begin() + 2 * stride, 0);
     }
+    const bool wide = wideBlendsOn() && sprite.terms;
+    const TermPlanes planes = wide ? planesOf(sprite.terms) : TermPlanes{};
     const FixedSprite fixedPlace = fixedSprite(space.fixed.data(), cosineDx, sineDx, {cx, cy, false, rows.top, rows.bottom, width});
 #endif
     const long long reach = turnedReach(w, h, cosine, sine);
@@ -848,7 +949,9 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
         }
 #ifdef __SSE2__
         if (fixed && sprite.terms) {
-            blendRowFixed(buffer, fixedPlace, fixedRow(sineDy, cosineDy, rowInside), from, to, sprite.terms + rowStart * 8);
+            const FixedRow place = fixedRow(sineDy, cosineDy, rowInside);
+            if (wide) blendRowFixedWide(buffer, fixedPlace, place, from, to, sprite.terms + rowStart * 8, planes, rowStart);
+            else blendRowFixed(buffer, fixedPlace, place, from, to, sprite.terms + rowStart * 8);
             continue;
         }
 #endif
