@@ -409,6 +409,18 @@ KAVORYN_AVX2 [[gnu::always_inline]] inline __m256i blendEight(__m256i screenPixe
     return _mm256_or_si256(_mm256_or_si256(b2, _mm256_slli_epi32(g2, 8)), _mm256_or_si256(_mm256_slli_epi32(r2, 16), kept));
 }
 
+// Eight neighbouring screen pixels at a time from target, blended with the source pixels from
+// `first` on (see-through ones are written back unchanged, as blendFour's are): an unturned
+// sprite's row. Returns how many pixels it blended, a multiple of eight up to count.
+KAVORYN_AVX2 int blendRunWide(std::uint8_t* target, const TermPlanes& planes, long first, int count) {
+    int done = 0;
+    for (; done + 8 <= count; done += 8, target += 32) {
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), blendEight(before, planes, first + done));
+    }
+    return done;
+}
+
 // fixedTargets for columns c to c + 7 in one pass. Within each 128-bit half the packs put the
 // columns in the order c, c + 1, c + 4, c + 5 | c + 2, c + 3, c + 6, c + 7, put back at the end.
 KAVORYN_AVX2 [[gnu::always_inline]] inline __m256i fixedTargetsEight(const FixedSprite& s, const FixedRow& row, int c) {
@@ -864,6 +876,10 @@ void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows
     const long firstRow = std::max(long(rows.top) - iy, 0L), firstColumn = ix < 0 ? -long(ix) : 0;
     const long rowLimit = std::min<long>(sprite.h, long(rows.bottom) - iy);
     const long columnLimit = std::min<long>(sprite.w, long(width) - ix);
+#ifdef __SSE2__
+    const bool wide = wideBlendsOn() && sprite.terms;
+    const TermPlanes planes = wide ? planesOf(sprite.terms) : TermPlanes{};
+#endif
     for (long r = firstRow; r < rowLimit; ++r) {
         const long rowStart = r * sprite.w;
         if (rowStart >= sprite.available) break;
@@ -877,6 +893,11 @@ void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows
         }
         std::uint8_t* target = screen + (std::size_t(ix + c) + std::size_t(iy + r) * width) * 4;
 #ifdef __SSE2__
+        if (wide) {
+            const int done = blendRunWide(target, planes, rowStart + c, int(columns - c));
+            c += done;
+            target += std::size_t(done) * 4;
+        }
         // Four neighbours at a time: see-through ones are written back unchanged (see blendFour).
         if (sprite.terms)
             for (; c + 4 <= columns; c += 4, target += 16) {
