@@ -421,12 +421,23 @@ KAVORYN_AVX2 int blendRunWide(std::uint8_t* target, const TermPlanes& planes, lo
     return done;
 }
 
+// fixedSprite's and fixedRow's lanes for eight columns, set once per row.
+struct WideLanes {
+    __m256i rowSums, across, centre, low, high;
+};
+
+KAVORYN_AVX2 [[gnu::always_inline]] inline WideLanes wideLanes(const FixedSprite& s, const FixedRow& row) {
+    return {_mm256_broadcastsi128_si256(row.sums), _mm256_broadcastsi128_si256(s.across),
+            _mm256_broadcastsi128_si256(s.centre), _mm256_broadcastsi128_si256(s.low),
+            _mm256_broadcastsi128_si256(s.high)};
+}
+
 // fixedTargets for columns c to c + 7 in one pass. Within each 128-bit half the packs put the
 // columns in the order c, c + 1, c + 4, c + 5 | c + 2, c + 3, c + 6, c + 7, put back at the end.
-KAVORYN_AVX2 [[gnu::always_inline]] inline __m256i fixedTargetsEight(const FixedSprite& s, const FixedRow& row, int c) {
-    const __m256i rowSums = _mm256_broadcastsi128_si256(row.sums);
-    const __m256i sumsLow = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.columns + 2 * c)), rowSums);
-    const __m256i sumsHigh = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.columns + 2 * c + 8)), rowSums);
+KAVORYN_AVX2 [[gnu::always_inline]] inline __m256i fixedTargetsEight(const FixedSprite& s, const FixedRow& row,
+                                                                    const WideLanes& lanes, int c) {
+    const __m256i sumsLow = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.columns + 2 * c)), lanes.rowSums);
+    const __m256i sumsHigh = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.columns + 2 * c + 8)), lanes.rowSums);
     __m256i pairs = _mm256_packs_epi32(_mm256_srai_epi32(sumsLow, kFixedBits), _mm256_srai_epi32(sumsHigh, kFixedBits));
     const __m256i unsure = _mm256_set1_epi32(kUnsureBits), zero = _mm256_setzero_si256();
     const __m256i near = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(sumsLow, unsure), zero),
@@ -441,10 +452,9 @@ KAVORYN_AVX2 [[gnu::always_inline]] inline __m256i fixedTargetsEight(const Fixed
         }
         pairs = _mm256_load_si256(reinterpret_cast<const __m256i*>(exact));
     }
-    __m256i number = _mm256_add_epi32(_mm256_broadcastsi128_si256(s.centre), _mm256_madd_epi16(pairs, _mm256_broadcastsi128_si256(s.across)));
+    __m256i number = _mm256_add_epi32(lanes.centre, _mm256_madd_epi16(pairs, lanes.across));
     if (!row.inside) {
-        const __m256i on = _mm256_and_si256(_mm256_cmpgt_epi16(pairs, _mm256_broadcastsi128_si256(s.low)),
-                                            _mm256_cmpgt_epi16(_mm256_broadcastsi128_si256(s.high), pairs));
+        const __m256i on = _mm256_and_si256(_mm256_cmpgt_epi16(pairs, lanes.low), _mm256_cmpgt_epi16(lanes.high, pairs));
         const __m256i all = _mm256_set1_epi32(-1);
         number = _mm256_or_si256(number, _mm256_andnot_si256(_mm256_cmpeq_epi32(on, all), all));
     }
@@ -456,6 +466,48 @@ KAVORYN_AVX2 [[gnu::always_inline]] inline __m256i fixedTargetsEight(const Fixed
 // differ. Every lane is blended with what the screen held; a lane on its left neighbour's pixel is
 // then blended again over that neighbour's result, and the stores go in lane order, so the later
 // column's write is the one kept, as one pixel at a time would leave it.
+// One step of blendRowFixedWide: columns c to c + 7, of which the first `done` are idle (lanes set
+// in idle), storing back what they read ahead of the lanes that blend.
+KAVORYN_AVX2 [[gnu::always_inline]] inline void wideStep(std::uint8_t* buffer, const FixedSprite& sprite,
+                                                         const FixedRow& row, const WideLanes& lanes,
+                                                         const float* rowTerms, const TermPlanes& rowPlanes, int c,
+                                                         int done, __m256i idle) {
+    const __m256i rightByOne = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6);
+    const __m256i at = fixedTargetsEight(sprite, row, lanes, c);
+    alignas(32) std::uint32_t t[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t), at);
+    // Off the screen (-1): one by one, in order.
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(at)) != 0) {
+        for (int k = done; k < 8; ++k)
+            if (t[k] != ~0u) blendWithTerms(buffer + std::size_t(t[k]) * 4, rowTerms + std::size_t(c + k) * 8);
+        return;
+    }
+    std::uint32_t s[8];
+    for (int k = 0; k < 8; ++k) std::memcpy(&s[k], buffer + std::size_t(t[k]) * 4, 4);
+    const __m256i before = _mm256_setr_epi32(int(s[0]), int(s[1]), int(s[2]), int(s[3]), int(s[4]), int(s[5]), int(s[6]), int(s[7]));
+    __m256i result = _mm256_blendv_epi8(blendEight(before, rowPlanes, c), before, idle);
+    // Lane k + 1 on lane k's pixel: its left neighbour's lanes moved up by one. An idle lane's
+    // result is what its pixel held, so the lane after it needs no second blend.
+    const __m256i left = _mm256_permutevar8x32_epi32(at, rightByOne);
+    const __m256i shared = _mm256_andnot_si256(_mm256_or_si256(idle, _mm256_setr_epi32(-1, 0, 0, 0, 0, 0, 0, 0)),
+                                               _mm256_cmpeq_epi32(at, left));
+    if (!_mm256_testz_si256(shared, shared)) {
+        const __m256i underneath = _mm256_permutevar8x32_epi32(result, rightByOne);
+        const __m256i again = blendEight(_mm256_blendv_epi8(before, underneath, shared), rowPlanes, c);
+        result = _mm256_blendv_epi8(result, again, shared);
+    }
+    const __m128i low = _mm256_castsi256_si128(result), high = _mm256_extracti128_si256(result, 1);
+    const auto put = [buffer](std::uint32_t target, int pixel) { std::memcpy(buffer + std::size_t(target) * 4, &pixel, 4); };
+    put(t[0], _mm_cvtsi128_si32(low));
+    put(t[1], _mm_extract_epi32(low, 1));
+    put(t[2], _mm_extract_epi32(low, 2));
+    put(t[3], _mm_extract_epi32(low, 3));
+    put(t[4], _mm_cvtsi128_si32(high));
+    put(t[5], _mm_extract_epi32(high, 1));
+    put(t[6], _mm_extract_epi32(high, 2));
+    put(t[7], _mm_extract_epi32(high, 3));
+}
+
 KAVORYN_AVX2 void blendRowFixedWide(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from,
                                     int to, const float* rowTerms, const TermPlanes& planes, long rowStart) {
     if (to - from < 8) {
@@ -465,48 +517,17 @@ KAVORYN_AVX2 void blendRowFixedWide(std::uint8_t* buffer, const FixedSprite& spr
         blendRowFixed(buffer, sprite, row, from, to, rowTerms);
         return;
     }
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i rightByOne = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6);
-    for (int c = from; c < to; c += 8) {
-        // A short last step is taken as the row's last eight columns, the first of which were
-        // blended by the step before: those lanes are idle, storing back what they read, ahead of
-        // the lanes that blend (so on a shared pixel the later column's write is still kept).
-        const int done = c + 8 > to ? c + 8 - to : 0;
-        c -= done;
-        const __m256i idle = _mm256_cmpgt_epi32(_mm256_set1_epi32(done), lanes);
-        const __m256i at = fixedTargetsEight(sprite, row, c);
-        alignas(32) std::uint32_t t[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(t), at);
-        // Off the screen (-1): one by one, in order.
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(at)) != 0) {
-            for (int k = done; k < 8; ++k)
-                if (t[k] != ~0u) blendWithTerms(buffer + std::size_t(t[k]) * 4, rowTerms + std::size_t(c + k) * 8);
-            continue;
-        }
-        std::uint32_t s[8];
-        for (int k = 0; k < 8; ++k) std::memcpy(&s[k], buffer + std::size_t(t[k]) * 4, 4);
-        const __m256i before = _mm256_setr_epi32(int(s[0]), int(s[1]), int(s[2]), int(s[3]), int(s[4]), int(s[5]), int(s[6]), int(s[7]));
-        __m256i result = _mm256_blendv_epi8(blendEight(before, planes, rowStart + c), before, idle);
-        // Lane k + 1 on lane k's pixel: its left neighbour's lanes moved up by one. An idle lane's
-        // result is what its pixel held, so the lane after it needs no second blend.
-        const __m256i left = _mm256_permutevar8x32_epi32(at, rightByOne);
-        const __m256i shared = _mm256_andnot_si256(_mm256_or_si256(idle, _mm256_setr_epi32(-1, 0, 0, 0, 0, 0, 0, 0)),
-                                                   _mm256_cmpeq_epi32(at, left));
-        if (!_mm256_testz_si256(shared, shared)) {
-            const __m256i underneath = _mm256_permutevar8x32_epi32(result, rightByOne);
-            const __m256i again = blendEight(_mm256_blendv_epi8(before, underneath, shared), planes, rowStart + c);
-            result = _mm256_blendv_epi8(result, again, shared);
-        }
-        const __m128i low = _mm256_castsi256_si128(result), high = _mm256_extracti128_si256(result, 1);
-        const auto put = [buffer](std::uint32_t target, int pixel) { std::memcpy(buffer + std::size_t(target) * 4, &pixel, 4); };
-        put(t[0], _mm_cvtsi128_si32(low));
-        put(t[1], _mm_extract_epi32(low, 1));
-        put(t[2], _mm_extract_epi32(low, 2));
-        put(t[3], _mm_extract_epi32(low, 3));
-        put(t[4], _mm_cvtsi128_si32(high));
-        put(t[5], _mm_extract_epi32(high, 1));
-        put(t[6], _mm_extract_epi32(high, 2));
-        put(t[7], _mm_extract_epi32(high, 3));
+    const WideLanes lanes = wideLanes(sprite, row);
+    const TermPlanes rowPlanes{planes.blue + rowStart, planes.stride};
+    int c = from;
+    for (; c + 8 <= to; c += 8) wideStep(buffer, sprite, row, lanes, rowTerms, rowPlanes, c, 0, _mm256_setzero_si256());
+    // A short last step is taken as the row's last eight columns, the first of which were blended
+    // by the step before: those lanes are idle (so on a shared pixel the later column's write is
+    // still the one kept).
+    if (c < to) {
+        const int done = c + 8 - to;
+        wideStep(buffer, sprite, row, lanes, rowTerms, rowPlanes, to - 8, done,
+                 _mm256_cmpgt_epi32(_mm256_set1_epi32(done), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
     }
 }
 #undef KAVORYN_AVX2
