@@ -91,11 +91,11 @@ public:
     // processor has AVX2, so both ways can be held to the reference on one machine. The bytes are
     // the same either way. False by default: AVX2 is used where the processor has it.
     static bool narrowBlends;
-    // Whether the blends take their AVX2 steps: the processor has them and narrowBlends is off.
-    static bool wideBlendsOn();
 
 private:
     bool skipping() const { return skipDrawing || !pixelWrites; }
+    // Whether the blends take their AVX2 steps: the processor has them and narrowBlends is off.
+    static bool wideBlendsOn();
 
     friend class PushGridOracle; // the test that holds pushGrid to pushGridEveryPoint
 
