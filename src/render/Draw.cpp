@@ -14,7 +14,7 @@
 #include <cstring>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -91,6 +91,18 @@ inline void blendWithTerms(std::uint8_t* target, const float* terms) {
     std::memcpy(target, &result, 4);
 }
 #endif
+
+// The same terms by channel (Draw::blendTermsOf keeps them after the pixel by pixel ones): image
+// x a for blue, for green, for red, then 1 - a, each a run of one float per source pixel.
+struct TermPlanes {
+    const float* blue;
+    long stride; // floats from one channel's run to the next
+};
+inline TermPlanes planesOf(const float* terms) {
+    long available;
+    std::memcpy(&available, terms - 4, sizeof available);
+    return {terms + std::size_t(available) * 8, available};
+}
 
 #ifdef __SSE2__
 // Four screen pixels (B,G,R,A each) blended with four pixels' terms, lane by lane as
@@ -372,6 +384,153 @@ void blendRowFixed(std::uint8_t* buffer, const FixedSprite& sprite, const FixedR
         std::memcpy(p3, &r3, 4);
     }
 }
+
+// blendRowFixed eight columns a step, for processors with AVX2 (Draw::wideBlendsOn). Only the
+// instructions are wider: every lane takes the same single-precision products, sum and truncation
+// as blendWithTerms, and no fused multiply-add is asked for (the target is avx2 alone), so the
+// bytes are the same.
+#define KAVORYN_AVX2 __attribute__((target("avx2")))
+
+// Eight screen pixels blended with eight neighbouring source pixels' terms, channel by channel (the
+// planes' floats from pixel i on): per lane the same products, sum and truncation as
+// blendWithTerms, whose results never exceed 255, so its saturating packs change nothing and
+// shifts put the bytes back. Bytes 3 as they were.
+KAVORYN_AVX2 [[gnu::always_inline]] inline __m256i blendEight(__m256i screenPixels, const TermPlanes& planes, long i) {
+    const float* const blue = planes.blue + i;
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    const __m256 keep = _mm256_loadu_ps(blue + 3 * planes.stride);
+    const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(screenPixels, low));
+    const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(screenPixels, 8), low));
+    const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(screenPixels, 16), low));
+    const __m256i b2 = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(b, keep), _mm256_loadu_ps(blue)));
+    const __m256i g2 = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(g, keep), _mm256_loadu_ps(blue + planes.stride)));
+    const __m256i r2 = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(r, keep), _mm256_loadu_ps(blue + 2 * planes.stride)));
+    const __m256i kept = _mm256_and_si256(screenPixels, _mm256_set1_epi32(int(0xFF000000u)));
+    return _mm256_or_si256(_mm256_or_si256(b2, _mm256_slli_epi32(g2, 8)), _mm256_or_si256(_mm256_slli_epi32(r2, 16), kept));
+}
+
+// Eight neighbouring screen pixels at a time from target, blended with the source pixels from
+// `first` on (see-through ones are written back unchanged, as blendFour's are): an unturned
+// sprite's row. Returns how many pixels it blended, a multiple of eight up to count.
+KAVORYN_AVX2 int blendRunWide(std::uint8_t* target, const TermPlanes& planes, long first, int count) {
+    int done = 0;
+    for (; done + 8 <= count; done += 8, target += 32) {
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), blendEight(before, planes, first + done));
+    }
+    return done;
+}
+
+// fixedSprite's and fixedRow's lanes for eight columns, set once per row.
+struct WideLanes {
+    __m256i rowSums, across, centre, low, high;
+};
+
+KAVORYN_AVX2 [[gnu::always_inline]] inline WideLanes wideLanes(const FixedSprite& s, const FixedRow& row) {
+    return {_mm256_broadcastsi128_si256(row.sums), _mm256_broadcastsi128_si256(s.across),
+            _mm256_broadcastsi128_si256(s.centre), _mm256_broadcastsi128_si256(s.low),
+            _mm256_broadcastsi128_si256(s.high)};
+}
+
+// fixedTargets for columns c to c + 7 in one pass. Within each 128-bit half the packs put the
+// columns in the order c, c + 1, c + 4, c + 5 | c + 2, c + 3, c + 6, c + 7, put back at the end.
+KAVORYN_AVX2 [[gnu::always_inline]] inline __m256i fixedTargetsEight(const FixedSprite& s, const FixedRow& row,
+                                                                    const WideLanes& lanes, int c) {
+    const __m256i sumsLow = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.columns + 2 * c)), lanes.rowSums);
+    const __m256i sumsHigh = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.columns + 2 * c + 8)), lanes.rowSums);
+    __m256i pairs = _mm256_packs_epi32(_mm256_srai_epi32(sumsLow, kFixedBits), _mm256_srai_epi32(sumsHigh, kFixedBits));
+    const __m256i unsure = _mm256_set1_epi32(kUnsureBits), zero = _mm256_setzero_si256();
+    const __m256i near = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(sumsLow, unsure), zero),
+                                         _mm256_cmpeq_epi32(_mm256_and_si256(sumsHigh, unsure), zero));
+    if (!_mm256_testz_si256(near, near)) {
+        static constexpr int kPacked[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+        alignas(32) std::int16_t exact[16];
+        for (int k = 0; k < 8; ++k) {
+            const int column = c + kPacked[k];
+            exact[2 * k] = std::int16_t(floorToInt(s.exactCosineDx[column] - row.sineDy + 0.5));
+            exact[2 * k + 1] = std::int16_t(floorToInt(s.exactSineDx[column] + row.cosineDy + 0.5));
+        }
+        pairs = _mm256_load_si256(reinterpret_cast<const __m256i*>(exact));
+    }
+    __m256i number = _mm256_add_epi32(lanes.centre, _mm256_madd_epi16(pairs, lanes.across));
+    if (!row.inside) {
+        const __m256i on = _mm256_and_si256(_mm256_cmpgt_epi16(pairs, lanes.low), _mm256_cmpgt_epi16(lanes.high, pairs));
+        const __m256i all = _mm256_set1_epi32(-1);
+        number = _mm256_or_si256(number, _mm256_andnot_si256(_mm256_cmpeq_epi32(on, all), all));
+    }
+    return _mm256_permutevar8x32_epi32(number, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+}
+
+// Eight columns may land on one pixel only two by two: a row's columns two apart are turned
+// (2 cos, 2 sin) from each other, and one of the two is at least sqrt 2 across, so their floors
+// differ. Every lane is blended with what the screen held; a lane on its left neighbour's pixel is
+// then blended again over that neighbour's result, and the stores go in lane order, so the later
+// column's write is the one kept, as one pixel at a time would leave it.
+// One step of blendRowFixedWide: columns c to c + 7, of which the first `done` are idle (lanes set
+// in idle), storing back what they read ahead of the lanes that blend.
+KAVORYN_AVX2 [[gnu::always_inline]] inline void wideStep(std::uint8_t* buffer, const FixedSprite& sprite,
+                                                         const FixedRow& row, const WideLanes& lanes,
+                                                         const float* rowTerms, const TermPlanes& rowPlanes, int c,
+                                                         int done, __m256i idle) {
+    const __m256i rightByOne = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6);
+    const __m256i at = fixedTargetsEight(sprite, row, lanes, c);
+    alignas(32) std::uint32_t t[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t), at);
+    // Off the screen (-1): one by one, in order.
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(at)) != 0) {
+        for (int k = done; k < 8; ++k)
+            if (t[k] != ~0u) blendWithTerms(buffer + std::size_t(t[k]) * 4, rowTerms + std::size_t(c + k) * 8);
+        return;
+    }
+    std::uint32_t s[8];
+    for (int k = 0; k < 8; ++k) std::memcpy(&s[k], buffer + std::size_t(t[k]) * 4, 4);
+    const __m256i before = _mm256_setr_epi32(int(s[0]), int(s[1]), int(s[2]), int(s[3]), int(s[4]), int(s[5]), int(s[6]), int(s[7]));
+    __m256i result = _mm256_blendv_epi8(blendEight(before, rowPlanes, c), before, idle);
+    // Lane k + 1 on lane k's pixel: its left neighbour's lanes moved up by one. An idle lane's
+    // result is what its pixel held, so the lane after it needs no second blend.
+    const __m256i left = _mm256_permutevar8x32_epi32(at, rightByOne);
+    const __m256i shared = _mm256_andnot_si256(_mm256_or_si256(idle, _mm256_setr_epi32(-1, 0, 0, 0, 0, 0, 0, 0)),
+                                               _mm256_cmpeq_epi32(at, left));
+    if (!_mm256_testz_si256(shared, shared)) {
+        const __m256i underneath = _mm256_permutevar8x32_epi32(result, rightByOne);
+        const __m256i again = blendEight(_mm256_blendv_epi8(before, underneath, shared), rowPlanes, c);
+        result = _mm256_blendv_epi8(result, again, shared);
+    }
+    const __m128i low = _mm256_castsi256_si128(result), high = _mm256_extracti128_si256(result, 1);
+    const auto put = [buffer](std::uint32_t target, int pixel) { std::memcpy(buffer + std::size_t(target) * 4, &pixel, 4); };
+    put(t[0], _mm_cvtsi128_si32(low));
+    put(t[1], _mm_extract_epi32(low, 1));
+    put(t[2], _mm_extract_epi32(low, 2));
+    put(t[3], _mm_extract_epi32(low, 3));
+    put(t[4], _mm_cvtsi128_si32(high));
+    put(t[5], _mm_extract_epi32(high, 1));
+    put(t[6], _mm_extract_epi32(high, 2));
+    put(t[7], _mm_extract_epi32(high, 3));
+}
+
+KAVORYN_AVX2 void blendRowFixedWide(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from,
+                                    int to, const float* rowTerms, const TermPlanes& planes, long rowStart) {
+    if (to - from < 8) {
+        // The SSE2 code runs slowly while the upper halves are dirty, and GCC 12 leaves them so
+        // before a tail call.
+        _mm256_zeroupper();
+        blendRowFixed(buffer, sprite, row, from, to, rowTerms);
+        return;
+    }
+    const WideLanes lanes = wideLanes(sprite, row);
+    const TermPlanes rowPlanes{planes.blue + rowStart, planes.stride};
+    int c = from;
+    for (; c + 8 <= to; c += 8) wideStep(buffer, sprite, row, lanes, rowTerms, rowPlanes, c, 0, _mm256_setzero_si256());
+    // A short last step is taken as the row's last eight columns, the first of which were blended
+    // by the step before: those lanes are idle (so on a shared pixel the later column's write is
+    // still the one kept).
+    if (c < to) {
+        const int done = c + 8 - to;
+        wideStep(buffer, sprite, row, lanes, rowTerms, rowPlanes, to - 8, done,
+                 _mm256_cmpgt_epi32(_mm256_set1_epi32(done), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    }
+}
+#undef KAVORYN_AVX2
 #endif
 
 // Offsets from the box centre below this stay far inside the int range through floorToInt.
@@ -402,6 +561,16 @@ Draw::Draw(std::shared_ptr<GameState> startGame) : game(std::move(startGame)) {
 Draw::~Draw() = default;
 
 bool Draw::pixelWrites = true;
+bool Draw::narrowBlends = false;
+
+bool Draw::wideBlendsOn() {
+#ifdef __SSE2__
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && !narrowBlends;
+#else
+    return false;
+#endif
+}
 
 void Draw::setGame(std::shared_ptr<GameState> newGame) { game = std::move(newGame); }
 
@@ -662,12 +831,23 @@ static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "blendWithTerms and blendF
 
 const float* Draw::blendTermsOf(const std::uint8_t* pixels, long available) {
     BlendTerms* made = frameTerms.find(pixels);
-    if (made && made->available >= available) return made->versions.back().get();
+    if (made && made->available >= available) return made->versions.back().get() + 4;
     BlendTerms& kept = made ? *made : frameTerms.add(pixels);
-    // Left unset by new: every float is written below.
-    kept.versions.emplace_back(new float[std::size_t(available) * 8]);
+    // Left unset by new: every float is written below. A header of four floats holds the pixel
+    // count the planes after the terms are laid out by (see planesOf).
+    kept.versions.emplace_back(new float[std::size_t(available) * 12 + 4]);
     kept.available = available;
-    float* const terms = kept.versions.back().get();
+    float* const terms = kept.versions.back().get() + 4;
+    std::memcpy(terms - 4, &available, sizeof available);
+    float* const planes = terms + std::size_t(available) * 8;
+    for (long i = 0; i < available; ++i) {
+        const std::uint8_t* p = pixels + i * 4;
+        const float a = kAlpha.a[p[3]];
+        planes[i] = p[0] * a;
+        planes[available + i] = p[1] * a;
+        planes[2 * available + i] = p[2] * a;
+        planes[3 * available + i] = kAlpha.inverse[p[3]];
+    }
 #ifdef __SSE2__
     // Four products at once: the same single-precision product per channel, byte 3's cleared to 0.
     const __m128i zero = _mm_setzero_si128();
@@ -717,6 +897,10 @@ void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows
     const long firstRow = std::max(long(rows.top) - iy, 0L), firstColumn = ix < 0 ? -long(ix) : 0;
     const long rowLimit = std::min<long>(sprite.h, long(rows.bottom) - iy);
     const long columnLimit = std::min<long>(sprite.w, long(width) - ix);
+#ifdef __SSE2__
+    const bool wide = wideBlendsOn() && sprite.terms;
+    const TermPlanes planes = wide ? planesOf(sprite.terms) : TermPlanes{};
+#endif
     for (long r = firstRow; r < rowLimit; ++r) {
         const long rowStart = r * sprite.w;
         if (rowStart >= sprite.available) break;
@@ -730,6 +914,11 @@ void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows
         }
         std::uint8_t* target = screen + (std::size_t(ix + c) + std::size_t(iy + r) * width) * 4;
 #ifdef __SSE2__
+        if (wide) {
+            const int done = blendRunWide(target, planes, rowStart + c, int(columns - c));
+            c += done;
+            target += std::size_t(done) * 4;
+        }
         // Four neighbours at a time: see-through ones are written back unchanged (see blendFour).
         if (sprite.terms)
             for (; c + 4 <= columns; c += 4, target += 16) {
@@ -781,6 +970,8 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
         fixedColumns(cosineDx, sineDx, w, space.fixed.data());
         std::fill(space.fixed.begin() + 2 * w, space.fixed.begin() + 2 * stride, 0);
     }
+    const bool wide = wideBlendsOn() && sprite.terms;
+    const TermPlanes planes = wide ? planesOf(sprite.terms) : TermPlanes{};
     const FixedSprite fixedPlace = fixedSprite(space.fixed.data(), cosineDx, sineDx, {cx, cy, false, rows.top, rows.bottom, width});
 #endif
     const long long reach = turnedReach(w, h, cosine, sine);
@@ -848,7 +1039,9 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
         }
 #ifdef __SSE2__
         if (fixed && sprite.terms) {
-            blendRowFixed(buffer, fixedPlace, fixedRow(sineDy, cosineDy, rowInside), from, to, sprite.terms + rowStart * 8);
+            const FixedRow place = fixedRow(sineDy, cosineDy, rowInside);
+            if (wide) blendRowFixedWide(buffer, fixedPlace, place, from, to, sprite.terms + rowStart * 8, planes, rowStart);
+            else blendRowFixed(buffer, fixedPlace, place, from, to, sprite.terms + rowStart * 8);
             continue;
         }
 #endif

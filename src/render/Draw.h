@@ -87,9 +87,15 @@ public:
     // On by default. Menu frames still draw: their opaque blits set the alpha bytes that a
     // game frame's clear keeps.
     static bool pixelWrites;
+    // For tests and benchmarks: true makes the sprite blends take their SSE2 steps even where the
+    // processor has AVX2, so both ways can be held to the reference on one machine. The bytes are
+    // the same either way. False by default: AVX2 is used where the processor has it.
+    static bool narrowBlends;
 
 private:
     bool skipping() const { return skipDrawing || !pixelWrites; }
+    // Whether the blends take their AVX2 steps: the processor has them and narrowBlends is off.
+    static bool wideBlendsOn();
 
     friend class PushGridOracle; // the test that holds pushGrid to pushGridEveryPoint
 
@@ -115,8 +121,9 @@ private:
     };
     // Per source pixel of a recorded frame's sprite image: image x a for blue, green, red and 0,
     // then 1 - a four times; the very floats the blend multiplies out, taken once per image and
-    // frame instead of once per pixel drawn. Made on the game's thread while recording, read by
-    // the drawing threads, dropped when the frame is finished.
+    // frame instead of once per pixel drawn; after them the same by channel, for the AVX2 blends.
+    // Made on the game's thread while recording, read by the drawing threads, dropped when the
+    // frame is finished.
     const float* blendTermsOf(const std::uint8_t* pixels, long available);
     // Per row of a w x h sprite image, the first and one past the last column that is not see-through
     // (equal when none is): what a turned sprite's rows would otherwise scan for at every call.

@@ -94,7 +94,12 @@ TEST_F(TurnedSpriteRounding, AnglesOnTheRoundingBoundaryMatchTheLiteralReference
         SCOPED_TRACE("angle " + std::to_string(double(angle)));
         const std::vector<std::uint8_t> expected = screenAfter(angle, Way::Literal);
         ASSERT_GT(differingBytes(expected, background), 10000u) << "the sprites drew too little to tell";
-        EXPECT_EQ(differingBytes(expected, screenAfter(angle, Way::Recorded)), 0u) << "recorded frame";
+        for (bool narrow : {false, true}) {
+            Draw::narrowBlends = narrow; // the AVX2 blends where the processor has them, then SSE2's
+            EXPECT_EQ(differingBytes(expected, screenAfter(angle, Way::Recorded)), 0u)
+                << "recorded frame" << (narrow ? ", SSE2 blends" : "");
+        }
+        Draw::narrowBlends = false;
         EXPECT_EQ(differingBytes(expected, screenAfter(angle, Way::AtOnce)), 0u) << "drawn at once";
     }
 }
