@@ -9,6 +9,7 @@
 
 #include "render/GridPoint.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -176,8 +177,19 @@ private:
     std::vector<std::uint32_t> bandStart;     // band b's numbers are [bandStart[b], bandStart[b + 1])
     int drawingThreads = 0;                   // as asked by setDrawingThreads
     int drawingThreadCount() const;           // as asked, or one per processor
-    int bandRows = 1;                         // the frame's band height, set by beginFrame
-    int bandOf(int row) const { return row / bandRows; }
+    // Band b is rows [bandTops[b], bandTops[b + 1]), one band per drawing thread; set by
+    // beginFrame, kept through the frame, moved between frames by balanceBands.
+    std::vector<int> bandTops;
+    int bandOf(int row) const {
+        int b = 0;
+        const int last = int(bandTops.size()) - 2;
+        while (b < last && row >= bandTops[std::size_t(b) + 1]) ++b;
+        return b;
+    }
+    // Per band of the frame being written, seconds: writing it, and from the run's start to its end.
+    std::vector<double> bandBusy, bandEnd;
+    std::chrono::steady_clock::time_point runStart;
+    void balanceBands();
     std::unique_ptr<DrawWorkers> workers;     // made at the first finished frame that needs them
     // What a recorded frame works out once per image, by the address of the image's pixels: made on
     // the game's thread while recording, read by the drawing threads, dropped by clear when the

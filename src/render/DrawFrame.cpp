@@ -8,6 +8,8 @@
 #include "render/DrawWorkers.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -25,9 +27,13 @@ void Draw::beginFrame() {
     // One band per drawing thread: a turned sprite over two bands is worked out in both, so
     // fewer, taller bands do less work. Measured on two cores against 120-row bands: 1,024 turned
     // sprites 1.66 -> 1.38 us a sprite, the 2,000-enemy frame about 10 % faster; two bands of
-    // 360 rows (1.8 MB) still fit each core's second-level cache here.
-    const int threads = drawingThreadCount();
-    bandRows = std::max((height + threads - 1) / threads, 1);
+    // 360 rows (1.8 MB) still fit each core's second-level cache here. The first frame splits the
+    // screen evenly; later ones where the last frame's bands ended together (balanceBands).
+    const int threads = std::min(drawingThreadCount(), std::max(height, 1));
+    if (int(bandTops.size()) != threads + 1 || bandTops.back() != height) {
+        bandTops.resize(std::size_t(threads) + 1);
+        for (int b = 0; b <= threads; ++b) bandTops[std::size_t(b)] = int((long long)height * b / threads);
+    }
 }
 
 void Draw::discardFrame() {
@@ -73,7 +79,7 @@ void Draw::finishFrame() {
         return;
     }
     // Command numbers grouped by band, in call order within each: count, then place.
-    const int bands = (height + bandRows - 1) / bandRows;
+    const int bands = int(bandTops.size()) - 1;
     bandStart.assign(std::size_t(bands) + 1, 0);
     for (const DrawCommand& c : commands)
         for (int b = bandOf(c.top); b <= bandOf(c.bottom - 1); ++b) ++bandStart[std::size_t(b) + 1];
@@ -86,7 +92,11 @@ void Draw::finishFrame() {
     }
 
     if (!workers) workers = std::make_unique<DrawWorkers>(drawingThreadCount() - 1);
+    bandBusy.assign(std::size_t(bands), 0.0);
+    bandEnd.assign(std::size_t(bands), 0.0);
+    runStart = std::chrono::steady_clock::now();
     workers->run(bands, [](void* self, int band) { static_cast<Draw*>(self)->writeBand(band); }, this);
+    balanceBands();
     commands.clear();
     frameTerms.clear();
     frameSpans.clear();
@@ -100,7 +110,7 @@ void Draw::addGridSegment(int x, int y, int dx, int dy) {
 }
 
 void Draw::recordGrid(LineColour colour) {
-    const int bands = (height + bandRows - 1) / bandRows;
+    const int bands = int(bandTops.size()) - 1;
     // The bands a segment's pixels lie in; none when it is off the screen.
     const auto bandsOf = [&](const GridSegment& s, int& first, int& last) {
         if (s.dy == 0) {
@@ -141,9 +151,37 @@ void Draw::recordGrid(LineColour colour) {
 void Draw::writeBand(int band) {
     // Each thread its own products for spriteRotated.
     thread_local SpriteScratch threadScratch;
-    const Rows rows{band * bandRows, std::min((band + 1) * bandRows, height)};
+    const auto began = std::chrono::steady_clock::now();
+    const Rows rows{bandTops[std::size_t(band)], bandTops[std::size_t(band) + 1]};
     for (std::uint32_t k = bandStart[std::size_t(band)]; k < bandStart[std::size_t(band) + 1]; ++k)
         replay(commands[bandCommands[k]], rows, threadScratch);
+    const auto ended = std::chrono::steady_clock::now();
+    bandBusy[std::size_t(band)] = std::chrono::duration<double>(ended - began).count();
+    bandEnd[std::size_t(band)] = std::chrono::duration<double>(ended - runStart).count();
+}
+
+// The bands are shared out as the threads come for them, and a helper starts a little after the
+// caller (waking it takes tens of microseconds here) while the frame's sprites may crowd one part
+// of the screen: bands of equal height end at different times and the frame waits for the last.
+// Each boundary moves toward the band that ended later, by half the rows that band writes in the
+// time between the two ends, so next frame's bands (the scene changes little from frame to frame)
+// end closer together. Any split gives the same bytes: each band is still written in call order.
+void Draw::balanceBands() {
+    const int bands = int(bandTops.size()) - 1;
+    const int leastRows = std::max(height / (8 * bands), 1), mostStep = std::max(height / 16, 1);
+    for (int b = 0; b + 1 < bands; ++b) {
+        const std::size_t upper = std::size_t(b), lower = upper + 1;
+        const double late = bandEnd[upper] - bandEnd[lower]; // > 0: the upper band ended later
+        const std::size_t later = late > 0 ? upper : lower;
+        const int laterRows = bandTops[later + 1] - bandTops[later];
+        if (bandBusy[later] <= 0.0 || laterRows <= 0) continue;
+        const double rowsPerSecond = laterRows / bandBusy[later];
+        const int step = std::min(int(std::fabs(late) * rowsPerSecond / 2), mostStep);
+        int& boundary = bandTops[lower];
+        boundary += late > 0 ? -step : step;
+        boundary = std::max(boundary, bandTops[upper] + leastRows);
+        boundary = std::min(boundary, bandTops[lower + 1] - leastRows);
+    }
 }
 
 void Draw::replay(const DrawCommand& c, Rows rows, SpriteScratch& scratch) {

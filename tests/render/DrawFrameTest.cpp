@@ -157,6 +157,29 @@ TEST_F(DrawFrame, RecordedScenesMatchDrawingAtOnceOnAnyNumberOfThreads) {
     }
 }
 
+// The bands follow the work: frames crowded into the top rows move the split between two bands
+// up, and the scenes after them, written over the moved split, still match drawing at once.
+TEST_F(DrawFrame, ScenesAfterLopsidedFramesStillMatch) {
+    draw->setDrawingThreads(2);
+    for (int frame = 0; frame < 12; ++frame) {
+        draw->beginFrame();
+        draw->clear();
+        for (int i = 0; i < 600; ++i) draw->drawSprite(place(0, 1248), place(-16, 40), 32, 32, images[0], 0.7f, 0);
+        draw->finishFrame();
+    }
+    for (std::uint32_t sceneSeed : {17u, 40u}) {
+        SCOPED_TRACE("scene " + std::to_string(sceneSeed));
+        std::vector<bool> expectedAnswers, answers;
+        const std::vector<std::uint8_t> expected = screenAfter(sceneSeed, 0, expectedAnswers);
+        headless.screen = background;
+        draw->beginFrame();
+        answers = paint(sceneSeed);
+        draw->finishFrame();
+        EXPECT_EQ(differingBytes(expected, headless.screen), 0u);
+        EXPECT_EQ(answers, expectedAnswers);
+    }
+}
+
 // A frame recorded twice over: the second recording starts empty, and each frame is written once.
 TEST_F(DrawFrame, EachFrameWritesOnlyItsOwnCalls) {
     std::vector<bool> answers;
