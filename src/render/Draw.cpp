@@ -395,7 +395,7 @@ void blendRowFixed(std::uint8_t* buffer, const FixedSprite& sprite, const FixedR
 // planes' floats from pixel i on): per lane the same products, sum and truncation as
 // blendWithTerms, whose results never exceed 255, so its saturating packs change nothing and
 // shifts put the bytes back. Bytes 3 as they were.
-KAVORYN_AVX2 [[gnu::always_inline]] inline __m256i blendEight(__m256i screenPixels, const TermPlanes& planes, long i) {
+[[gnu::always_inline]] KAVORYN_AVX2 inline __m256i blendEight(__m256i screenPixels, const TermPlanes& planes, long i) {
     const float* const blue = planes.blue + i;
     const __m256i low = _mm256_set1_epi32(0xFF);
     const __m256 keep = _mm256_loadu_ps(blue + 3 * planes.stride);
@@ -426,7 +426,7 @@ struct WideLanes {
     __m256i rowSums, across, centre, low, high;
 };
 
-KAVORYN_AVX2 [[gnu::always_inline]] inline WideLanes wideLanes(const FixedSprite& s, const FixedRow& row) {
+[[gnu::always_inline]] KAVORYN_AVX2 inline WideLanes wideLanes(const FixedSprite& s, const FixedRow& row) {
     return {_mm256_broadcastsi128_si256(row.sums), _mm256_broadcastsi128_si256(s.across),
             _mm256_broadcastsi128_si256(s.centre), _mm256_broadcastsi128_si256(s.low),
             _mm256_broadcastsi128_si256(s.high)};
@@ -434,7 +434,7 @@ KAVORYN_AVX2 [[gnu::always_inline]] inline WideLanes wideLanes(const FixedSprite
 
 // fixedTargets for columns c to c + 7 in one pass. Within each 128-bit half the packs put the
 // columns in the order c, c + 1, c + 4, c + 5 | c + 2, c + 3, c + 6, c + 7, put back at the end.
-KAVORYN_AVX2 [[gnu::always_inline]] inline __m256i fixedTargetsEight(const FixedSprite& s, const FixedRow& row,
+[[gnu::always_inline]] KAVORYN_AVX2 inline __m256i fixedTargetsEight(const FixedSprite& s, const FixedRow& row,
                                                                     const WideLanes& lanes, int c) {
     const __m256i sumsLow = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.columns + 2 * c)), lanes.rowSums);
     const __m256i sumsHigh = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.columns + 2 * c + 8)), lanes.rowSums);
@@ -468,7 +468,7 @@ KAVORYN_AVX2 [[gnu::always_inline]] inline __m256i fixedTargetsEight(const Fixed
 // column's write is the one kept, as one pixel at a time would leave it.
 // One step of blendRowFixedWide: columns c to c + 7, of which the first `done` are idle (lanes set
 // in idle), storing back what they read ahead of the lanes that blend.
-KAVORYN_AVX2 [[gnu::always_inline]] inline void wideStep(std::uint8_t* buffer, const FixedSprite& sprite,
+[[gnu::always_inline]] KAVORYN_AVX2 inline void wideStep(std::uint8_t* buffer, const FixedSprite& sprite,
                                                          const FixedRow& row, const WideLanes& lanes,
                                                          const float* rowTerms, const TermPlanes& rowPlanes, int c,
                                                          int done, __m256i idle) {
