@@ -121,6 +121,36 @@ inline __m128i blendFour(__m128i screenPixels, const float* t) {
     return _mm_or_si128(_mm_and_si128(blended, colour), _mm_andnot_si128(colour, screenPixels));
 }
 
+// True where four target numbers are all on the screen (none is -1) and no two are one pixel.
+inline bool fourApartOnScreen(__m128i at) {
+    const __m128i shared = _mm_or_si128(_mm_cmpeq_epi32(at, _mm_shuffle_epi32(at, _MM_SHUFFLE(0, 3, 2, 1))),
+                                        _mm_cmpeq_epi32(at, _mm_shuffle_epi32(at, _MM_SHUFFLE(1, 0, 3, 2))));
+    return (_mm_movemask_ps(_mm_castsi128_ps(at)) | _mm_movemask_epi8(shared)) == 0;
+}
+
+// The screen pixels numbered at[0..3], four apart, read, blended by blendFour with the four pixels'
+// terms and written back.
+inline void blendFourAt(std::uint8_t* buffer, const std::uint32_t* at, const float* terms) {
+    std::uint8_t* const p0 = buffer + std::size_t(at[0]) * 4;
+    std::uint8_t* const p1 = buffer + std::size_t(at[1]) * 4;
+    std::uint8_t* const p2 = buffer + std::size_t(at[2]) * 4;
+    std::uint8_t* const p3 = buffer + std::size_t(at[3]) * 4;
+    std::uint32_t s0, s1, s2, s3;
+    std::memcpy(&s0, p0, 4);
+    std::memcpy(&s1, p1, 4);
+    std::memcpy(&s2, p2, 4);
+    std::memcpy(&s3, p3, 4);
+    const __m128i result = blendFour(_mm_setr_epi32(int(s0), int(s1), int(s2), int(s3)), terms);
+    const std::uint32_t r0 = std::uint32_t(_mm_cvtsi128_si32(result));
+    const std::uint32_t r1 = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(1, 1, 1, 1))));
+    const std::uint32_t r2 = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(2, 2, 2, 2))));
+    const std::uint32_t r3 = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(3, 3, 3, 3))));
+    std::memcpy(p0, &r0, 4);
+    std::memcpy(p1, &r1, 4);
+    std::memcpy(p2, &r2, 4);
+    std::memcpy(p3, &r3, 4);
+}
+
 // The pixels of one turned sprite row from column `from` on, four at a time where the four land on
 // the screen at four different pixels, else one by one; returns the first column it left undone
 // (fewer than four remain). Each lane is blendWithTerms: the same products, sums and truncations.
@@ -131,33 +161,15 @@ inline int blendFourAtATime(std::uint8_t* buffer, const int* targets, const floa
     int c = from;
     for (; c + 4 <= to; c += 4) {
         const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(targets + c));
-        const __m128i turnedOnce = _mm_shuffle_epi32(at, _MM_SHUFFLE(0, 3, 2, 1));
-        const __m128i turnedTwice = _mm_shuffle_epi32(at, _MM_SHUFFLE(1, 0, 3, 2));
-        const __m128i shared = _mm_or_si128(_mm_cmpeq_epi32(at, turnedOnce), _mm_cmpeq_epi32(at, turnedTwice));
         // Off the screen (-1) or two landing on one pixel: one by one, in order.
-        if (_mm_movemask_ps(_mm_castsi128_ps(at)) != 0 || _mm_movemask_epi8(shared) != 0) {
+        if (!fourApartOnScreen(at)) {
             for (int k = c; k < c + 4; ++k)
                 if (targets[k] >= 0) blendWithTerms(buffer + std::size_t(targets[k]) * 4, rowTerms + std::size_t(k) * 8);
             continue;
         }
-        std::uint8_t* const p0 = buffer + std::size_t(targets[c]) * 4;
-        std::uint8_t* const p1 = buffer + std::size_t(targets[c + 1]) * 4;
-        std::uint8_t* const p2 = buffer + std::size_t(targets[c + 2]) * 4;
-        std::uint8_t* const p3 = buffer + std::size_t(targets[c + 3]) * 4;
-        std::uint32_t s0, s1, s2, s3;
-        std::memcpy(&s0, p0, 4);
-        std::memcpy(&s1, p1, 4);
-        std::memcpy(&s2, p2, 4);
-        std::memcpy(&s3, p3, 4);
-        const __m128i result = blendFour(_mm_setr_epi32(int(s0), int(s1), int(s2), int(s3)), rowTerms + std::size_t(c) * 8);
-        const std::uint32_t r0 = std::uint32_t(_mm_cvtsi128_si32(result));
-        const std::uint32_t r1 = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(result, 4)));
-        const std::uint32_t r2 = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(result, 8)));
-        const std::uint32_t r3 = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(result, 12)));
-        std::memcpy(p0, &r0, 4);
-        std::memcpy(p1, &r1, 4);
-        std::memcpy(p2, &r2, 4);
-        std::memcpy(p3, &r3, 4);
+        alignas(16) std::uint32_t t[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(t), at);
+        blendFourAt(buffer, t, rowTerms + std::size_t(c) * 8);
     }
     return c;
 }
@@ -352,36 +364,17 @@ void blendRowFixed(std::uint8_t* buffer, const FixedSprite& sprite, const FixedR
                    const float* rowTerms) {
     for (int c = from; c < to; c += 4) {
         const __m128i at = fixedTargets(sprite, row, c);
-        const __m128i shared = _mm_or_si128(_mm_cmpeq_epi32(at, _mm_shuffle_epi32(at, _MM_SHUFFLE(0, 3, 2, 1))),
-                                            _mm_cmpeq_epi32(at, _mm_shuffle_epi32(at, _MM_SHUFFLE(1, 0, 3, 2))));
         // Unsigned: where they are used below none is -1, so the addresses need no sign extension.
         alignas(16) std::uint32_t t[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(t), at);
         // Off the screen (-1), two landing on one pixel, or a short last step: one by one, in order.
-        if (c + 4 > to || (_mm_movemask_ps(_mm_castsi128_ps(at)) | _mm_movemask_epi8(shared)) != 0) {
+        if (c + 4 > to || !fourApartOnScreen(at)) {
             const int lanes = std::min(4, to - c);
             for (int k = 0; k < lanes; ++k)
                 if (t[k] != ~0u) blendWithTerms(buffer + std::size_t(t[k]) * 4, rowTerms + std::size_t(c + k) * 8);
             continue;
         }
-        std::uint8_t* const p0 = buffer + std::size_t(t[0]) * 4;
-        std::uint8_t* const p1 = buffer + std::size_t(t[1]) * 4;
-        std::uint8_t* const p2 = buffer + std::size_t(t[2]) * 4;
-        std::uint8_t* const p3 = buffer + std::size_t(t[3]) * 4;
-        std::uint32_t s0, s1, s2, s3;
-        std::memcpy(&s0, p0, 4);
-        std::memcpy(&s1, p1, 4);
-        std::memcpy(&s2, p2, 4);
-        std::memcpy(&s3, p3, 4);
-        const __m128i result = blendFour(_mm_setr_epi32(int(s0), int(s1), int(s2), int(s3)), rowTerms + std::size_t(c) * 8);
-        const std::uint32_t r0 = std::uint32_t(_mm_cvtsi128_si32(result));
-        const std::uint32_t r1 = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(1, 1, 1, 1))));
-        const std::uint32_t r2 = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(2, 2, 2, 2))));
-        const std::uint32_t r3 = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(3, 3, 3, 3))));
-        std::memcpy(p0, &r0, 4);
-        std::memcpy(p1, &r1, 4);
-        std::memcpy(p2, &r2, 4);
-        std::memcpy(p3, &r3, 4);
+        blendFourAt(buffer, t, rowTerms + std::size_t(c) * 8);
     }
 }
 
