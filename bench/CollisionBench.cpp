@@ -89,6 +89,14 @@ void collisionPass(ObjectList& objects) {
         for (auto& p : objects)
             if (o != p) o->collide(p);
 }
+// One frame's step of the pass: 16 ms, the ship at the screen centre as the target.
+ObjectPassStep passStep(std::shared_ptr<Draw> draw) {
+    ObjectPassStep step;
+    step.delta = 1.6f;
+    step.target = std::make_shared<Player>(640, 360);
+    step.draw = std::move(draw);
+    return step;
+}
 } // namespace
 
 KAVORYN_BENCH(collisionAllPairs, 200) {
@@ -107,11 +115,7 @@ KAVORYN_BENCH(collisionAllPairs, 200) {
 
 KAVORYN_BENCH(objectPassBothWays, 210) {
     auto draw = std::make_shared<Draw>(std::make_shared<PassGame>());
-    auto ship = std::make_shared<Player>(640, 360);
-    ObjectPassStep step;
-    step.delta = 1.6f;
-    step.target = ship;
-    step.draw = draw;
+    const ObjectPassStep step = passStep(draw);
     struct Size {
         int count, plainRuns, gridRuns;
     };
@@ -135,12 +139,7 @@ KAVORYN_BENCH(objectPassBothWays, 210) {
 
 // The grid pass alone over the 2000-object crowd, many times: the figure to watch when tuning it.
 KAVORYN_BENCH(objectPassGrid2000, 211) {
-    auto draw = std::make_shared<Draw>(std::make_shared<PassGame>());
-    auto ship = std::make_shared<Player>(640, 360);
-    ObjectPassStep step;
-    step.delta = 1.6f;
-    step.target = ship;
-    step.draw = draw;
+    const ObjectPassStep step = passStep(std::make_shared<Draw>(std::make_shared<PassGame>()));
     report.line("object pass, 2000 objects, collision grid",
                 medianPass(101, 2000, [&](ObjectList& o) { objectPassGrid(o, step); }));
 }
