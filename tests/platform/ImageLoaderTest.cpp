@@ -79,6 +79,15 @@ protected:
     static void writeAll(const std::string& path, const std::vector<char>& bytes) {
         std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     }
+    // The file is refused and the caller's pixels, width and height are left as they were.
+    static void expectRefused(const char* name) {
+        std::unique_ptr<std::uint8_t[]> pixels;
+        int w = -7, h = -9;
+        EXPECT_FALSE(loadPngFile(name, pixels, w, h));
+        EXPECT_EQ(pixels, nullptr);
+        EXPECT_EQ(w, -7);
+        EXPECT_EQ(h, -9);
+    }
 };
 
 TEST_F(ImageLoaderTest, PixelsComeBackAsBgraRowsFromTheTop) {
@@ -145,12 +154,7 @@ TEST_F(ImageLoaderTest, BadFilesAreRefusedAndLeaveTheOutputsAlone) {
     for (const char* name : {"missing.png", "empty.png", "truncated.png", "header-only.png", "text.png", "image.png", ".",
                              "cut-in-a-last-chunk.png", "no-end.png", "claims-too-much.png"}) {
         SCOPED_TRACE(name);
-        std::unique_ptr<std::uint8_t[]> pixels;
-        int w = -7, h = -9;
-        EXPECT_FALSE(loadPngFile(name, pixels, w, h));
-        EXPECT_EQ(pixels, nullptr);
-        EXPECT_EQ(w, -7);
-        EXPECT_EQ(h, -9);
+        expectRefused(name);
     }
 }
 
@@ -199,12 +203,7 @@ TEST_F(ImageLoaderTest, OversizedImagesAreRefusedBeforeAnyPixelMemoryIsTaken) {
     for (const char* name : {"wide.png", "tall.png", "forged-60000.png", "forged-20000.png", "forged-area.png"}) {
         SCOPED_TRACE(name);
         SdlAllocationWatch::largest = 0;
-        std::unique_ptr<std::uint8_t[]> pixels;
-        int w = -7, h = -9;
-        EXPECT_FALSE(loadPngFile(name, pixels, w, h));
-        EXPECT_EQ(pixels, nullptr);
-        EXPECT_EQ(w, -7);
-        EXPECT_EQ(h, -9);
+        expectRefused(name);
         EXPECT_LT(SdlAllocationWatch::largest.load(), std::size_t(1) << 20) << "bytes asked of SDL at once";
     }
     std::unique_ptr<std::uint8_t[]> pixels;
