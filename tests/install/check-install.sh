@@ -18,13 +18,7 @@ restore() {
     rm -rf "$work"
 }
 trap restore EXIT
-failures=0
-passes=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then passes=$((passes + 1)); else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 for tool in desktop-file-validate appstreamcli groff; do
     command -v "$tool" >/dev/null || { echo "check-install: $tool is missing (scripts/install-deps.sh --test)"; exit 1; }
 done
@@ -91,5 +85,4 @@ check "its per-user folder links the installed images" \
     test "$(readlink "$work/xdg/kavoryn/images")" = "$usr/share/kavoryn/images"
 check "the start folder stays empty" test -z "$(ls -A "$work/start")"
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]]
+finish_checks

@@ -6,13 +6,7 @@ set -uo pipefail
 build=$(realpath "${1:?usage: check-package.sh <build folder>}")
 work=$(mktemp -d /tmp/kavoryn-package-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then passes=$((passes + 1)); else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 (cd "$build" && cpack -G DEB -B "$work" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; echo "FAILED: cpack"; exit 1; }
 deb=$(ls "$work"/*.deb 2>/dev/null | head -1)
@@ -38,5 +32,4 @@ done
 check "Depends names a font for the texts" grep -q "fonts-wine" <<<"$depends"
 check "the package is called kavoryn" test "$(dpkg-deb -f "$deb" Package)" = kavoryn
 
-echo "$passes passed, $failures failed"
-[[ $failures -eq 0 ]]
+finish_checks
