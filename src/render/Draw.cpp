@@ -378,26 +378,36 @@ void blendRowFixed(std::uint8_t* buffer, const FixedSprite& sprite, const FixedR
     }
 }
 
-// blendRowFixed eight columns a step, for processors with AVX2 (Draw::wideBlendsOn). Only the
+// blendRowFixed eight columns a step, for processors with AVX2 (Draw::blendSteps). Only the
 // instructions are wider: every lane takes the same single-precision products, sum and truncation
 // as blendWithTerms, and no fused multiply-add is asked for (the target is avx2 alone), so the
 // bytes are the same.
 #define KAVORYN_AVX2 __attribute__((target("avx2")))
 
+// The four planes of one source row from its first pixel on, each by its own pointer so a row's
+// steps keep them in registers.
+struct PlaneRow {
+    const float *blue, *green, *red, *keep;
+};
+inline PlaneRow planeRow(const TermPlanes& planes, long rowStart) {
+    const float* const blue = planes.blue + rowStart;
+    return {blue, blue + planes.stride, blue + 2 * planes.stride, blue + 3 * planes.stride};
+}
+
 // Eight screen pixels blended with eight neighbouring source pixels' terms, channel by channel (the
 // planes' floats from pixel i on): per lane the same products, sum and truncation as
 // blendWithTerms, whose results never exceed 255, so its saturating packs change nothing and
 // shifts put the bytes back. Bytes 3 as they were.
-[[gnu::always_inline]] KAVORYN_AVX2 inline __m256i blendEight(__m256i screenPixels, const TermPlanes& planes, long i) {
-    const float* const blue = planes.blue + i;
+
+[[gnu::always_inline]] KAVORYN_AVX2 inline __m256i blendEight(__m256i screenPixels, const PlaneRow& planes, long i) {
     const __m256i low = _mm256_set1_epi32(0xFF);
-    const __m256 keep = _mm256_loadu_ps(blue + 3 * planes.stride);
+    const __m256 keep = _mm256_loadu_ps(planes.keep + i);
     const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(screenPixels, low));
     const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(screenPixels, 8), low));
     const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(screenPixels, 16), low));
-    const __m256i b2 = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(b, keep), _mm256_loadu_ps(blue)));
-    const __m256i g2 = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(g, keep), _mm256_loadu_ps(blue + planes.stride)));
-    const __m256i r2 = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(r, keep), _mm256_loadu_ps(blue + 2 * planes.stride)));
+    const __m256i b2 = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(b, keep), _mm256_loadu_ps(planes.blue + i)));
+    const __m256i g2 = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(g, keep), _mm256_loadu_ps(planes.green + i)));
+    const __m256i r2 = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(r, keep), _mm256_loadu_ps(planes.red + i)));
     const __m256i kept = _mm256_and_si256(screenPixels, _mm256_set1_epi32(int(0xFF000000u)));
     return _mm256_or_si256(_mm256_or_si256(b2, _mm256_slli_epi32(g2, 8)), _mm256_or_si256(_mm256_slli_epi32(r2, 16), kept));
 }
@@ -406,10 +416,11 @@ void blendRowFixed(std::uint8_t* buffer, const FixedSprite& sprite, const FixedR
 // `first` on (see-through ones are written back unchanged, as blendFour's are): an unturned
 // sprite's row. Returns how many pixels it blended, a multiple of eight up to count.
 KAVORYN_AVX2 int blendRunWide(std::uint8_t* target, const TermPlanes& planes, long first, int count) {
+    const PlaneRow run = planeRow(planes, first);
     int done = 0;
     for (; done + 8 <= count; done += 8, target += 32) {
         const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), blendEight(before, planes, first + done));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), blendEight(before, run, done));
     }
     return done;
 }
@@ -427,6 +438,8 @@ struct WideLanes {
 
 // fixedTargets for columns c to c + 7 in one pass. Within each 128-bit half the packs put the
 // columns in the order c, c + 1, c + 4, c + 5 | c + 2, c + 3, c + 6, c + 7, put back at the end.
+// Inside: row.inside, as a constant, so a row's steps carry no test of it.
+template <bool Inside>
 [[gnu::always_inline]] KAVORYN_AVX2 inline __m256i fixedTargetsEight(const FixedSprite& s, const FixedRow& row,
                                                                     const WideLanes& lanes, int c) {
     const __m256i sumsLow = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.columns + 2 * c)), lanes.rowSums);
@@ -446,7 +459,7 @@ struct WideLanes {
         pairs = _mm256_load_si256(reinterpret_cast<const __m256i*>(exact));
     }
     __m256i number = _mm256_add_epi32(lanes.centre, _mm256_madd_epi16(pairs, lanes.across));
-    if (!row.inside) {
+    if (!Inside) {
         const __m256i on = _mm256_and_si256(_mm256_cmpgt_epi16(pairs, lanes.low), _mm256_cmpgt_epi16(lanes.high, pairs));
         const __m256i all = _mm256_set1_epi32(-1);
         number = _mm256_or_si256(number, _mm256_andnot_si256(_mm256_cmpeq_epi32(on, all), all));
@@ -461,12 +474,13 @@ struct WideLanes {
 // column's write is the one kept, as one pixel at a time would leave it.
 // One step of blendRowFixedWide: columns c to c + 7, of which the first `done` are idle (lanes set
 // in idle), storing back what they read ahead of the lanes that blend.
+template <bool Inside>
 [[gnu::always_inline]] KAVORYN_AVX2 inline void wideStep(std::uint8_t* buffer, const FixedSprite& sprite,
                                                          const FixedRow& row, const WideLanes& lanes,
-                                                         const float* rowTerms, const TermPlanes& rowPlanes, int c,
+                                                         const float* rowTerms, const PlaneRow& rowPlanes, int c,
                                                          int done, __m256i idle) {
     const __m256i rightByOne = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6);
-    const __m256i at = fixedTargetsEight(sprite, row, lanes, c);
+    const __m256i at = fixedTargetsEight<Inside>(sprite, row, lanes, c);
     alignas(32) std::uint32_t t[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(t), at);
     // Off the screen (-1): one by one, in order.
@@ -501,6 +515,23 @@ struct WideLanes {
     put(t[7], _mm_extract_epi32(high, 3));
 }
 
+template <bool Inside>
+KAVORYN_AVX2 void wideRow(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from, int to,
+                          const float* rowTerms, const PlaneRow& rowPlanes) {
+    const WideLanes lanes = wideLanes(sprite, row);
+    int c = from;
+    for (; c + 8 <= to; c += 8)
+        wideStep<Inside>(buffer, sprite, row, lanes, rowTerms, rowPlanes, c, 0, _mm256_setzero_si256());
+    // A short last step is taken as the row's last eight columns, the first of which were blended
+    // by the step before: those lanes are idle (so on a shared pixel the later column's write is
+    // still the one kept).
+    if (c < to) {
+        const int done = c + 8 - to;
+        wideStep<Inside>(buffer, sprite, row, lanes, rowTerms, rowPlanes, to - 8, done,
+                         _mm256_cmpgt_epi32(_mm256_set1_epi32(done), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    }
+}
+
 KAVORYN_AVX2 void blendRowFixedWide(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from,
                                     int to, const float* rowTerms, const TermPlanes& planes, long rowStart) {
     if (to - from < 8) {
@@ -510,19 +541,64 @@ KAVORYN_AVX2 void blendRowFixedWide(std::uint8_t* buffer, const FixedSprite& spr
         blendRowFixed(buffer, sprite, row, from, to, rowTerms);
         return;
     }
-    const WideLanes lanes = wideLanes(sprite, row);
-    const TermPlanes rowPlanes{planes.blue + rowStart, planes.stride};
-    int c = from;
-    for (; c + 8 <= to; c += 8) wideStep(buffer, sprite, row, lanes, rowTerms, rowPlanes, c, 0, _mm256_setzero_si256());
-    // A short last step is taken as the row's last eight columns, the first of which were blended
-    // by the step before: those lanes are idle (so on a shared pixel the later column's write is
-    // still the one kept).
-    if (c < to) {
-        const int done = c + 8 - to;
-        wideStep(buffer, sprite, row, lanes, rowTerms, rowPlanes, to - 8, done,
-                 _mm256_cmpgt_epi32(_mm256_set1_epi32(done), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-    }
+    const PlaneRow rowPlanes = planeRow(planes, rowStart);
+    if (row.inside) wideRow<true>(buffer, sprite, row, from, to, rowTerms, rowPlanes);
+    else wideRow<false>(buffer, sprite, row, from, to, rowTerms, rowPlanes);
 }
+
+// blendRowFixedWide for processors with AVX-512 (F and VL): the same lanes and arithmetic, but the
+// eight screen pixels are read by one masked gather and written by one masked scatter, where the
+// AVX2 steps move them one by one through general registers (most of their instructions). A
+// scatter's writes to one pixel go in lane order, so where a column shares its left neighbour's
+// pixel the later column's write is still the one kept. Lanes off the screen or already done are
+// masked out, so rows over the screen's or a band's edge need no one-by-one way. Registers stay
+// 256 bits wide: no 512-bit work, which some processors meet with a lower clock.
+#define KAVORYN_AVX512 __attribute__((target("avx2,avx512f,avx512vl")))
+
+// One step: columns c to c + 7, those not in `active` left alone.
+template <bool Inside>
+[[gnu::always_inline]] KAVORYN_AVX512 inline void scatterStep(std::uint8_t* buffer, const FixedSprite& sprite,
+                                                              const FixedRow& row, const WideLanes& lanes,
+                                                              const PlaneRow& rowPlanes, int c, __mmask8 active) {
+    const __m256i at = fixedTargetsEight<Inside>(sprite, row, lanes, c);
+    if (!Inside) active = __mmask8(active & _mm256_cmpneq_epi32_mask(at, _mm256_set1_epi32(-1)));
+    const __m256i before = _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), active, at, buffer, 4);
+    __m256i result = blendEight(before, rowPlanes, c);
+    // Lane k + 1 on lane k's pixel, both active: blended again over its neighbour's result.
+    const __m256i rightByOne = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6);
+    const __mmask8 shared = _mm256_mask_cmpeq_epi32_mask(__mmask8(active & (active << 1)), at,
+                                                         _mm256_permutevar8x32_epi32(at, rightByOne));
+    if (shared != 0) {
+        const __m256i underneath = _mm256_permutevar8x32_epi32(result, rightByOne);
+        const __m256i again = blendEight(_mm256_mask_blend_epi32(shared, before, underneath), rowPlanes, c);
+        result = _mm256_mask_blend_epi32(shared, result, again);
+    }
+    _mm256_mask_i32scatter_epi32(buffer, active, at, result, 4);
+}
+
+template <bool Inside>
+KAVORYN_AVX512 void scatterRow(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from, int to,
+                               const PlaneRow& rowPlanes) {
+    const WideLanes lanes = wideLanes(sprite, row);
+    int c = from;
+    for (; c + 8 <= to; c += 8) scatterStep<Inside>(buffer, sprite, row, lanes, rowPlanes, c, 0xFF);
+    // A short last step is taken as the row's last eight columns, less those the step before did.
+    if (c < to) scatterStep<Inside>(buffer, sprite, row, lanes, rowPlanes, to - 8, __mmask8(0xFF << (c + 8 - to)));
+}
+
+KAVORYN_AVX512 void blendRowFixedScatter(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row,
+                                         int from, int to, const float* rowTerms, const TermPlanes& planes,
+                                         long rowStart) {
+    if (to - from < 8) {
+        _mm256_zeroupper(); // as in blendRowFixedWide
+        blendRowFixed(buffer, sprite, row, from, to, rowTerms);
+        return;
+    }
+    const PlaneRow rowPlanes = planeRow(planes, rowStart);
+    if (row.inside) scatterRow<true>(buffer, sprite, row, from, to, rowPlanes);
+    else scatterRow<false>(buffer, sprite, row, from, to, rowPlanes);
+}
+#undef KAVORYN_AVX512
 #undef KAVORYN_AVX2
 #endif
 
@@ -554,14 +630,16 @@ Draw::Draw(std::shared_ptr<GameState> startGame) : game(std::move(startGame)) {
 Draw::~Draw() = default;
 
 bool Draw::pixelWrites = true;
-bool Draw::narrowBlends = false;
+Draw::BlendSteps Draw::widestBlends = Draw::BlendSteps::Avx512;
 
-bool Draw::wideBlendsOn() {
+Draw::BlendSteps Draw::blendSteps() {
 #ifdef __SSE2__
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 && !narrowBlends;
+    static const BlendSteps processor = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
+                                            ? BlendSteps::Avx512
+                                            : __builtin_cpu_supports("avx2") ? BlendSteps::Avx2 : BlendSteps::Sse2;
+    return std::min(processor, widestBlends);
 #else
-    return false;
+    return BlendSteps::Sse2;
 #endif
 }
 
@@ -891,7 +969,7 @@ void Draw::spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows
     const long rowLimit = std::min<long>(sprite.h, long(rows.bottom) - iy);
     const long columnLimit = std::min<long>(sprite.w, long(width) - ix);
 #ifdef __SSE2__
-    const bool wide = wideBlendsOn() && sprite.terms;
+    const bool wide = blendSteps() >= BlendSteps::Avx2 && sprite.terms;
     const TermPlanes planes = wide ? planesOf(sprite.terms) : TermPlanes{};
 #endif
     for (long r = firstRow; r < rowLimit; ++r) {
@@ -963,8 +1041,8 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
         fixedColumns(cosineDx, sineDx, w, space.fixed.data());
         std::fill(space.fixed.begin() + 2 * w, space.fixed.begin() + 2 * stride, 0);
     }
-    const bool wide = wideBlendsOn() && sprite.terms;
-    const TermPlanes planes = wide ? planesOf(sprite.terms) : TermPlanes{};
+    const BlendSteps steps = sprite.terms ? blendSteps() : BlendSteps::Sse2;
+    const TermPlanes planes = steps >= BlendSteps::Avx2 ? planesOf(sprite.terms) : TermPlanes{};
     const FixedSprite fixedPlace = fixedSprite(space.fixed.data(), cosineDx, sineDx, {cx, cy, false, rows.top, rows.bottom, width});
 #endif
     const long long reach = turnedReach(w, h, cosine, sine);
@@ -1033,8 +1111,13 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
 #ifdef __SSE2__
         if (fixed && sprite.terms) {
             const FixedRow place = fixedRow(sineDy, cosineDy, rowInside);
-            if (wide) blendRowFixedWide(buffer, fixedPlace, place, from, to, sprite.terms + rowStart * 8, planes, rowStart);
-            else blendRowFixed(buffer, fixedPlace, place, from, to, sprite.terms + rowStart * 8);
+            const float* const rowTerms = sprite.terms + rowStart * 8;
+            if (steps == BlendSteps::Avx512)
+                blendRowFixedScatter(buffer, fixedPlace, place, from, to, rowTerms, planes, rowStart);
+            else if (steps == BlendSteps::Avx2)
+                blendRowFixedWide(buffer, fixedPlace, place, from, to, rowTerms, planes, rowStart);
+            else
+                blendRowFixed(buffer, fixedPlace, place, from, to, rowTerms);
             continue;
         }
 #endif

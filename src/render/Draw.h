@@ -88,15 +88,17 @@ public:
     // On by default. Menu frames still draw: their opaque blits set the alpha bytes that a
     // game frame's clear keeps.
     static bool pixelWrites;
-    // For tests and benchmarks: true makes the sprite blends take their SSE2 steps even where the
-    // processor has AVX2, so both ways can be held to the reference on one machine. The bytes are
-    // the same either way. False by default: AVX2 is used where the processor has it.
-    static bool narrowBlends;
+    // The sprite blends' steps: SSE2 four pixels at a time; AVX2 eight; AVX-512 eight with the
+    // turned sprites' screen pixels read and written by gather and scatter. The bytes are the same
+    // every way.
+    enum class BlendSteps : std::uint8_t { Sse2, Avx2, Avx512 };
+    // The widest steps the blends may take; they take the processor's widest up to this. For tests
+    // and benchmarks, so every way can be held to the reference on one machine. Avx512 by default.
+    static BlendSteps widestBlends;
 
 private:
     bool skipping() const { return skipDrawing || !pixelWrites; }
-    // Whether the blends take their AVX2 steps: the processor has them and narrowBlends is off.
-    static bool wideBlendsOn();
+    static BlendSteps blendSteps();
 
     friend class PushGridOracle; // the test that holds pushGrid to pushGridEveryPoint
 

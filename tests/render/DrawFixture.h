@@ -9,6 +9,13 @@
 #include <cstring>
 #include <memory>
 
+// Every way the sprite blends can go, widest first: a processor without a way takes the next it has.
+inline constexpr Draw::BlendSteps kEveryBlendWay[] = {Draw::BlendSteps::Avx512, Draw::BlendSteps::Avx2,
+                                                      Draw::BlendSteps::Sse2};
+inline const char* blendWayName(Draw::BlendSteps way) {
+    return way == Draw::BlendSteps::Avx512 ? "AVX-512" : way == Draw::BlendSteps::Avx2 ? "AVX2" : "SSE2";
+}
+
 class DrawFixture : public KitFixture {
 protected:
     void SetUp() override {
@@ -17,6 +24,7 @@ protected:
         draw = std::make_unique<Draw>(game);
     }
     void TearDown() override {
+        Draw::widestBlends = Draw::BlendSteps::Avx512; // a test that narrowed them may have stopped early
         draw.reset();
         KitFixture::TearDown();
     }

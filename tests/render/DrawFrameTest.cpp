@@ -139,18 +139,18 @@ TEST_F(DrawFrame, RecordedScenesMatchDrawingAtOnceOnAnyNumberOfThreads) {
         std::vector<bool> expectedAnswers, answers;
         const std::vector<std::uint8_t> expected = screenAfter(sceneSeed, 0, expectedAnswers);
         ASSERT_GT(differingBytes(expected, background), 100000u) << "the scene drew too little to tell";
-        // Recorded frames blend with AVX2 where the processor has it: the SSE2 steps are held to
-        // the same bytes too.
-        for (bool narrow : {false, true}) {
-            Draw::narrowBlends = narrow;
+        // Recorded frames blend with the widest steps the processor has: each narrower way is held
+        // to the same bytes too.
+        for (Draw::BlendSteps widest : kEveryBlendWay) {
+            Draw::widestBlends = widest;
             for (int threads : {1, 2, 3}) {
-                SCOPED_TRACE(std::to_string(threads) + " threads" + (narrow ? ", SSE2 blends" : ""));
+                SCOPED_TRACE(std::to_string(threads) + " threads, blends up to " + blendWayName(widest));
                 const std::vector<std::uint8_t> recorded = screenAfter(sceneSeed, threads, answers);
                 EXPECT_EQ(differingBytes(expected, recorded), 0u);
                 EXPECT_EQ(answers, expectedAnswers);
             }
         }
-        Draw::narrowBlends = false;
+        Draw::widestBlends = Draw::BlendSteps::Avx512;
         draw->literal = true;
         EXPECT_EQ(differingBytes(expected, screenAfter(sceneSeed, 0, answers)), 0u) << "the literal reference";
         draw->literal = false;
