@@ -98,6 +98,8 @@ struct TermPlanes {
     const float* blue;
     long stride; // floats from one channel's run to the next
 };
+// Floats kept after the planes, so eight lanes from any pixel of the last run stay in the array.
+constexpr std::size_t kPlanesPast = 8;
 inline TermPlanes planesOf(const float* terms) {
     long available;
     std::memcpy(&available, terms - 4, sizeof available);
@@ -356,6 +358,16 @@ void rowTargetsFixed(const FixedSprite& sprite, const FixedRow& row, int from, i
         _mm_storeu_si128(reinterpret_cast<__m128i*>(targets + c), fixedTargets(sprite, row, c));
 }
 
+// A turned sprite's box and angle: what makes a listed row's fixed-point sums.
+struct TurnedBox {
+    int w, h;
+    double cosine, sine;
+};
+inline FixedRow fixedRowOf(const TurnedBox& box, const TurnedRow& row) {
+    const int dy = row.r - box.h / 2;
+    return fixedRow(box.sine * dy, box.cosine * dy, row.inside);
+}
+
 // rowTargetsFixed and blendFourAtATime in one pass, the targets kept in a register: columns
 // [from, to) of one row blended, four a step (see-through ones leave their pixel as it was), the
 // last short step one by one. (Running that step on over the row's see-through end, where the
@@ -376,6 +388,15 @@ void blendRowFixed(std::uint8_t* buffer, const FixedSprite& sprite, const FixedR
         }
         blendFourAt(buffer, t, rowTerms + std::size_t(c) * 8);
     }
+}
+
+// A turned sprite's listed rows (from Draw::spriteRotated), each by blendRowFixed; terms are the
+// image's (Draw::blendTermsOf).
+void blendRowsFixed(std::uint8_t* buffer, const FixedSprite& sprite, const TurnedBox& box, const TurnedRow* rows,
+                    int count, const float* terms) {
+    for (int i = 0; i < count; ++i)
+        blendRowFixed(buffer, sprite, fixedRowOf(box, rows[i]), rows[i].from, rows[i].to,
+                      terms + long(rows[i].r) * box.w * 8);
 }
 
 // blendRowFixed eight columns a step, for processors with AVX2 (Draw::blendSteps). Only the
@@ -516,7 +537,7 @@ template <bool Inside>
 }
 
 template <bool Inside>
-KAVORYN_AVX2 void wideRow(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from, int to,
+KAVORYN_AVX2 inline void wideRow(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from, int to,
                           const float* rowTerms, const PlaneRow& rowPlanes) {
     const WideLanes lanes = wideLanes(sprite, row);
     int c = from;
@@ -532,21 +553,29 @@ KAVORYN_AVX2 void wideRow(std::uint8_t* buffer, const FixedSprite& sprite, const
     }
 }
 
-KAVORYN_AVX2 void blendRowFixedWide(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from,
-                                    int to, const float* rowTerms, const TermPlanes& planes, long rowStart) {
-    if (to - from < 8) {
-        // The SSE2 code runs slowly while the upper halves are dirty, and GCC 12 leaves them so
-        // before a tail call.
-        _mm256_zeroupper();
-        blendRowFixed(buffer, sprite, row, from, to, rowTerms);
-        return;
+// blendRowsFixed eight columns a step; rows under eight columns take blendRowFixed's steps.
+KAVORYN_AVX2 void blendRowsWide(std::uint8_t* buffer, const FixedSprite& sprite, const TurnedBox& box,
+                                const TurnedRow* rows, int count, const float* terms) {
+    const TermPlanes planes = planesOf(terms);
+    for (int i = 0; i < count; ++i) {
+        const TurnedRow& turned = rows[i];
+        const long rowStart = long(turned.r) * box.w;
+        const FixedRow row = fixedRowOf(box, turned);
+        const float* const rowTerms = terms + rowStart * 8;
+        if (turned.to - turned.from < 8) {
+            // The SSE2 code runs slowly while the upper halves are dirty, and GCC 12 leaves them so
+            // before a call into it.
+            _mm256_zeroupper();
+            blendRowFixed(buffer, sprite, row, turned.from, turned.to, rowTerms);
+        } else if (turned.inside) {
+            wideRow<true>(buffer, sprite, row, turned.from, turned.to, rowTerms, planeRow(planes, rowStart));
+        } else {
+            wideRow<false>(buffer, sprite, row, turned.from, turned.to, rowTerms, planeRow(planes, rowStart));
+        }
     }
-    const PlaneRow rowPlanes = planeRow(planes, rowStart);
-    if (row.inside) wideRow<true>(buffer, sprite, row, from, to, rowTerms, rowPlanes);
-    else wideRow<false>(buffer, sprite, row, from, to, rowTerms, rowPlanes);
 }
 
-// blendRowFixedWide for processors with AVX-512 (F and VL): the same lanes and arithmetic, but the
+// blendRowsWide for processors with AVX-512 (F and VL): the same lanes and arithmetic, but the
 // eight screen pixels are read by one masked gather and written by one masked scatter, where the
 // AVX2 steps move them one by one through general registers (most of their instructions). A
 // scatter's writes to one pixel go in lane order, so where a column shares its left neighbour's
@@ -577,26 +606,26 @@ template <bool Inside>
 }
 
 template <bool Inside>
-KAVORYN_AVX512 void scatterRow(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from, int to,
-                               const PlaneRow& rowPlanes) {
+[[gnu::always_inline]] KAVORYN_AVX512 inline void scatterRow(std::uint8_t* buffer, const FixedSprite& sprite,
+                                                             const FixedRow& row, int from, int to,
+                                                             const PlaneRow& rowPlanes) {
     const WideLanes lanes = wideLanes(sprite, row);
     int c = from;
     for (; c + 8 <= to; c += 8) scatterStep<Inside>(buffer, sprite, row, lanes, rowPlanes, c, 0xFF);
-    // A short last step is taken as the row's last eight columns, less those the step before did.
-    if (c < to) scatterStep<Inside>(buffer, sprite, row, lanes, rowPlanes, to - 8, __mmask8(0xFF << (c + 8 - to)));
+    // The last few columns in one step, its lanes past the row masked out: their reads stay inside
+    // the tables (eight columns past the box) and the planes (eight floats past the image).
+    if (c < to) scatterStep<Inside>(buffer, sprite, row, lanes, rowPlanes, c, __mmask8((1u << (to - c)) - 1));
 }
 
-KAVORYN_AVX512 void blendRowFixedScatter(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row,
-                                         int from, int to, const float* rowTerms, const TermPlanes& planes,
-                                         long rowStart) {
-    if (to - from < 8) {
-        _mm256_zeroupper(); // as in blendRowFixedWide
-        blendRowFixed(buffer, sprite, row, from, to, rowTerms);
-        return;
+KAVORYN_AVX512 void blendRowsScatter(std::uint8_t* buffer, const FixedSprite& sprite, const TurnedBox& box,
+                                     const TurnedRow* rows, int count, const TermPlanes& planes) {
+    for (int i = 0; i < count; ++i) {
+        const TurnedRow& turned = rows[i];
+        const FixedRow row = fixedRowOf(box, turned);
+        const PlaneRow rowPlanes = planeRow(planes, long(turned.r) * box.w);
+        if (turned.inside) scatterRow<true>(buffer, sprite, row, turned.from, turned.to, rowPlanes);
+        else scatterRow<false>(buffer, sprite, row, turned.from, turned.to, rowPlanes);
     }
-    const PlaneRow rowPlanes = planeRow(planes, rowStart);
-    if (row.inside) scatterRow<true>(buffer, sprite, row, from, to, rowPlanes);
-    else scatterRow<false>(buffer, sprite, row, from, to, rowPlanes);
 }
 #undef KAVORYN_AVX512
 #undef KAVORYN_AVX2
@@ -905,12 +934,14 @@ const float* Draw::blendTermsOf(const std::uint8_t* pixels, long available) {
     if (made && made->available >= available) return made->versions.back().get() + 4;
     BlendTerms& kept = made ? *made : frameTerms.add(pixels);
     // Left unset by new: every float is written below. A header of four floats holds the pixel
-    // count the planes after the terms are laid out by (see planesOf).
-    kept.versions.emplace_back(new float[std::size_t(available) * 12 + 4]);
+    // count the planes after the terms are laid out by (see planesOf); after the planes, zeros
+    // that a last step's masked-out lanes may read.
+    kept.versions.emplace_back(new float[std::size_t(available) * 12 + 4 + kPlanesPast]);
     kept.available = available;
     float* const terms = kept.versions.back().get() + 4;
     std::memcpy(terms - 4, &available, sizeof available);
     float* const planes = terms + std::size_t(available) * 8;
+    std::fill(planes + 4 * available, planes + 4 * available + kPlanesPast, 0.0f);
     for (long i = 0; i < available; ++i) {
         const std::uint8_t* p = pixels + i * 4;
         const float a = kAlpha.a[p[3]];
@@ -1019,8 +1050,8 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
                          SpriteScratch& space) {
     const int w = sprite.w, h = sprite.h;
     const int cx = ix + w / 2, cy = iy + h / 2;
-    // Each table runs 4 columns past the box: the fixed path works out whole steps of four.
-    const std::size_t stride = std::size_t(w) + 4;
+    // Each table runs 8 columns past the box: the fixed path works out whole steps of up to eight.
+    const std::size_t stride = std::size_t(w) + 8;
     if (space.terms.size() < stride * 2) space.terms.assign(stride * 2, 0.0);
     if (space.fixed.size() < stride * 2) space.fixed.assign(stride * 2, 0);
     if (space.targets.size() < stride) space.targets.resize(stride);
@@ -1041,13 +1072,15 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
         fixedColumns(cosineDx, sineDx, w, space.fixed.data());
         std::fill(space.fixed.begin() + 2 * w, space.fixed.begin() + 2 * stride, 0);
     }
-    const BlendSteps steps = sprite.terms ? blendSteps() : BlendSteps::Sse2;
-    const TermPlanes planes = steps >= BlendSteps::Avx2 ? planesOf(sprite.terms) : TermPlanes{};
     const FixedSprite fixedPlace = fixedSprite(space.fixed.data(), cosineDx, sineDx, {cx, cy, false, rows.top, rows.bottom, width});
+    const TurnedBox box{w, h, cosine, sine};
 #endif
     const long long reach = turnedReach(w, h, cosine, sine);
     const bool columnsInside = cx - reach >= 0 && cx + reach < width;
     const bool inside = columnsInside && cy - reach >= rows.top && cy + reach < rows.bottom;
+    // First which columns of which rows land in rows, then the blends: so each way of blending
+    // takes the sprite's rows in one call.
+    space.rows.clear();
     for (int r = 0; r < h; ++r) {
         const long rowStart = long(r) * w;
         if (rowStart >= sprite.available) break;
@@ -1108,26 +1141,32 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
             rowInside = std::min(x0, x1) >= 0 && std::max(x0, x1) < width && std::min(y0, y1) >= rows.top &&
                         std::max(y0, y1) < rows.bottom;
         }
+        if (from < to) space.rows.push_back({r, from, to, rowInside});
+    }
+    const TurnedRow* const turned = space.rows.data();
+    const int count = int(space.rows.size());
 #ifdef __SSE2__
-        if (fixed && sprite.terms) {
-            const FixedRow place = fixedRow(sineDy, cosineDy, rowInside);
-            const float* const rowTerms = sprite.terms + rowStart * 8;
-            if (steps == BlendSteps::Avx512)
-                blendRowFixedScatter(buffer, fixedPlace, place, from, to, rowTerms, planes, rowStart);
-            else if (steps == BlendSteps::Avx2)
-                blendRowFixedWide(buffer, fixedPlace, place, from, to, rowTerms, planes, rowStart);
-            else
-                blendRowFixed(buffer, fixedPlace, place, from, to, rowTerms);
-            continue;
-        }
+    if (fixed && sprite.terms) {
+        const BlendSteps steps = blendSteps();
+        if (steps == BlendSteps::Avx512) blendRowsScatter(buffer, fixedPlace, box, turned, count, planesOf(sprite.terms));
+        else if (steps == BlendSteps::Avx2) blendRowsWide(buffer, fixedPlace, box, turned, count, sprite.terms);
+        else blendRowsFixed(buffer, fixedPlace, box, turned, count, sprite.terms);
+        return;
+    }
 #endif
-        const RowPlace place{cx, cy, rowInside, rows.top, rows.bottom, width};
+    for (int i = 0; i < count; ++i) {
+        const int r = turned[i].r, from = turned[i].from, to = turned[i].to;
+        const long rowStart = long(r) * w;
+        const int dy = r - h / 2;
+        const double sineDy = sine * dy, cosineDy = cosine * dy;
+        const std::uint8_t* row = sprite.pixels + rowStart * 4;
 #ifdef __SSE2__
         if (fixed)
-            rowTargetsFixed(fixedPlace, fixedRow(sineDy, cosineDy, rowInside), from, to, targets);
+            rowTargetsFixed(fixedPlace, fixedRowOf(box, turned[i]), from, to, targets);
         else
 #endif
-            rowTargets(cosineDx, sineDx, sineDy, cosineDy, from, to, place, targets);
+            rowTargets(cosineDx, sineDx, sineDy, cosineDy, from, to, {cx, cy, turned[i].inside, rows.top, rows.bottom, width},
+                       targets);
         int c = from;
 #ifdef __SSE2__
         if (sprite.terms) c = blendFourAtATime(buffer, targets, sprite.terms + rowStart * 8, from, to);
