@@ -916,7 +916,7 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
 #ifdef __SSE2__
         if (command.kind != DrawCommand::Kind::RotatedEachPixel && !skipping()) {
             command.terms = blendTermsOf(source, available);
-            command.spans = rowSpansOf(source, available, w, h);
+            command.spans = rowSpansOf(source, available, w);
         }
 #endif
         record(command);
@@ -975,14 +975,16 @@ const float* Draw::blendTermsOf(const std::uint8_t* pixels, long available) {
     return terms;
 }
 
-const int* Draw::rowSpansOf(const std::uint8_t* pixels, long available, int w, int h) {
+const int* Draw::rowSpansOf(const std::uint8_t* pixels, long available, int w) {
     if (const RowSpans* made = frameSpans.find(pixels)) return made->w == w ? made->spans.data() : nullptr;
     RowSpans& kept = frameSpans.add(pixels);
     kept.w = w;
-    kept.spans.assign(std::size_t(h) * 2, 0);
-    for (int r = 0; r < h; ++r) {
-        const long rowStart = long(r) * w;
-        if (rowStart >= available) break;
+    // Every row the image has at this width, whatever the box's height: a later call may name the
+    // same pixels with a taller box.
+    const long rows = (available + w - 1) / w;
+    kept.spans.assign(std::size_t(rows) * 2, 0);
+    for (long r = 0; r < rows; ++r) {
+        const long rowStart = r * w;
         const int columns = available - rowStart < w ? static_cast<int>(available - rowStart) : w;
         const std::uint8_t* row = pixels + rowStart * 4;
         int from = 0, to = columns;

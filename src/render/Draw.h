@@ -128,7 +128,7 @@ private:
         long available;
         int w, h;
         const float* terms = nullptr; // blendTermsOf(pixels), when a recorded frame has them
-        const int* spans = nullptr;   // rowSpansOf(pixels, available, w, h), when a recorded frame has them
+        const int* spans = nullptr;   // rowSpansOf(pixels, available, w), when a recorded frame has them
     };
     // Per source pixel of a recorded frame's sprite image: image x a for blue, green, red and 0,
     // then 1 - a four times; the very floats the blend multiplies out, taken once per image and
@@ -136,11 +136,12 @@ private:
     // Made on the game's thread while recording, read by the drawing threads, dropped when the
     // frame is finished.
     const float* blendTermsOf(const std::uint8_t* pixels, long available);
-    // Per row of a w x h sprite image, the first and one past the last column that is not see-through
-    // (equal when none is): what a turned sprite's rows would otherwise scan for at every call.
-    // Null when the image was taken at another width this frame (the rows are scanned then).
-    // Made and dropped as blendTermsOf's terms are.
-    const int* rowSpansOf(const std::uint8_t* pixels, long available, int w, int h);
+    // Per row of a sprite image read w pixels a row (as many rows as the available pixels make),
+    // the first and one past the last column that is not see-through (equal when none is): what a
+    // sprite's rows would otherwise scan for at every call. Null when the image was taken at
+    // another width this frame (the rows are scanned then). Made and dropped as blendTermsOf's
+    // terms are.
+    const int* rowSpansOf(const std::uint8_t* pixels, long available, int w);
     // drawSprite's three ways, all giving the per-pixel formula's bytes: angle 0; turned, with
     // per-column and per-row products and an exact integer floor (in fixed point, with the
     // doubles' floor wherever a target sits near a pixel edge, for boxes whose width and height

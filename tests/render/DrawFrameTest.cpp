@@ -82,9 +82,9 @@ protected:
                 const bool cut = next(8) == 0;
                 const int image = cut ? framed : images[std::size_t(next(int(images.size())))];
                 const Asset& asset = *game->assets[std::size_t(image)];
-                // Now and then a box larger than the image, or a frame that was never cut.
+                // Now and then a box larger or shorter than the image, or a frame that was never cut.
                 const int w = cut ? 4 : asset.width + (next(6) == 0 ? next(9) : 0);
-                const int h = cut ? 4 : asset.height + (next(6) == 0 ? next(9) : 0);
+                const int h = cut ? 4 : asset.height + (next(6) == 0 ? next(9) : next(6) == 0 ? -next(asset.height) : 0);
                 const float angle = next(5) == 0 ? oddAngles[next(8)] : float(next(20000) - 10000) / 1000.0f;
                 draw->drawSprite(place(-350, 1300), place(-250, 740), w, h, image, angle, cut ? next(34) - 1 : 0);
             }
