@@ -1,5 +1,23 @@
 #include "render/DrawWorkers.h"
 
+#include <chrono>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace {
+// How long the caller of a run watches for the helpers' last tasks before it sleeps.
+constexpr std::chrono::microseconds kWatchBeforeSleep{100};
+
+// A spin-wait hint: lets the other hardware thread of the core run and saves power meanwhile.
+inline void pause() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+} // namespace
+
 DrawWorkers::DrawWorkers(int helperThreads) {
     for (int i = 0; i < helperThreads; ++i) helpers.emplace_back([this] { helperLoop(); });
 }
@@ -32,6 +50,12 @@ void DrawWorkers::run(int taskCount, Task newTask, void* newContext) {
     }
     wake.notify_all();
     workOn(runNumber);
+    // A helper's last task mostly ends within microseconds of the caller's (Draw balances its bands
+    // for that), while waking a thread that went to sleep takes tens of microseconds here: watch
+    // for a while before sleeping.
+    const auto watchUntil = std::chrono::steady_clock::now() + kWatchBeforeSleep;
+    while (done.load(std::memory_order_acquire) != taskCount && std::chrono::steady_clock::now() < watchUntil)
+        pause();
     std::unique_lock<std::mutex> lock(mutex);
     allDone.wait(lock, [&] { return done.load(std::memory_order_acquire) == taskCount; });
 }
