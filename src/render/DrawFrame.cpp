@@ -78,6 +78,9 @@ void Draw::finishFrame() {
         gridBandStart.clear();
         return;
     }
+    if (!workers) workers = std::make_unique<DrawWorkers>(drawingThreadCount() - 1);
+    // The helpers wake while the calls are sorted into bands.
+    workers->expectRun();
     // Command numbers grouped by band, in call order within each: count, then place.
     const int bands = int(bandTops.size()) - 1;
     bandStart.assign(std::size_t(bands) + 1, 0);
@@ -91,7 +94,6 @@ void Draw::finishFrame() {
         for (int b = bandOf(c.top); b <= bandOf(c.bottom - 1); ++b) bandCommands[next[std::size_t(b)]++] = i;
     }
 
-    if (!workers) workers = std::make_unique<DrawWorkers>(drawingThreadCount() - 1);
     bandBusy.assign(std::size_t(bands), 0.0);
     bandEnd.assign(std::size_t(bands), 0.0);
     runStart = std::chrono::steady_clock::now();

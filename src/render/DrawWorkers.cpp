@@ -9,6 +9,8 @@
 namespace {
 // How long the caller of a run watches for the helpers' last tasks before it sleeps.
 constexpr std::chrono::microseconds kWatchBeforeSleep{100};
+// How long a helper woken by expectRun watches for the run before it sleeps again.
+constexpr std::chrono::microseconds kWatchForRun{300};
 
 // A spin-wait hint: lets the other hardware thread of the core run and saves power meanwhile.
 inline void pause() {
@@ -80,14 +82,36 @@ void DrawWorkers::workOn(std::uint32_t runNumber) {
     }
 }
 
+void DrawWorkers::expectRun() {
+    if (helpers.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++expected;
+    }
+    wake.notify_all();
+}
+
 void DrawWorkers::helperLoop() {
-    std::uint32_t seen = 0;
+    std::uint32_t seen = 0, seenExpected = 0;
     for (;;) {
+        bool watch = false;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            wake.wait(lock, [&] { return stopping || published != seen; });
+            wake.wait(lock, [&] { return stopping || published != seen || expected != seenExpected; });
             if (stopping) return;
+            seenExpected = expected;
+            watch = published == seen;
             seen = published;
+        }
+        if (watch) {
+            // Told a run is coming: watch the ticket, where run publishes its number, for a while.
+            const auto watchUntil = std::chrono::steady_clock::now() + kWatchForRun;
+            std::uint32_t now = seen;
+            while ((now = std::uint32_t(ticket.load(std::memory_order_acquire) >> 32)) == seen &&
+                   std::chrono::steady_clock::now() < watchUntil)
+                pause();
+            if (now == seen) continue;
+            seen = now;
         }
         workOn(seen);
     }

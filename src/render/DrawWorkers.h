@@ -24,6 +24,10 @@ public:
     // Calls task(context, i) once for every i in [0, count), in any order and on any of the
     // threads, and returns when all have returned. Called from one thread at a time.
     void run(int count, Task task, void* context);
+    // Wakes the helpers ahead of the next run, so that their waking (tens of microseconds here)
+    // overlaps what the caller does before it; a helper woken so watches for the run for a while,
+    // then sleeps again. Called from the thread that calls run.
+    void expectRun();
     int helperCount() const { return int(helpers.size()); }
 
 private:
@@ -41,5 +45,6 @@ private:
     std::atomic<int> count{0};
     std::atomic<int> done{0};              // tasks of the current run finished
     std::uint32_t published = 0;           // latest run number; under mutex
+    std::uint32_t expected = 0;            // counts expectRun's calls; under mutex
     bool stopping = false;                 // under mutex
 };
