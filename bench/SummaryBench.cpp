@@ -53,11 +53,13 @@ std::vector<Placement> placements() {
 }
 
 // ns per sprite: a recorded frame of kSprites turned sprites, written as the game writes its frames.
+// 241 frames: about as long as SDL's 41 steps below take, so a short slow spell of the machine
+// moves neither median much.
 double oursPerSprite(const std::vector<Placement>& where) {
     auto game = std::make_shared<SpriteGame>();
     const int image = game->add(disc());
     Draw draw(game);
-    return medianOfSteps(41, [] {}, [&] {
+    return medianOfSteps(241, [] {}, [&] {
                draw.beginFrame();
                for (const Placement& p : where) draw.drawSprite(p.x, p.y, 32, 32, image, p.angle, 0);
                draw.finishFrame();
