@@ -358,16 +358,6 @@ void rowTargetsFixed(const FixedSprite& sprite, const FixedRow& row, int from, i
         _mm_storeu_si128(reinterpret_cast<__m128i*>(targets + c), fixedTargets(sprite, row, c));
 }
 
-// A turned sprite's box and angle: what makes a listed row's fixed-point sums.
-struct TurnedBox {
-    int w, h;
-    double cosine, sine;
-};
-inline FixedRow fixedRowOf(const TurnedBox& box, const TurnedRow& row) {
-    const int dy = row.r - box.h / 2;
-    return fixedRow(box.sine * dy, box.cosine * dy, row.inside);
-}
-
 // rowTargetsFixed and blendFourAtATime in one pass, the targets kept in a register: columns
 // [from, to) of one row blended, four a step (see-through ones leave their pixel as it was), the
 // last short step one by one. (Running that step on over the row's see-through end, where the
@@ -390,15 +380,6 @@ void blendRowFixed(std::uint8_t* buffer, const FixedSprite& sprite, const FixedR
     }
 }
 
-// A turned sprite's listed rows (from Draw::spriteRotated), each by blendRowFixed; terms are the
-// image's (Draw::blendTermsOf).
-void blendRowsFixed(std::uint8_t* buffer, const FixedSprite& sprite, const TurnedBox& box, const TurnedRow* rows,
-                    int count, const float* terms) {
-    for (int i = 0; i < count; ++i)
-        blendRowFixed(buffer, sprite, fixedRowOf(box, rows[i]), rows[i].from, rows[i].to,
-                      terms + long(rows[i].r) * box.w * 8);
-}
-
 // blendRowFixed eight columns a step, for processors with AVX2 (Draw::blendSteps). Only the
 // instructions are wider: every lane takes the same single-precision products, sum and truncation
 // as blendWithTerms, and no fused multiply-add is asked for (the target is avx2 alone), so the
@@ -419,7 +400,6 @@ inline PlaneRow planeRow(const TermPlanes& planes, long rowStart) {
 // planes' floats from pixel i on): per lane the same products, sum and truncation as
 // blendWithTerms, whose results never exceed 255, so its saturating packs change nothing and
 // shifts put the bytes back. Bytes 3 as they were.
-
 [[gnu::always_inline]] KAVORYN_AVX2 inline __m256i blendEight(__m256i screenPixels, const PlaneRow& planes, long i) {
     const __m256i low = _mm256_set1_epi32(0xFF);
     const __m256 keep = _mm256_loadu_ps(planes.keep + i);
@@ -537,8 +517,8 @@ template <bool Inside>
 }
 
 template <bool Inside>
-KAVORYN_AVX2 inline void wideRow(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from, int to,
-                          const float* rowTerms, const PlaneRow& rowPlanes) {
+KAVORYN_AVX2 inline void wideRow(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from,
+                                 int to, const float* rowTerms, const PlaneRow& rowPlanes) {
     const WideLanes lanes = wideLanes(sprite, row);
     int c = from;
     for (; c + 8 <= to; c += 8)
@@ -553,35 +533,27 @@ KAVORYN_AVX2 inline void wideRow(std::uint8_t* buffer, const FixedSprite& sprite
     }
 }
 
-// blendRowsFixed eight columns a step; rows under eight columns take blendRowFixed's steps.
-KAVORYN_AVX2 void blendRowsWide(std::uint8_t* buffer, const FixedSprite& sprite, const TurnedBox& box,
-                                const TurnedRow* rows, int count, const float* terms) {
-    const TermPlanes planes = planesOf(terms);
-    for (int i = 0; i < count; ++i) {
-        const TurnedRow& turned = rows[i];
-        const long rowStart = long(turned.r) * box.w;
-        const FixedRow row = fixedRowOf(box, turned);
-        const float* const rowTerms = terms + rowStart * 8;
-        if (turned.to - turned.from < 8) {
-            // The SSE2 code runs slowly while the upper halves are dirty, and GCC 12 leaves them so
-            // before a call into it.
-            _mm256_zeroupper();
-            blendRowFixed(buffer, sprite, row, turned.from, turned.to, rowTerms);
-        } else if (turned.inside) {
-            wideRow<true>(buffer, sprite, row, turned.from, turned.to, rowTerms, planeRow(planes, rowStart));
-        } else {
-            wideRow<false>(buffer, sprite, row, turned.from, turned.to, rowTerms, planeRow(planes, rowStart));
-        }
+KAVORYN_AVX2 void blendRowFixedWide(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from,
+                                    int to, const float* rowTerms, const TermPlanes& planes, long rowStart) {
+    if (to - from < 8) {
+        // The SSE2 code runs slowly while the upper halves are dirty, and GCC 12 leaves them so
+        // before a tail call.
+        _mm256_zeroupper();
+        blendRowFixed(buffer, sprite, row, from, to, rowTerms);
+        return;
     }
+    if (row.inside) wideRow<true>(buffer, sprite, row, from, to, rowTerms, planeRow(planes, rowStart));
+    else wideRow<false>(buffer, sprite, row, from, to, rowTerms, planeRow(planes, rowStart));
 }
 
-// blendRowsWide for processors with AVX-512 (F and VL): the same lanes and arithmetic, but the
+// blendRowFixedWide for processors with AVX-512 (F and VL): the same lanes and arithmetic, but the
 // eight screen pixels are read by one masked gather and written by one masked scatter, where the
 // AVX2 steps move them one by one through general registers (most of their instructions). A
 // scatter's writes to one pixel go in lane order, so where a column shares its left neighbour's
-// pixel the later column's write is still the one kept. Lanes off the screen or already done are
-// masked out, so rows over the screen's or a band's edge need no one-by-one way. Registers stay
-// 256 bits wide: no 512-bit work, which some processors meet with a lower clock.
+// pixel the later column's write is still the one kept. Lanes off the screen or past the row are
+// masked out, so rows over the screen's or a band's edge, short rows and a row's last few columns
+// need no one-by-one way. Registers stay 256 bits wide: no 512-bit work, which some processors
+// meet with a lower clock.
 #define KAVORYN_AVX512 __attribute__((target("avx2,avx512f,avx512vl")))
 
 // One step: columns c to c + 7, those not in `active` left alone.
@@ -617,15 +589,10 @@ template <bool Inside>
     if (c < to) scatterStep<Inside>(buffer, sprite, row, lanes, rowPlanes, c, __mmask8((1u << (to - c)) - 1));
 }
 
-KAVORYN_AVX512 void blendRowsScatter(std::uint8_t* buffer, const FixedSprite& sprite, const TurnedBox& box,
-                                     const TurnedRow* rows, int count, const TermPlanes& planes) {
-    for (int i = 0; i < count; ++i) {
-        const TurnedRow& turned = rows[i];
-        const FixedRow row = fixedRowOf(box, turned);
-        const PlaneRow rowPlanes = planeRow(planes, long(turned.r) * box.w);
-        if (turned.inside) scatterRow<true>(buffer, sprite, row, turned.from, turned.to, rowPlanes);
-        else scatterRow<false>(buffer, sprite, row, turned.from, turned.to, rowPlanes);
-    }
+KAVORYN_AVX512 void blendRowFixedScatter(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row,
+                                         int from, int to, const TermPlanes& planes, long rowStart) {
+    if (row.inside) scatterRow<true>(buffer, sprite, row, from, to, planeRow(planes, rowStart));
+    else scatterRow<false>(buffer, sprite, row, from, to, planeRow(planes, rowStart));
 }
 #undef KAVORYN_AVX512
 #undef KAVORYN_AVX2
@@ -1074,15 +1041,13 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
         fixedColumns(cosineDx, sineDx, w, space.fixed.data());
         std::fill(space.fixed.begin() + 2 * w, space.fixed.begin() + 2 * stride, 0);
     }
+    const BlendSteps steps = sprite.terms ? blendSteps() : BlendSteps::Sse2;
+    const TermPlanes planes = steps >= BlendSteps::Avx2 ? planesOf(sprite.terms) : TermPlanes{};
     const FixedSprite fixedPlace = fixedSprite(space.fixed.data(), cosineDx, sineDx, {cx, cy, false, rows.top, rows.bottom, width});
-    const TurnedBox box{w, h, cosine, sine};
 #endif
     const long long reach = turnedReach(w, h, cosine, sine);
     const bool columnsInside = cx - reach >= 0 && cx + reach < width;
     const bool inside = columnsInside && cy - reach >= rows.top && cy + reach < rows.bottom;
-    // First which columns of which rows land in rows, then the blends: so each way of blending
-    // takes the sprite's rows in one call.
-    space.rows.clear();
     for (int r = 0; r < h; ++r) {
         const long rowStart = long(r) * w;
         if (rowStart >= sprite.available) break;
@@ -1143,32 +1108,23 @@ void Draw::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosi
             rowInside = std::min(x0, x1) >= 0 && std::max(x0, x1) < width && std::min(y0, y1) >= rows.top &&
                         std::max(y0, y1) < rows.bottom;
         }
-        if (from < to) space.rows.push_back({r, from, to, rowInside});
-    }
-    const TurnedRow* const turned = space.rows.data();
-    const int count = int(space.rows.size());
 #ifdef __SSE2__
-    if (fixed && sprite.terms) {
-        const BlendSteps steps = blendSteps();
-        if (steps == BlendSteps::Avx512) blendRowsScatter(buffer, fixedPlace, box, turned, count, planesOf(sprite.terms));
-        else if (steps == BlendSteps::Avx2) blendRowsWide(buffer, fixedPlace, box, turned, count, sprite.terms);
-        else blendRowsFixed(buffer, fixedPlace, box, turned, count, sprite.terms);
-        return;
-    }
+        if (fixed && sprite.terms) {
+            const FixedRow place = fixedRow(sineDy, cosineDy, rowInside);
+            const float* const rowTerms = sprite.terms + rowStart * 8;
+            if (steps == BlendSteps::Avx512) blendRowFixedScatter(buffer, fixedPlace, place, from, to, planes, rowStart);
+            else if (steps == BlendSteps::Avx2) blendRowFixedWide(buffer, fixedPlace, place, from, to, rowTerms, planes, rowStart);
+            else blendRowFixed(buffer, fixedPlace, place, from, to, rowTerms);
+            continue;
+        }
 #endif
-    for (int i = 0; i < count; ++i) {
-        const int r = turned[i].r, from = turned[i].from, to = turned[i].to;
-        const long rowStart = long(r) * w;
-        const int dy = r - h / 2;
-        const double sineDy = sine * dy, cosineDy = cosine * dy;
-        const std::uint8_t* row = sprite.pixels + rowStart * 4;
+        const RowPlace place{cx, cy, rowInside, rows.top, rows.bottom, width};
 #ifdef __SSE2__
         if (fixed)
-            rowTargetsFixed(fixedPlace, fixedRowOf(box, turned[i]), from, to, targets);
+            rowTargetsFixed(fixedPlace, fixedRow(sineDy, cosineDy, rowInside), from, to, targets);
         else
 #endif
-            rowTargets(cosineDx, sineDx, sineDy, cosineDy, from, to, {cx, cy, turned[i].inside, rows.top, rows.bottom, width},
-                       targets);
+            rowTargets(cosineDx, sineDx, sineDy, cosineDy, from, to, place, targets);
         int c = from;
 #ifdef __SSE2__
         if (sprite.terms) c = blendFourAtATime(buffer, targets, sprite.terms + rowStart * 8, from, to);

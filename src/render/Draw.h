@@ -25,14 +25,6 @@ struct LineColour {
     std::uint8_t blue, green, red; // buffer order
 };
 
-// One source row of a turned sprite with pixels to write in the rows at hand: its number, the
-// run of columns [from, to) that lands in those rows, and whether every column of the run lands
-// on the screen and in them. Draw's working space.
-struct TurnedRow {
-    int r, from, to;
-    bool inside;
-};
-
 class Draw {
 public:
     explicit Draw(std::shared_ptr<GameState> game);
@@ -154,7 +146,6 @@ private:
         std::vector<double> terms;
         std::vector<int> fixed;
         std::vector<int> targets;
-        std::vector<TurnedRow> rows; // the call's rows to write, top to bottom
     };
     // Each writes only the pixels that fall in rows.
     void spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows);
