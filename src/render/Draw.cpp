@@ -327,6 +327,13 @@ FixedRow fixedRow(double sineDy, double cosineDy, bool inside) {
     return {_mm_setr_epi32(x, y, x, y), sineDy, cosineDy, inside};
 }
 
+// Column `column`'s target as (x, y) from the centre, worked out with the doubles: for a lane whose
+// fixed-point sum lies too near a pixel edge to trust.
+inline void exactOffset(const FixedSprite& s, const FixedRow& row, int column, std::int16_t* pair) {
+    pair[0] = std::int16_t(floorToInt(s.exactCosineDx[column] - row.sineDy + 0.5));
+    pair[1] = std::int16_t(floorToInt(s.exactSineDx[column] + row.cosineDy + 0.5));
+}
+
 // The pixel numbers of columns c to c + 3 (-1: off the screen or outside the rows), as rowTargets
 // gives them.
 [[gnu::always_inline]] inline __m128i fixedTargets(const FixedSprite& s, const FixedRow& row, int c) {
@@ -339,10 +346,7 @@ FixedRow fixedRow(double sineDy, double cosineDy, bool inside) {
                                       _mm_cmpeq_epi32(_mm_and_si128(sumsHigh, unsure), zero));
     if (_mm_movemask_epi8(near) != 0) {
         alignas(16) std::int16_t exact[8];
-        for (int k = 0; k < 4; ++k) {
-            exact[2 * k] = std::int16_t(floorToInt(s.exactCosineDx[c + k] - row.sineDy + 0.5));
-            exact[2 * k + 1] = std::int16_t(floorToInt(s.exactSineDx[c + k] + row.cosineDy + 0.5));
-        }
+        for (int k = 0; k < 4; ++k) exactOffset(s, row, c + k, exact + 2 * k);
         pairs = _mm_load_si128(reinterpret_cast<const __m128i*>(exact));
     }
     const __m128i number = _mm_add_epi32(s.centre, _mm_madd_epi16(pairs, s.across));
@@ -452,11 +456,7 @@ template <bool Inside>
     if (!_mm256_testz_si256(near, near)) {
         static constexpr int kPacked[8] = {0, 1, 4, 5, 2, 3, 6, 7};
         alignas(32) std::int16_t exact[16];
-        for (int k = 0; k < 8; ++k) {
-            const int column = c + kPacked[k];
-            exact[2 * k] = std::int16_t(floorToInt(s.exactCosineDx[column] - row.sineDy + 0.5));
-            exact[2 * k + 1] = std::int16_t(floorToInt(s.exactSineDx[column] + row.cosineDy + 0.5));
-        }
+        for (int k = 0; k < 8; ++k) exactOffset(s, row, c + kPacked[k], exact + 2 * k);
         pairs = _mm256_load_si256(reinterpret_cast<const __m256i*>(exact));
     }
     __m256i number = _mm256_add_epi32(lanes.centre, _mm256_madd_epi16(pairs, lanes.across));
