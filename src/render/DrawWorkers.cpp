@@ -18,6 +18,17 @@ inline void pause() {
     _mm_pause();
 #endif
 }
+
+// Spins, with the hint, until ready() holds or `limit` has passed; whether it held.
+template <class Ready>
+bool watchFor(std::chrono::microseconds limit, Ready ready) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        pause();
+    }
+    return true;
+}
 } // namespace
 
 DrawWorkers::DrawWorkers(int helperThreads) {
@@ -55,9 +66,7 @@ void DrawWorkers::run(int taskCount, Task newTask, void* newContext) {
     // A helper's last task mostly ends within microseconds of the caller's (Draw balances its bands
     // for that), while waking a thread that went to sleep takes tens of microseconds here: watch
     // for a while before sleeping.
-    const auto watchUntil = std::chrono::steady_clock::now() + kWatchBeforeSleep;
-    while (done.load(std::memory_order_acquire) != taskCount && std::chrono::steady_clock::now() < watchUntil)
-        pause();
+    watchFor(kWatchBeforeSleep, [&] { return done.load(std::memory_order_acquire) == taskCount; });
     std::unique_lock<std::mutex> lock(mutex);
     allDone.wait(lock, [&] { return done.load(std::memory_order_acquire) == taskCount; });
 }
@@ -105,12 +114,12 @@ void DrawWorkers::helperLoop() {
         }
         if (watch) {
             // Told a run is coming: watch the ticket, where run publishes its number, for a while.
-            const auto watchUntil = std::chrono::steady_clock::now() + kWatchForRun;
             std::uint32_t now = seen;
-            while ((now = std::uint32_t(ticket.load(std::memory_order_acquire) >> 32)) == seen &&
-                   std::chrono::steady_clock::now() < watchUntil)
-                pause();
-            if (now == seen) continue;
+            const auto newRun = [&] {
+                now = std::uint32_t(ticket.load(std::memory_order_acquire) >> 32);
+                return now != seen;
+            };
+            if (!watchFor(kWatchForRun, newRun)) continue;
             seen = now;
         }
         workOn(seen);
