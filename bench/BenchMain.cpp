@@ -1,6 +1,6 @@
 #include "Bench.h"
 
-#include "platform/HeadlessKit.h"
+#include "platform/kit/HeadlessKit.h"
 
 #include <algorithm>
 #include <cstdint>

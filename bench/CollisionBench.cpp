@@ -10,10 +10,10 @@
 #include "objects/EnemyOrange.h"
 #include "objects/EnemyPurple.h"
 #include "objects/Player.h"
-#include "platform/Random.h"
+#include "numeric/Random.h"
 #include "render/Asset.h"
 #include "render/Draw.h"
-#include "shell/ObjectPass.h"
+#include "objects/ObjectPass.h"
 #include "support/SpriteGame.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "support/SpriteGame.h"
 #include "objects/GameObject.h"
-#include "platform/Random.h"
+#include "numeric/Random.h"
 #include "render/Asset.h"
 #include "render/Draw.h"
 

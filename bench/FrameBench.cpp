@@ -4,7 +4,7 @@
 #include "Bench.h"
 #include "GameFrames.h"
 
-#include "platform/HeadlessKit.h"
+#include "platform/kit/HeadlessKit.h"
 #include "shell/World.h"
 
 #include <memory>

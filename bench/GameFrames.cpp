@@ -5,7 +5,7 @@
 #include "objects/EnemyOrange.h"
 #include "objects/EnemyPurple.h"
 #include "objects/Player.h"
-#include "platform/HeadlessKit.h"
+#include "platform/kit/HeadlessKit.h"
 #include "render/Draw.h"
 #include "shell/World.h"
 

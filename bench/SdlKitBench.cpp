@@ -3,9 +3,9 @@
 // the kit paces itself by sleeping; a figure near the 16.7 ms period would mean spinning.
 #include "Bench.h"
 
-#include "platform/SdlFonts.h"
-#include "platform/SdlKit.h"
-#include "platform/SdlTextCache.h"
+#include "platform/present/SdlFonts.h"
+#include "platform/sdl/SdlKit.h"
+#include "platform/present/SdlTextCache.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "Bench.h"
 #include "GameFrames.h"
 
-#include "platform/Random.h"
+#include "numeric/Random.h"
 #include "render/Draw.h"
 #include "support/SpriteGame.h"
 

@@ -1,6 +1,6 @@
 // libFuzzer target for the PNG loader: any bytes either load as an image within the size limits,
 // whose every pixel can be read, or are refused with the outputs untouched.
-#include "platform/ImageLoader.h"
+#include "platform/kit/ImageLoader.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

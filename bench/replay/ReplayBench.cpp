@@ -1,10 +1,10 @@
 // Replay figures: what recording costs a frame and whether it allocates, how big a long game's
 // replay is, and how long --verify takes on it against drawing every frame. Run from data/
 // (`make bench-replay`). Times are medians of a few runs; the machine may be busy.
-#include "platform/HeadlessKit.h"
-#include "platform/ReplayRecorder.h"
+#include "platform/kit/HeadlessKit.h"
+#include "replay/ReplayRecorder.h"
 #include "render/Draw.h"
-#include "shell/ReplayCommands.h"
+#include "program/ReplayCommands.h"
 #include "objects/GameObject.h"
 #include "objects/Player.h"
 #include "shell/World.h"

@@ -1,8 +1,8 @@
 #include "audio/SoundManager.h"
 
-#include "platform/AudioSound.h"
-#include "platform/AudioSystem.h"
-#include "platform/Kit.h"
+#include "platform/mixer/AudioSound.h"
+#include "platform/mixer/AudioSystem.h"
+#include "platform/kit/Kit.h"
 
 namespace {
 

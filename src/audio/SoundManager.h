@@ -3,7 +3,7 @@
 // Owned by World; every menu keeps a shared pointer to it.
 #pragma once
 
-#include "platform/AudioChannel.h"
+#include "platform/mixer/AudioChannel.h"
 
 #include <memory>
 #include <string>

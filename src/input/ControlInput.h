@@ -3,7 +3,7 @@
 // the records right after update().
 #pragma once
 
-#include "platform/Kit.h"
+#include "platform/kit/Kit.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "audio/SoundManager.h"
 #include "menus/MainMenu.h"
 #include "menus/SelectMenu.h"
-#include "platform/Kit.h"
+#include "platform/kit/Kit.h"
 #include "render/Draw.h"
 
 namespace {

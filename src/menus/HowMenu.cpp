@@ -1,7 +1,7 @@
 #include "menus/HowMenu.h"
 
 #include "menus/MainMenu.h"
-#include "platform/Kit.h"
+#include "platform/kit/Kit.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "menus/HowMenu.h"
 #include "menus/OptionsMenu.h"
 #include "menus/SelectMenu.h"
-#include "platform/Kit.h"
+#include "platform/kit/Kit.h"
 
 namespace {
 constexpr int kMenuMusic = 1; // "sounds/main_menu_music.ogg"

@@ -1,7 +1,7 @@
 #include "menus/MenuDrawing.h"
 
 #include "audio/SoundManager.h"
-#include "platform/Kit.h"
+#include "platform/kit/Kit.h"
 #include "render/Asset.h"
 #include "render/Draw.h"
 

@@ -1,7 +1,7 @@
 #include "modes/DeadlineGame.h"
 
 #include "objects/Player.h"
-#include "platform/Kit.h"
+#include "platform/kit/Kit.h"
 #include "render/Draw.h"
 
 namespace {

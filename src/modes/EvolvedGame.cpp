@@ -1,7 +1,7 @@
 #include "modes/EvolvedGame.h"
 
 #include "objects/Player.h"
-#include "platform/Kit.h"
+#include "platform/kit/Kit.h"
 #include "render/Draw.h"
 
 #include <cstdio>

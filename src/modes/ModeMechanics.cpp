@@ -1,7 +1,7 @@
 #include "modes/ModeMechanics.h"
 
 #include "objects/GameObject.h"
-#include "platform/Kit.h"
+#include "platform/kit/Kit.h"
 #include "render/Asset.h"
 #include "render/Draw.h"
 

@@ -1,6 +1,6 @@
 #include "modes/SpawnArea.h"
 
-#include "platform/Random.h"
+#include "numeric/Random.h"
 #include "render/Draw.h"
 
 SpawnArea SpawnArea::of(const Draw& draw) {

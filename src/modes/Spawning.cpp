@@ -4,7 +4,7 @@
 #include "objects/EnemyBlue.h"
 #include "objects/EnemyOrange.h"
 #include "objects/EnemyPurple.h"
-#include "platform/Random.h"
+#include "numeric/Random.h"
 
 SoundPlayer soundsOf(const std::shared_ptr<SoundManager>& soundManager) {
     // Holds its own reference, so the player stays valid for as long as the caller keeps it.

@@ -2,8 +2,8 @@
 
 #include "objects/Enemy.h"
 #include "objects/Player.h"
-#include "platform/Kit.h"
-#include "platform/Random.h"
+#include "platform/kit/Kit.h"
+#include "numeric/Random.h"
 #include "render/Draw.h"
 
 WavesGame::WavesGame() : startTime(static_cast<int>(kit().clock())) {}

@@ -1,6 +1,6 @@
 #include "objects/GameObject.h"
 
-#include "platform/Kit.h"
+#include "platform/kit/Kit.h"
 
 namespace {
 // Types that may overlap one of their own kind: bullets (1), minis (3) and oranges (6).

@@ -1,7 +1,7 @@
 #include "objects/ParticleEmitter.h"
 
 #include "objects/GameObject.h"
-#include "platform/Random.h"
+#include "numeric/Random.h"
 
 #include <cmath>
 

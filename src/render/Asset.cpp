@@ -1,6 +1,6 @@
 #include "render/Asset.h"
 
-#include "platform/Kit.h"
+#include "platform/kit/Kit.h"
 
 #include <cstring>
 

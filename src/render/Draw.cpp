@@ -4,7 +4,7 @@
 #include "render/DrawCommand.h"
 #include "render/DrawWorkers.h"
 #include "objects/Player.h"
-#include "platform/Kit.h"
+#include "platform/kit/Kit.h"
 #include "render/Asset.h"
 
 #include <algorithm>

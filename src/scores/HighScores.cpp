@@ -1,6 +1,6 @@
 #include "scores/HighScores.h"
 
-#include "platform/FileWrites.h"
+#include "platform/files/FileWrites.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "shell/Entry.h"
 
-#include "platform/Kit.h"
+#include "platform/kit/Kit.h"
 #include "shell/World.h"
 
 #include <memory>

@@ -11,11 +11,11 @@
 #include "objects/GameObject.h"
 #include "objects/ParticleEmitter.h"
 #include "objects/Player.h"
-#include "platform/Kit.h"
-#include "platform/Random.h"
+#include "platform/kit/Kit.h"
+#include "numeric/Random.h"
 #include "render/Draw.h"
 #include "scores/HighScores.h"
-#include "shell/ObjectPass.h"
+#include "objects/ObjectPass.h"
 
 #include <cmath>
 #include <cstring>

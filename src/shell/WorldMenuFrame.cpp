@@ -4,7 +4,7 @@
 
 #include "input/ControlInput.h"
 #include "menus/MenuState.h"
-#include "platform/Kit.h"
+#include "platform/kit/Kit.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The committed art under data/images, read through the game's own PNG loader: every file the game
 // loads is there, at the size the game reads out of it, with alpha where it is blended, and
 // pointing the way the game turns it.
-#include "platform/ImageLoader.h"
+#include "platform/kit/ImageLoader.h"
 
 #include <gtest/gtest.h>
 

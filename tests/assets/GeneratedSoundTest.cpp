@@ -3,8 +3,8 @@
 // use allows, and each music loop's end runs into its start without a jump.
 #include "support/KitFixture.h"
 
-#include "platform/AudioSound.h"
-#include "platform/AudioSystem.h"
+#include "platform/mixer/AudioSound.h"
+#include "platform/mixer/AudioSystem.h"
 
 #include <SDL_mixer.h>
 

@@ -4,7 +4,7 @@
 #include "support/KitFixture.h"
 
 #include "audio/SoundManager.h"
-#include "platform/AudioSound.h"
+#include "platform/mixer/AudioSound.h"
 
 #include <stdexcept>
 

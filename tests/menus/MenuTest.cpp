@@ -8,7 +8,7 @@
 #include "menus/OptionsMenu.h"
 #include "menus/PauseMenu.h"
 #include "menus/SelectMenu.h"
-#include "platform/AudioChannel.h"
+#include "platform/mixer/AudioChannel.h"
 #include "render/Draw.h"
 #include "support/KitFixture.h"
 

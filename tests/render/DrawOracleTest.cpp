@@ -4,7 +4,7 @@
 // segments without stepping. Each must give the same screen bytes as its plain version.
 #include "render/DrawFixture.h"
 
-#include "platform/Random.h"
+#include "numeric/Random.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // every test run, so any change in what the game does or draws shows at once. After an intended
 // change, re-record them with `make golden-replays` (KAVORYN_RECORD_GOLDEN=1 runs the Record
 // test, which writes them) and commit the new files.
-#include "platform/ReplayFile.h"
-#include "shell/ReplayCommands.h"
+#include "replay/ReplayFile.h"
+#include "program/ReplayCommands.h"
 #include "support/KitFixture.h"
 #include "support/ScriptedSession.h"
 

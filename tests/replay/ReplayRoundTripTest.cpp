@@ -1,9 +1,9 @@
 // The recorder and the player at the kit's level: whatever sequence of answers the real kit gave,
 // the player hands the game back the same, call for call, and a replay cut at any point holds
 // exactly the calls up to it.
-#include "platform/HeadlessKit.h"
-#include "platform/ReplayPlayer.h"
-#include "platform/ReplayRecorder.h"
+#include "platform/kit/HeadlessKit.h"
+#include "replay/ReplayPlayer.h"
+#include "replay/ReplayRecorder.h"
 
 #include <gtest/gtest.h>
 

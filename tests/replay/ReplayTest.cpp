@@ -1,10 +1,10 @@
 // Whole recorded sessions: played by a scripted player through the real menus with the recorder
 // and keeper running as in the game, then verified and played back.
-#include "platform/ReplayFile.h"
-#include "platform/ReplayKeeper.h"
-#include "platform/ReplayPlayer.h"
+#include "replay/ReplayFile.h"
+#include "replay/ReplayKeeper.h"
+#include "replay/ReplayPlayer.h"
 #include "render/Draw.h"
-#include "shell/ReplayCommands.h"
+#include "program/ReplayCommands.h"
 #include "support/KitFixture.h"
 #include "support/ScriptedSession.h"
 

@@ -7,7 +7,7 @@
 
 #include "objects/GameObject.h"
 #include "objects/Player.h"
-#include "platform/Random.h"
+#include "numeric/Random.h"
 #include "render/Draw.h"
 
 #include <cstring>

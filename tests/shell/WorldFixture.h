@@ -4,7 +4,7 @@
 
 #include "audio/SoundManager.h"
 #include "menus/MenuState.h"
-#include "platform/AudioChannel.h"
+#include "platform/mixer/AudioChannel.h"
 #include "shell/World.h"
 #include "support/KitFixture.h"
 

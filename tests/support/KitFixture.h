@@ -4,8 +4,8 @@
 // sequence afterwards, so tests stay independent.
 #pragma once
 
-#include "platform/HeadlessKit.h"
-#include "platform/Random.h"
+#include "platform/kit/HeadlessKit.h"
+#include "numeric/Random.h"
 
 #include <gtest/gtest.h>
 

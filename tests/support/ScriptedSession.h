@@ -4,12 +4,12 @@
 // replays. The frame steps alternate 16 and 17 ms like a 60 Hz display.
 #pragma once
 
-#include "platform/HeadlessKit.h"
-#include "platform/ReplayBytes.h"
-#include "platform/ReplayKeeper.h"
-#include "platform/ReplayRecorder.h"
+#include "platform/kit/HeadlessKit.h"
+#include "replay/ReplayBytes.h"
+#include "replay/ReplayKeeper.h"
+#include "replay/ReplayRecorder.h"
 #include "shell/Entry.h"
-#include "shell/GameWatch.h"
+#include "replay/GameWatch.h"
 
 #include <cmath>
 #include <cstring>

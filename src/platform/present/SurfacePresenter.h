@@ -1,0 +1,36 @@
+// SurfacePresenter: presents without OpenGL, through SDL's window surface (shared-memory images
+// under X11). Scales and letterboxes the buffer itself and blends the texts itself, into the
+// window surface or, when scaling, into a copy of the buffer first: the game's buffer is only
+// read. The path for machines whose only OpenGL is a software rasteriser, or that have none.
+// Owned by SdlKit; the window surface belongs to the window.
+#pragma once
+
+#include "platform/present/Presenter.h"
+
+#include <memory>
+
+class SurfacePresenter : public Presenter {
+public:
+    // Null (with the reason on standard error) when the window has no surface to draw into.
+    static std::unique_ptr<SurfacePresenter> create(SDL_Window* window, int bufferWidth, int bufferHeight);
+    ~SurfacePresenter() override = default;
+
+    const char* name() const override { return "software"; }
+    bool present(const std::uint8_t* buffer, const std::vector<Text>& texts) override;
+    void outputSize(int& width, int& height) const override;
+    bool readBack(std::vector<std::uint32_t>& pixels, int& width, int& height) override;
+
+    // Nearest-pixel enlargement of a 32-bit picture, each output pixel taking the source pixel
+    // under its centre (as a GPU samples). dst points at the target rectangle's first pixel.
+    static void scaleNearest(const std::uint32_t* src, int srcWidth, int srcHeight, int srcPitchPixels,
+                             std::uint32_t* dst, int dstWidth, int dstHeight, int dstPitchPixels);
+
+private:
+    SurfacePresenter(SDL_Window* window, int bufferWidth, int bufferHeight)
+        : Presenter(window, bufferWidth, bufferHeight) {}
+    static void blendTexts(SDL_Surface* target, int originX, int originY, const SDL_Rect& clip,
+                           const std::vector<Text>& texts);
+    void clearBars(SDL_Surface* target, const Letterbox& box);
+
+    std::vector<std::uint8_t> composed; // buffer plus texts, when the picture is scaled
+};

@@ -1,0 +1,111 @@
+// SdlKit: the real kit on SDL2, SDL2_image and SDL2_ttf. One window that shows the game's
+// 1280 x 720 buffer letterboxed at any window size, through the presenter PresentPath picks for
+// the machine; texts drawn in a frame are laid over it when the frame is presented. The window
+// opens hidden and appears with the first finished frame; F11 and Alt+Enter toggle fullscreen.
+// Owned by main (one at a time per process); the clock stands still while a message box is open
+// or the window is minimised or unfocused.
+#pragma once
+
+#include "platform/present/FullscreenToggle.h"
+#include "platform/kit/Kit.h"
+#include "platform/present/Presenter.h"
+#include "platform/sdl/SdlController.h"
+#include "platform/sdl/SdlFramePacer.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+class SdlFonts;
+class SdlTextCache;
+
+class SdlKit : public Kit {
+public:
+    SdlKit();
+    ~SdlKit() override;
+    SdlKit(const SdlKit&) = delete;
+    SdlKit& operator=(const SdlKit&) = delete;
+
+    bool openScreen(int& width, int& height) override;
+    std::uint8_t* screenBuffer() override { return screen.empty() ? nullptr : screen.data(); }
+    bool update() override;
+    void close() override { closed = true; }
+    std::uint32_t clock() override;
+    bool loadImage(const std::string& path, std::unique_ptr<std::uint8_t[]>& pixels, int& width,
+                   int& height) override;
+    void setFont(const std::string& face, int height, int weight) override;
+    void drawText(int x, int y, std::uint32_t argb, const std::string& text) override;
+    void keyboardState(std::uint8_t keys[kKeyCount]) override;
+    void mouseState(MouseState& mouse) override;
+    bool controllerState(int index, ControllerState& pad) override;
+    MessageAnswer messageBox(const std::string& text, const std::string& title, MessageButtons buttons) override;
+
+    // --- for tests and tools ---
+    // Whether frames are paced by sleeping rather than by vsync.
+    bool pacingItself() const { return pacer.pacingItself(); }
+    SDL_Window* sdlWindow() const { return window; }           // null before openScreen
+    Presenter* activePresenter() const { return presenter.get(); } // null before openScreen
+    // Shows a box, returning 0 and the pressed button's id, or -1 when it cannot be shown.
+    // SDL's message box by default (refusing under the dummy and offscreen drivers); a test can
+    // put a stand-in here.
+    using BoxShower = int (*)(const SDL_MessageBoxData* data, int* pressed);
+    BoxShower showBox;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct PendingText {
+        int x, y;               // buffer pixels, top-left of the cell
+        std::uint32_t argb;
+        std::string text;
+        std::string face;
+        int height;             // cell height in pixels
+        bool bold;
+    };
+
+    bool initSdl();
+    SDL_Window* makeWindow(int width, int height);
+    bool createWindow(int width, int height);
+    void present();
+    void collectTexts(std::vector<Presenter::Text>& texts);
+    void reportFirstFrame(); // for start-up measurements: KAVORYN_STARTUP_TRACE set
+    void handleEvent(const SDL_Event& event);
+    void waitWhileInactive();
+    bool inactive() const { return minimised || focusLost; }
+    bool showSdlBox(const std::string& text, const std::string& title, MessageButtons buttons, MessageAnswer& answer);
+
+    std::uint32_t initialised = 0;           // SDL subsystems this kit started (and must quit)
+    bool ttfStarted = false, imgStarted = false;
+    SDL_Window* window = nullptr;            // owned
+    std::unique_ptr<Presenter> presenter;    // made with the window
+    std::vector<std::uint8_t> screen;        // B,G,R,A pixels the game draws into
+    int screenWidth = 0, screenHeight = 0;
+    long updates = 0;                        // update() calls since the screen opened
+    bool windowShown = false;                // shown at the first present of a finished frame
+
+    bool closed = false;                     // close() was called
+    bool quitRequested = false;              // window closed, SDL_QUIT or SIGTERM
+    bool minimised = false, focusLost = false;
+
+    Clock::time_point started;               // the clock's zero
+    Clock::duration stopped{};               // time spent in message boxes and inactive waits
+
+    SdlFramePacer pacer;
+
+    std::unique_ptr<SdlFonts> fonts;         // created with TTF, at openScreen
+    std::unique_ptr<SdlTextCache> textCache;
+    std::vector<PendingText> pendingTexts;   // drawn since the last present
+    std::string fontFace = "Tahoma";
+    int fontHeight = 16, fontWeight = 400;
+
+    std::array<std::uint8_t, SDL_NUM_SCANCODES> virtualKeys{}; // scancode -> virtual-key code
+    std::uint8_t tappedKeys[kKeyCount] = {}; // pressed since the last keyboardState()
+    std::uint32_t tappedButtons = 0;         // SDL_BUTTON masks pressed since the last mouseState()
+    int wheel = 0;                           // wheel steps, summed since the start
+
+    SdlController controller;
+    FullscreenToggle fullscreen;
+};

@@ -1,0 +1,27 @@
+// The three ways main runs the game: played (every game recorded, ReplayRecorder and
+// ReplayKeeper), a replay watched in the window, and a replay verified headless. Each installs
+// its kit, runs the entry function and uninstalls it; the game itself is the same in all three.
+#pragma once
+
+#include "replay/ReplayFile.h"
+
+#include <string>
+
+// The game on the given kit (the real one, as main wraps it), recording to lastGame.kvr and the
+// modes' best files in the working folder.
+class Kit;
+void playRecorded(Kit& real);
+
+// Shows the recorded game at its real speed with its sound; the frames before it are run unseen.
+// 0 when shown (Escape or closing the window end it early), 2 when the file cannot be used.
+int watchReplay(const std::string& path);
+
+struct VerifyOutcome {
+    int exitCode = 2;     // 0 the recorded result, 1 a different one, 2 the file cannot be used
+    std::string line;     // "score N frames F hash H" for 0 and 1
+    std::string message;  // one line saying what differs or what is wrong with the file
+};
+// Plays the replay headless as fast as it goes, drawing only the last frame (every frame when
+// drawEveryFrame, the slow reference), in a throw-away folder beside the working folder's data.
+VerifyOutcome verifyReplay(const ReplayFile& replay, bool drawEveryFrame = false);
+VerifyOutcome verifyReplayFile(const std::string& path);

@@ -1,0 +1,35 @@
+#include "replay/PlaybackFolder.h"
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+PlaybackFolder::PlaybackFolder() {
+    std::error_code e;
+    previous = fs::current_path(e);
+    if (e || !fs::is_directory(previous / "images", e) || !fs::is_directory(previous / "sounds", e)) {
+        error = "the working folder has no images/ and sounds/ (run from the game's data folder)";
+        return;
+    }
+    std::string pattern = (fs::temp_directory_path(e) / "kavoryn-replay-XXXXXX").string();
+    if (e || !mkdtemp(pattern.data())) {
+        error = "cannot make a temporary folder to play in";
+        return;
+    }
+    scratch = pattern;
+    fs::create_directory_symlink(previous / "images", scratch / "images", e);
+    if (!e) fs::create_directory_symlink(previous / "sounds", scratch / "sounds", e);
+    if (!e) fs::current_path(scratch, e);
+    if (e) {
+        error = "cannot prepare " + scratch.string() + ": " + e.message();
+        fs::remove_all(scratch, e);
+        scratch.clear();
+    }
+}
+
+PlaybackFolder::~PlaybackFolder() {
+    if (scratch.empty()) return;
+    std::error_code ignored;
+    fs::current_path(previous, ignored);
+    fs::remove_all(scratch, ignored); // removes the links, never what they point at
+}

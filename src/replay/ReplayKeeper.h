@@ -1,0 +1,35 @@
+// ReplayKeeper: turns what a ReplayRecorder holds into files when games end: lastGame.kvr after
+// every game, and <mode>Best.kvr when a finished game beats the score that file recorded. Lives
+// beside the recorder in main for the whole session; a file that cannot be written is reported
+// on standard error and play carries on.
+#pragma once
+
+#include "replay/GameListener.h"
+#include "replay/ReplayRecorder.h"
+
+#include <string>
+
+class ReplayKeeper : public GameListener {
+public:
+    // Files go into folder ("" for the working folder). The recorder outlives the keeper.
+    ReplayKeeper(ReplayRecorder& recorder, std::string folder = "");
+
+    void gameStarted(int mode) override;
+    void gameFrameRan(std::uint32_t score, bool handedOver) override;
+    void gameEnded(bool gameOver) override;
+
+    std::string pathOf(const std::string& name) const;
+    static std::string bestName(int mode); // "evolvedBest.kvr" ...
+
+private:
+    void write(const ReplayFile& file, const std::string& name);
+
+    ReplayRecorder& recorder;
+    std::string folder;
+    int mode = 0;
+    std::uint32_t firstFrame = 0;      // the frame that started the game
+    ReplayRecorder::Mark last;         // after the game's latest frame
+    std::uint32_t score = 0;
+    std::uint64_t hash = 0;
+    bool hashed = false;               // hash belongs to the frame at `last`
+};

@@ -1,0 +1,86 @@
+#include "program/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+CommandLine parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "kavoryn");
+    return CommandLine::parse(int(args.size()), args.data());
+}
+
+TEST(CommandLine, EachLineGivesItsActionAndMistakesSayWhatWasWrong) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> args;
+        CommandLine::Action action;
+        const char* mistakeNames; // a part of the mistake line, or empty
+    };
+    using A = CommandLine::Action;
+    const Case cases[] = {
+        {"nothing plays", {}, A::Play, ""},
+        {"long help", {"--help"}, A::Help, ""},
+        {"short help", {"-h"}, A::Help, ""},
+        {"version", {"--version"}, A::Version, ""},
+        {"help wins over version in any order", {"--version", "--help"}, A::Help, ""},
+        {"unknown option", {"--fullscreen"}, A::Mistake, "'--fullscreen'"},
+        {"a stray argument", {"level1"}, A::Mistake, "'level1'"},
+        {"a mistake after a good option still fails", {"--version", "-x"}, A::Mistake, "'-x'"},
+        {"options are whole words", {"--help=yes"}, A::Mistake, "'--help=yes'"},
+        {"an empty argument", {""}, A::Mistake, "''"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine line = parse(c.args);
+        EXPECT_EQ(line.action, c.action);
+        if (*c.mistakeNames) {
+            EXPECT_NE(line.mistake.find(c.mistakeNames), std::string::npos) << line.mistake;
+        }
+    }
+}
+
+TEST(CommandLine, ReplayOptionsTakeOneFileOnce) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> args;
+        CommandLine::Action action;
+        const char* file;
+    };
+    using A = CommandLine::Action;
+    const Case cases[] = {
+        {"replay", {"--replay", "run.kvr"}, A::Replay, "run.kvr"},
+        {"verify", {"--verify", "best.kvr"}, A::Verify, "best.kvr"},
+        {"a file that looks like an option is still the file", {"--verify", "--help"}, A::Verify, "--help"},
+        {"help wins over a replay", {"--replay", "a.kvr", "--help"}, A::Help, ""},
+        {"no file", {"--verify"}, A::Mistake, ""},
+        {"an empty file name", {"--replay", ""}, A::Mistake, ""},
+        {"both options", {"--replay", "a.kvr", "--verify", "b.kvr"}, A::Mistake, ""},
+        {"one option twice", {"--verify", "a.kvr", "--verify", "a.kvr"}, A::Mistake, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine line = parse(c.args);
+        EXPECT_EQ(line.action, c.action) << line.mistake;
+        if (c.action == A::Replay || c.action == A::Verify) {
+            EXPECT_EQ(line.file, c.file);
+        }
+        if (c.action == A::Mistake) {
+            EXPECT_FALSE(line.mistake.empty());
+        }
+    }
+}
+
+TEST(CommandLine, HelpListsEveryOptionAndTheVersionNamesTheProgram) {
+    const std::string help = CommandLine::usage();
+    for (const char* option : {"--help", "-h", "--version", "--replay", "--verify", "lastGame.kvr"}) {
+        SCOPED_TRACE(option);
+        EXPECT_NE(help.find(option), std::string::npos);
+    }
+    EXPECT_EQ(help.back(), '\n');
+    EXPECT_EQ(CommandLine::versionLine().rfind("kavoryn ", 0), 0u) << CommandLine::versionLine();
+    EXPECT_GT(CommandLine::versionLine().size(), std::string("kavoryn ").size());
+}
+
+} // namespace
