@@ -1,9 +1,9 @@
 #include "replay/ReplayPlayer.h"
 
 #include "numeric/Random.h"
+#include "platform/kit/VirtualKeys.h"
+#include "platform/mixer/AudioSystem.h"
 #include "replay/ReplayBytes.h"
-
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,7 +13,6 @@
 using namespace replaybytes;
 
 namespace {
-constexpr int kKeyEscape = 0x1B;
 constexpr std::uint32_t kHoldMs = 2000; // how long the last frame stays when watched
 } // namespace
 
@@ -34,14 +33,14 @@ bool ReplayPlayer::update() {
     if (closed || viewerStopped || ranOut || frames >= file.sessionFrames) {
         if (realTime && !closed && !viewerStopped && frames >= file.firstFrame) holdLastFrame();
         // Effects of the frames run unheard could still be sounding; the mute never outlives playback.
-        if (realTime) Mix_MasterVolume(MIX_MAX_VOLUME);
+        if (realTime) AudioSystem::setMasterVolume(1.0f);
         return false;
     }
     ++frames;
     frameTexts.clear();
     frameSeen = presenting ? frames >= file.firstFrame : frames == file.sessionFrames;
     // The frames run ahead of the game are not heard either.
-    if (realTime) Mix_MasterVolume(frames >= file.firstFrame ? MIX_MAX_VOLUME : 0);
+    if (realTime) AudioSystem::setMasterVolume(frames >= file.firstFrame ? 1.0f : 0.0f);
     if (beforeFrame) beforeFrame(frames, frameSeen);
     return true;
 }

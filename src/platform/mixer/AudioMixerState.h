@@ -1,6 +1,7 @@
-// AudioMixerState: what the audio layer remembers about the open mixer, shared by AudioSystem,
-// AudioSound and AudioChannel. Private to src/platform. One mixer is open at a time, so there is
-// one state; it lives on the frame thread only (nothing here is touched by the audio thread).
+// AudioMixerState: what the audio layer remembers about the open mixer. AudioSystem writes it
+// (open, close, every playback started) and AudioChannel reads it, so the two share it without
+// calling each other. Private to the mixer room. One mixer is open at a time, so there is one
+// state; it lives on the frame thread only (nothing here is touched by the audio thread).
 #pragma once
 
 #include <cstdint>

@@ -9,8 +9,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
-
 #include <memory>
 
 namespace {
@@ -64,22 +65,6 @@ bool openSilentDevice() {
 }
 
 } // namespace
-
-AudioMixerState& audioMixerState() {
-    static AudioMixerState state;
-    return state;
-}
-
-bool AudioMixerState::live(int slot, std::uint32_t generation) const {
-    if (!open || generation == 0)
-        return false;
-    if (slot == kMusicSlot)
-        return generation == musicGeneration && Mix_PlayingMusic() != 0;
-    if (slot < 0 || slot >= static_cast<int>(slotGeneration.size()))
-        return false;
-    // Mix_Playing stays 1 while paused and drops to 0 when the chunk ends or is halted.
-    return generation == slotGeneration[slot] && Mix_Playing(slot) != 0;
-}
 
 AudioResult AudioSystem::create(std::unique_ptr<AudioSystem>& out) {
     out.reset(new AudioSystem());
@@ -216,4 +201,8 @@ AudioResult AudioSystem::update() {
 
 bool AudioSystem::silent() const {
     return audioMixerState().silent;
+}
+
+void AudioSystem::setMasterVolume(float volume) {
+    Mix_MasterVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }

@@ -30,6 +30,12 @@ public:
 
     bool silent() const; // true when no device opened and the silent fallback is in use
 
+    // The level every channel and the music are mixed at, 0.0 .. 1.0 (clamped, in steps of
+    // 1/128); 1.0 until changed. It belongs to the mixer library rather than to one system, so it
+    // holds with no system open and carries over to the next one: a caller that lowers it puts
+    // it back.
+    static void setMasterVolume(float volume);
+
 private:
     AudioSystem() = default;
     AudioResult playStream(AudioSound& sound, AudioChannel& started);

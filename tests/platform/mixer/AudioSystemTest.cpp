@@ -7,6 +7,8 @@
 #include "platform/mixer/AudioSound.h"
 #include "platform/mixer/AudioSystem.h"
 
+#include <SDL_mixer.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -352,4 +354,34 @@ TEST_F(AudioLayer, ManyLoudSoundsAtOnceNeverReachFullScale) {
     for (float s : samples) loudest = std::max(loudest, std::fabs(s));
     EXPECT_LE(loudest, 0.95f) << "nothing reaches full scale";
     EXPECT_GT(loudest, 0.85f) << "the loud mix is held just under it, not silenced";
+}
+
+TEST_F(AudioLayer, MasterVolumeMutesTheWholeMixAndHoldsWithoutAMixer) {
+    // The level belongs to the library, so it is set and read back with no system open too.
+    struct Case { float volume; int level; };
+    const Case cases[] = {{0.0f, 0}, {1.0f, MIX_MAX_VOLUME}, {0.5f, MIX_MAX_VOLUME / 2},
+                          {-0.5f, 0}, {3.0f, MIX_MAX_VOLUME}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "volume " << c.volume);
+        AudioSystem::setMasterVolume(c.volume);
+        EXPECT_EQ(Mix_MasterVolume(-1), c.level);
+    }
+
+    const std::string output = (folder / "muted.raw").string();
+    AudioSystem::setMasterVolume(0.0f);
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnv file("SDL_DISKAUDIOFILE", output);
+        ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
+        startMixer();
+        AudioChannel channel = play(tone("a.wav", 200, kAudioHardware));
+        EXPECT_EQ(waitForEnd(channel, 3000), AudioResult::InvalidHandle) << "muted sounds still play out";
+        stopMixer();
+    }
+    AudioSystem::setMasterVolume(1.0f); // later tests expect the library's default
+    const std::vector<float> samples = readFloatCapture(output);
+    ASSERT_FALSE(samples.empty()) << output;
+    float loudest = 0;
+    for (float s : samples) loudest = std::max(loudest, std::fabs(s));
+    EXPECT_EQ(loudest, 0.0f) << "a muted mix reaches the output silent";
 }
