@@ -1,6 +1,6 @@
 #include "replay/ReplayBytes.h"
 
-#include <array>
+#include <zlib.h>
 
 namespace replaybytes {
 
@@ -92,23 +92,9 @@ void setMouseButtons(MouseState& m, std::uint8_t bits) {
     m.x2 = bits & 16;
 }
 
-namespace {
-std::array<std::uint32_t, 256> makeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-} // namespace
-
 std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
-    static const std::array<std::uint32_t, 256> table = makeCrcTable();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    // The checksum the format names (polynomial 0xEDB88320, both XORs 0xFFFFFFFF) is zlib's.
+    return std::uint32_t(crc32_z(0, data, size));
 }
 
 std::uint64_t screenHash(const std::uint8_t* data, std::size_t size) {

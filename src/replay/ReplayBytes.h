@@ -1,7 +1,7 @@
 // The replay file's building blocks: little-endian integers, variable-length integers (7 bits a
-// byte, low bits first), zigzag for signed deltas, the file checksum (CRC-32, the zlib one) and
-// the screen hash (FNV-1a's constants over 64-bit words, docs/replay-format.md). Shared by the writer and the reader so the
-// two cannot drift apart.
+// byte, low bits first), zigzag for signed deltas, the file checksum (zlib's CRC-32) and the
+// screen hash (FNV-1a's constants over 64-bit words, docs/replay-format.md). Shared by the writer
+// and the reader so the two cannot drift apart.
 #pragma once
 
 #include "platform/kit/Kit.h"
@@ -38,7 +38,7 @@ constexpr int kPadAxes = 6;
 std::uint8_t mouseButtons(const MouseState& mouse);
 void setMouseButtons(MouseState& mouse, std::uint8_t bits);
 
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size);
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size); // 0 for no bytes
 std::uint64_t screenHash(const std::uint8_t* data, std::size_t size);
 
 } // namespace replaybytes
