@@ -1,5 +1,6 @@
 #include "audio/SoundManager.h"
 
+#include "audio/SoundIndexes.h"
 #include "platform/mixer/AudioSound.h"
 #include "platform/mixer/AudioSystem.h"
 #include "platform/kit/Kit.h"
@@ -7,12 +8,11 @@
 namespace {
 
 constexpr int kChannels = 32;    // mixer channels for effects
-constexpr int kFirstEffect = 4;  // indexes below are music tracks
 constexpr float kMusicVolume = 1.0f;
 constexpr float kEarlierEffectVolume = 0.5f; // an effect still sounding when the next one starts
 
 // The table; index = position. Music first, then the effects.
-const char* const kSoundFiles[] = {
+const char* const kSoundFiles[kSoundCount] = {
     "sounds/evolved.mp3",
     "sounds/main_menu_music.ogg",
     "sounds/deadline.ogg",

@@ -20,7 +20,9 @@ public:
     // One table entry; on failure shows the "Unable to load sound" box and closes the kit, and
     // still returns (a null sound) so the table keeps its eleven entries.
     AudioSound* loadSound(const std::string& path, bool stream);
-    void play(int index);        // 0..3 music (only when no music is live), 4..10 effects
+    // An index of SoundIndexes.h: music (only when no music is live) or an effect; std::out_of_range
+    // for any other.
+    void play(int index);
     void stopMusic();
     void pauseMusic(bool paused);
     void update();               // once per game frame

@@ -1,5 +1,6 @@
 #include "menus/MenuDrawing.h"
 
+#include "audio/SoundIndexes.h"
 #include "audio/SoundManager.h"
 #include "platform/kit/Kit.h"
 #include "render/Asset.h"
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr int kNavigationClick = 4; // "sounds/menu_nav_sound.mp3"
 constexpr int kRowSpacing = 80;     // px between items of a column
 const char* const kFace = "Tahoma";
 

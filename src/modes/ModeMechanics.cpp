@@ -73,13 +73,13 @@ std::shared_ptr<Asset> assetAt(const AssetList& assets, int index) {
 
 int pointsForType(int type) {
     switch (type) {
-    case 2:
+    case kPurpleType:
         return 200;
-    case 3:
+    case kPurpleMiniType:
         return 25;
-    case 5:
+    case kBlueType:
         return 100;
-    case 6:
+    case kOrangeType:
         return 500;
     default:
         return 0;
@@ -100,7 +100,7 @@ std::string scoreText(int points) {
 }
 
 void clearEnemies(ObjectList& objects) {
-    objects.remove_if([](const std::shared_ptr<GameObject>& object) { return object->team == 2; });
+    objects.remove_if([](const std::shared_ptr<GameObject>& object) { return object->team == kEnemyTeam; });
 }
 
 void drawScoreLabel(const Draw& draw) {

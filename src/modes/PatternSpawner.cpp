@@ -1,5 +1,6 @@
 #include "modes/PatternSpawner.h"
 
+#include "audio/SoundIndexes.h"
 #include "objects/Enemy.h"
 #include "objects/GameObject.h"
 #include "platform/kit/Kit.h"
@@ -177,7 +178,7 @@ bool PatternSpawner::orangeLine(SpawnTarget& target, const SpawnArea& area) {
         crossAwayFromSide(*spawnEnemy(target, EnemyKind::Orange, at.x, at.y, false), side);
     }
     if (target.playSound)
-        target.playSound(orangeSpawnSound); // one chirp for the whole line
+        target.playSound(kOrangeSpawnSound); // one chirp for the whole line
     return true;
 }
 

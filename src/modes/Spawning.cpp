@@ -1,5 +1,6 @@
 #include "modes/Spawning.h"
 
+#include "audio/SoundIndexes.h"
 #include "audio/SoundManager.h"
 #include "objects/EnemyBlue.h"
 #include "objects/EnemyOrange.h"
@@ -25,19 +26,19 @@ std::shared_ptr<Enemy> spawnEnemy(SpawnTarget& target, EnemyKind kind, float x, 
     case EnemyKind::Blue: {
         int death = target.game.findAsset("particle_blue");
         enemy = std::make_shared<EnemyBlue>(x, y, target.game.findAsset("enemy_blue"), death);
-        sound = blueSpawnSound;
+        sound = kBlueSpawnSound;
         break;
     }
     case EnemyKind::Purple: {
         int death = target.game.findAsset("particle_purple");
         enemy = std::make_shared<EnemyPurple>(x, y, target.game.findAsset("enemy_purple"), death);
-        sound = purpleSpawnSound;
+        sound = kPurpleSpawnSound;
         break;
     }
     case EnemyKind::Orange: {
         int death = target.game.findAsset("particle_orange");
         enemy = std::make_shared<EnemyOrange>(x, y, target.game.findAsset("enemy_orange"), death);
-        sound = orangeSpawnSound;
+        sound = kOrangeSpawnSound;
         break;
     }
     }

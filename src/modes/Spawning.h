@@ -16,10 +16,6 @@ enum class EnemyKind { Blue, Purple, Orange };
 // Plays a SoundManager sound by index; tests swap in a recorder.
 using SoundPlayer = std::function<void(int index)>;
 
-constexpr int blueSpawnSound = 7; // SoundManager indexes of the spawn chirps
-constexpr int purpleSpawnSound = 9;
-constexpr int orangeSpawnSound = 10;
-
 // Where a spawner puts what it makes, for one frame.
 struct SpawnTarget {
     ObjectList& objects; // World's list; new enemies go to the front

@@ -1,5 +1,6 @@
 #include "modes/WavesGame.h"
 
+#include "audio/SoundIndexes.h"
 #include "objects/Enemy.h"
 #include "objects/Player.h"
 #include "platform/kit/Kit.h"
@@ -51,7 +52,7 @@ void WavesGame::spawnWall(SpawnTarget& target, const SpawnArea& area) {
         crossAwayFromSide(*spawnEnemy(target, EnemyKind::Orange, x, y, false), side);
     }
     if (target.playSound)
-        target.playSound(orangeSpawnSound);
+        target.playSound(kOrangeSpawnSound);
 }
 
 void WavesGame::spawnEscorts(SpawnTarget& target, const SpawnArea& area, int count) {

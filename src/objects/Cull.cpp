@@ -1,5 +1,6 @@
 #include "objects/Cull.h"
 
+#include "audio/SoundIndexes.h"
 #include "audio/SoundManager.h"
 #include "objects/Enemy.h"
 #include "objects/GameObject.h"
@@ -7,9 +8,6 @@
 #include "render/Draw.h"
 
 namespace {
-constexpr int kExplosionSound = 6; // "sounds/enemy_explode.ogg"
-constexpr int kPurpleType = 2;
-constexpr int kMiniType = 3;
 constexpr int kMiniSize = 8;
 
 // Dead, or its box has left the arena; a box exactly on the edge from inside is still in.
@@ -29,8 +27,8 @@ void splitPurple(const GameObject& o, GameState& game, ObjectList& objects) {
     for (const auto& offset : offsets) {
         int image = game.findAsset("enemy_purple_mini");
         int deathImage = game.findAsset("particle_purple");
-        objects.push_front(std::make_shared<Enemy>(kMiniSize, kMiniSize, o.x + offset[0], o.y + offset[1], kMiniType,
-                                                   image, deathImage));
+        objects.push_front(std::make_shared<Enemy>(kMiniSize, kMiniSize, o.x + offset[0], o.y + offset[1],
+                                                   kPurpleMiniType, image, deathImage));
     }
 }
 } // namespace
@@ -48,7 +46,7 @@ bool cullObject(const std::shared_ptr<GameObject>& object, Draw& draw, GameState
     burst->explode();
     emitters.push_back(burst);
 
-    if (o.team == 2) soundManager.play(kExplosionSound);
+    if (o.team == kEnemyTeam) soundManager.play(kExplosionSound);
     if (o.type == kPurpleType) splitPurple(o, game, objects);
     return true;
 }

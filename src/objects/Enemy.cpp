@@ -19,11 +19,11 @@ void Enemy::updateAI(const std::shared_ptr<GameObject>& target, const float& dt,
     countDownSpawn(dt);
     float heading = std::atan2(target->y - y, target->x - x); // corner to corner
     switch (enemyType) {
-    case 2:
-    case 5:
+    case kPurpleType:
+    case kBlueType:
         chase(heading, dt);
         break;
-    case 3:
+    case kPurpleMiniType:
         spiral(heading, dt);
         break;
     default:

@@ -5,7 +5,7 @@
 #include <cmath>
 
 EnemyOrange::EnemyOrange(float x, float y, int imageIndex, int deathImageIndex)
-    : Enemy(32, 32, x, y, 6, imageIndex, deathImageIndex) {}
+    : Enemy(32, 32, x, y, kOrangeType, imageIndex, deathImageIndex) {}
 
 // Shuttles along its direction and turns at the arena's edges; the target plays no part.
 void EnemyOrange::updateAI(const std::shared_ptr<GameObject>&, const float& dt, std::shared_ptr<Draw> arena) {

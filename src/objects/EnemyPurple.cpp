@@ -1,4 +1,4 @@
 #include "objects/EnemyPurple.h"
 
 EnemyPurple::EnemyPurple(float x, float y, int imageIndex, int deathImageIndex)
-    : Enemy(32, 32, x, y, 2, imageIndex, deathImageIndex) {}
+    : Enemy(32, 32, x, y, kPurpleType, imageIndex, deathImageIndex) {}

@@ -3,8 +3,8 @@
 #include "platform/kit/Kit.h"
 
 namespace {
-// Types that may overlap one of their own kind: bullets (1), minis (3) and oranges (6).
-constexpr unsigned kOverlapOwnTypeMask = 0x4A;
+// Bullets, minis and oranges may overlap one of their own kind: a bit per type, 0x4A.
+constexpr unsigned kOverlapOwnTypeMask = (1u << kBulletType) | (1u << kPurpleMiniType) | (1u << kOrangeType);
 } // namespace
 
 bool GameObject::overlapsOwnType(int type) {
@@ -14,8 +14,9 @@ bool GameObject::overlapsOwnType(int type) {
 
 GameObject::GameObject(int width, int height, float x, float y, float dirX, float dirY, float speed, float angle,
                        int type)
-    : lastFrameTime(kit().clock()), width(width), height(height), type(type), team(type <= 1 ? 0 : 2), dirX(dirX),
-      dirY(dirY), angle(angle), speed(speed), x(x), y(y) {}
+    : lastFrameTime(kit().clock()), width(width), height(height), type(type),
+      team(type <= kBulletType ? kPlayerTeam : kEnemyTeam), dirX(dirX), dirY(dirY), angle(angle), speed(speed), x(x),
+      y(y) {}
 
 int GameObject::getWidth() { return width; }
 
@@ -79,7 +80,8 @@ bool GameObject::collide(const std::shared_ptr<GameObject>& other) {
     if (team == b.team) return false;
 
     // An enemy still spawning in neither hurts nor is hurt by the ship; bullets hit it regardless.
-    bool shipMeetsEnemy = (type == 0 && b.team == 2) || (team == 2 && b.type == 0);
+    bool shipMeetsEnemy =
+        (type == kPlayerType && b.team == kEnemyTeam) || (team == kEnemyTeam && b.type == kPlayerType);
     if (shipMeetsEnemy && (isSpawning() || b.isSpawning())) return false;
 
     // The other first: a protected player refuses its own death but still destroys the enemy.

@@ -8,6 +8,20 @@
 
 class Draw;
 
+// Type codes (GameObject::type): what an object is, for the collision rule, the score and the
+// cull. Code 4 is not used.
+constexpr int kPlayerType = 0;
+constexpr int kBulletType = 1;
+constexpr int kPurpleType = 2;
+constexpr int kParticleType = kPurpleType; // particles share it; nothing reads it, they never collide
+constexpr int kPurpleMiniType = 3;
+constexpr int kBlueType = 5;
+constexpr int kOrangeType = 6;
+
+// Teams (GameObject::team): objects of one team never hurt each other.
+constexpr int kPlayerTeam = 0; // the ship and its bullets
+constexpr int kEnemyTeam = 2;  // every other type
+
 class GameObject {
 public:
     GameObject(int width, int height, float x, float y, float dirX, float dirY, float speed, float angle,
@@ -34,8 +48,8 @@ public:
     std::uint64_t lastFrameTime;  // kit clock (ms) when the animation frame last advanced
     int width, height;            // box, pixels
     int frame = 0;
-    int type;                     // 0 player, 1 bullet, 2 purple (and particles), 3 mini, 5 blue, 6 orange
-    int team;                     // 0 for types 0 and 1, else 2
+    int type;                     // one of the type codes above
+    int team;                     // kPlayerTeam for the player and bullets, else kEnemyTeam
     int frameCount = 0;           // 0: not animated
     int imageIndex = 0;           // in the running mode's asset list
     int deathImageIndex = 0;      // image of its explosion particles

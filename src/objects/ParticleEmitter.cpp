@@ -10,7 +10,6 @@ constexpr double kPi = 3.1415927;        // the game's one value of pi, as the v
 constexpr int kExplosionParticles = 10;
 constexpr int kTrailParticles = 2;
 constexpr int kTrailFrames = 32;          // frames of the trail image, one per update
-constexpr int kParticleType = 2;          // nothing reads it: particles never collide
 } // namespace
 
 ParticleEmitter::ParticleEmitter(float x, float y, int kind, int imageIndex, float angle)

@@ -1,6 +1,6 @@
 #include "objects/Player.h"
 
-Player::Player(float x, float y) : GameObject(32, 32, x, y, 0.0f, 0.0f, 0.0f, 0.0f, 0) {}
+Player::Player(float x, float y) : GameObject(32, 32, x, y, 0.0f, 0.0f, 0.0f, 0.0f, kPlayerType) {}
 
 // The ship's box is fixed whatever setWidth/setHeight stored.
 int Player::getWidth() { return 32; }

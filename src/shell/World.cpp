@@ -1,5 +1,6 @@
 #include "shell/World.h"
 
+#include "audio/SoundIndexes.h"
 #include "audio/SoundManager.h"
 #include "input/ControlInput.h"
 #include "menus/MainMenu.h"
@@ -9,13 +10,6 @@
 #include "objects/Player.h"
 #include "render/Asset.h"
 #include "render/Draw.h"
-
-namespace {
-// Music of each mode, in the sound table.
-constexpr int kEvolvedMusic = 0;
-constexpr int kDeadlineMusic = 2;
-constexpr int kWavesMusic = 3;
-} // namespace
 
 World::World()
     : currentMenu(),

@@ -3,6 +3,7 @@
 // object pass, the player's death, the cull and the HUD.
 #include "shell/World.h"
 
+#include "audio/SoundIndexes.h"
 #include "audio/SoundManager.h"
 #include "input/ControlInput.h"
 #include "menus/GameOverMenu.h"
@@ -12,6 +13,7 @@
 #include "objects/ParticleEmitter.h"
 #include "objects/Player.h"
 #include "platform/kit/Kit.h"
+#include "platform/kit/VirtualKeys.h"
 #include "numeric/Random.h"
 #include "render/Draw.h"
 #include "scores/HighScores.h"
@@ -22,14 +24,11 @@
 
 namespace {
 
-constexpr int kKeyW = 0x57, kKeyA = 0x41, kKeyS = 0x53, kKeyD = 0x44;
-constexpr int kKeyEscape = 0x1B;
 constexpr int kKeySpeed = 3;                 // px per delta unit on one axis (2 + 2 on a diagonal)
 constexpr int kLeftDeadZone = 7849;          // per axis, XInput's published values
 constexpr int kRightDeadZone = 8689;
 constexpr int kEdgeMargin = 5;               // px the ship keeps from the arena's edges
 constexpr std::uint32_t kFireInterval = 100; // ms between volleys
-constexpr int kFireSound = 5;                // "sounds/fire_normal.wav"
 constexpr int kTrailKind = 1;
 
 bool outsideDeadZone(int x, int y, int deadZone) {

@@ -5,14 +5,12 @@
 #include "input/ControlInput.h"
 #include "menus/MenuState.h"
 #include "platform/kit/Kit.h"
+#include "platform/kit/VirtualKeys.h"
 
 #include <cstring>
 
 namespace {
 constexpr std::uint32_t kMenuLockout = 200; // ms between two menu actions
-constexpr int kKeyW = 0x57;
-constexpr int kKeyS = 0x53;
-constexpr int kKeySpace = 0x20;
 } // namespace
 
 void World::menuFrame() {
