@@ -1,6 +1,7 @@
-// HeadlessKit: the deterministic, observable kit for tests and benchmarks. The screen lives in
-// memory, the clock moves only when the test moves it, input is what the test sets, message
-// boxes take queued answers, and every box shown and text drawn is recorded.
+// HeadlessKit: the deterministic, observable kit with no window: what `kavoryn --verify` replays
+// a game on, and what the tests and benchmarks run the game on. The screen lives in memory, the
+// clock moves only when its owner moves it, input is what its owner sets, message boxes take
+// queued answers, and every box shown and text drawn is recorded.
 #pragma once
 
 #include "platform/kit/Kit.h"

@@ -3,11 +3,11 @@
 #include <cassert>
 
 namespace {
-Kit* installed = nullptr; // owned by whoever installed it (main, a test fixture, the benchmark)
+Kit* installed = nullptr; // owned by whoever installed it (program entry, a test fixture, the benchmark)
 }
 
 Kit& kit() {
-    assert(installed && "no Kit installed: install an SdlKit or a HeadlessKit first");
+    assert(installed && "no Kit installed: install a kit first (SdlKit, HeadlessKit or one wrapping them)");
     return *installed;
 }
 

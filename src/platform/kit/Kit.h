@@ -1,6 +1,8 @@
 // Kit: the game's only door to the window, screen buffer, clock, images, text, input and
-// message boxes. One implementation is installed at a time (SdlKit in the game, HeadlessKit in
-// tests and benchmarks); game code reaches it through kit() and never sees SDL.
+// message boxes. Two back ends stand behind it, SdlKit (a real window) and HeadlessKit (in
+// memory), each often wrapped by kits that watch, record or replay the calls (PassThroughKit and
+// those built on it). One kit is installed at a time; game code reaches it through kit() and
+// never sees SDL.
 #pragma once
 
 #include <cstdint>
