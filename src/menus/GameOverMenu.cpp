@@ -1,5 +1,6 @@
 #include "menus/GameOverMenu.h"
 
+#include "audio/SoundIndexes.h"
 #include "audio/SoundManager.h"
 #include "menus/MainMenu.h"
 #include "menus/SelectMenu.h"
@@ -7,13 +8,12 @@
 #include "render/Draw.h"
 
 namespace {
-constexpr int kMenuMusic = 1;      // "sounds/main_menu_music.ogg"
 constexpr int kTableFromRight = 300; // px: the table's left edge from the screen's right edge
 constexpr int kLineSpacing = 20;   // px; the 24 px font overlaps a little, as intended
 }
 
 GameOverMenu::GameOverMenu(std::shared_ptr<SoundManager>& soundManager)
-    : MenuState(soundManager), items{" Play Again", " Main Menu"} {
+    : ListMenu(soundManager, {" Play Again", " Main Menu"}) {
     soundManager->stopMusic();
 }
 
@@ -31,10 +31,6 @@ void GameOverMenu::render(std::shared_ptr<Draw>& draw) {
         kit().drawText(tableX, posY + kLineSpacing * i, menuHighlightColour, highscores[std::size_t(i)]);
     drawStandardFooter(*draw, assets, posX, posY);
     setMenuEndFont();
-}
-
-void GameOverMenu::moveSelection(int step) {
-    moveMenuSelection(selected, step, int(items.size()), *getSoundManager());
 }
 
 void GameOverMenu::select(bool&, std::shared_ptr<MenuState>& currentMenu, std::shared_ptr<World>) {

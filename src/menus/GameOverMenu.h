@@ -3,21 +3,15 @@
 // keeps the lines it is given.
 #pragma once
 
-#include "menus/MenuDrawing.h"
-#include "menus/MenuState.h"
+#include "menus/ListMenu.h"
 
-class GameOverMenu : public MenuState {
+class GameOverMenu : public ListMenu {
 public:
     explicit GameOverMenu(std::shared_ptr<SoundManager>& soundManager);
 
     void render(std::shared_ptr<Draw>& draw) override;
-    void moveSelection(int step) override;
     void select(bool& inMenu, std::shared_ptr<MenuState>& currentMenu, std::shared_ptr<World> world) override;
     void setHighscores(std::vector<std::string> lines) override;
 
-    std::vector<std::string> items;
     std::vector<std::string> highscores; // shown as they are; empty until setHighscores
-    MenuAssets assets;                   // the standard art, loaded by the first render
-    int posX = 0, posY = 0;              // the main menu's anchor
-    int selected = 0;
 };

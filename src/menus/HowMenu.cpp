@@ -23,7 +23,7 @@ constexpr int kHelpControls = 5;
 
 } // namespace
 
-HowMenu::HowMenu(std::shared_ptr<SoundManager>& soundManager) : MenuState(soundManager), items{"     Back"} {}
+HowMenu::HowMenu(std::shared_ptr<SoundManager>& soundManager) : ListMenu(soundManager, {"     Back"}) {}
 
 void HowMenu::render(std::shared_ptr<Draw>& draw) {
     if (!prepareMenu(assets, *draw, -120, 150, posX, posY, howArt())) return;
@@ -35,10 +35,6 @@ void HowMenu::render(std::shared_ptr<Draw>& draw) {
     kit().drawText(posX + 540, posY + 155, menuTextColour, "Select");
     drawMenuPicture(*draw, assets, kControllerA, posX + 500, posY + 145);
     setMenuEndFont();
-}
-
-void HowMenu::moveSelection(int step) {
-    moveMenuSelection(selected, step, int(items.size()), *getSoundManager());
 }
 
 void HowMenu::select(bool&, std::shared_ptr<MenuState>& currentMenu, std::shared_ptr<World>) {

@@ -1,28 +1,20 @@
 #include "menus/MainMenu.h"
 
+#include "audio/SoundIndexes.h"
 #include "audio/SoundManager.h"
 #include "menus/HowMenu.h"
 #include "menus/OptionsMenu.h"
 #include "menus/SelectMenu.h"
 #include "platform/kit/Kit.h"
 
-namespace {
-constexpr int kMenuMusic = 1; // "sounds/main_menu_music.ogg"
-}
-
 MainMenu::MainMenu(std::shared_ptr<SoundManager>& soundManager)
-    : MenuState(soundManager), items{"       Play", "    Options", " How to Play", "  Exit Game"} {
+    : ListMenu(soundManager, {"       Play", "    Options", " How to Play", "  Exit Game"}) {
     // Runs on without a break when coming back from options or how to play.
     soundManager->play(kMenuMusic);
 }
 
 void MainMenu::render(std::shared_ptr<Draw>& draw) {
-    if (!prepareMenu(assets, *draw, -80, -50, posX, posY, standardMenuArt())) return;
-    renderStandardList(*draw, assets, items, selected, posX, posY);
-}
-
-void MainMenu::moveSelection(int step) {
-    moveMenuSelection(selected, step, int(items.size()), *getSoundManager());
+    renderStandardMenu(*draw, -80, -50);
 }
 
 void MainMenu::select(bool&, std::shared_ptr<MenuState>& currentMenu, std::shared_ptr<World>) {

@@ -3,15 +3,10 @@
 #include "menus/MainMenu.h"
 
 OptionsMenu::OptionsMenu(std::shared_ptr<SoundManager>& soundManager)
-    : MenuState(soundManager), items{"Awful Graphics", "         Back"} {}
+    : ListMenu(soundManager, {"Awful Graphics", "         Back"}) {}
 
 void OptionsMenu::render(std::shared_ptr<Draw>& draw) {
-    if (!prepareMenu(assets, *draw, -120, -50, posX, posY, standardMenuArt())) return;
-    renderStandardList(*draw, assets, items, selected, posX, posY);
-}
-
-void OptionsMenu::moveSelection(int step) {
-    moveMenuSelection(selected, step, int(items.size()), *getSoundManager());
+    renderStandardMenu(*draw, -120, -50);
 }
 
 void OptionsMenu::select(bool&, std::shared_ptr<MenuState>& currentMenu, std::shared_ptr<World>) {

@@ -1,24 +1,16 @@
 #include "menus/PauseMenu.h"
 
+#include "audio/SoundIndexes.h"
 #include "audio/SoundManager.h"
 #include "menus/SelectMenu.h"
 
-namespace {
-constexpr int kMenuMusic = 1; // "sounds/main_menu_music.ogg"
-}
-
 PauseMenu::PauseMenu(std::shared_ptr<SoundManager>& soundManager)
-    : MenuState(soundManager), items{" Continue", "Exit Game"} {
+    : ListMenu(soundManager, {" Continue", "Exit Game"}) {
     soundManager->pauseMusic(true);
 }
 
 void PauseMenu::render(std::shared_ptr<Draw>& draw) {
-    if (!prepareMenu(assets, *draw, -80, -50, posX, posY, standardMenuArt())) return;
-    renderStandardList(*draw, assets, items, selected, posX, posY);
-}
-
-void PauseMenu::moveSelection(int step) {
-    moveMenuSelection(selected, step, int(items.size()), *getSoundManager());
+    renderStandardMenu(*draw, -80, -50);
 }
 
 void PauseMenu::select(bool& inMenu, std::shared_ptr<MenuState>& currentMenu, std::shared_ptr<World>) {

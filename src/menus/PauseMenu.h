@@ -3,19 +3,12 @@
 // Draws exactly as MainMenu does.
 #pragma once
 
-#include "menus/MenuDrawing.h"
-#include "menus/MenuState.h"
+#include "menus/ListMenu.h"
 
-class PauseMenu : public MenuState {
+class PauseMenu : public ListMenu {
 public:
     explicit PauseMenu(std::shared_ptr<SoundManager>& soundManager);
 
     void render(std::shared_ptr<Draw>& draw) override;
-    void moveSelection(int step) override;
     void select(bool& inMenu, std::shared_ptr<MenuState>& currentMenu, std::shared_ptr<World> world) override;
-
-    std::vector<std::string> items;
-    MenuAssets assets;      // the standard art, loaded by the first render
-    int posX = 0, posY = 0; // the main menu's anchor
-    int selected = 0;
 };

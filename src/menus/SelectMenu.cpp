@@ -26,7 +26,7 @@ constexpr int kModes = 3;           // items 0..2 start a mode; 3 does nothing
 } // namespace
 
 SelectMenu::SelectMenu(std::shared_ptr<SoundManager>& soundManager)
-    : MenuState(soundManager), items{"     Evolved", "   Deadline", "      Waves", "Not Available"} {}
+    : ListMenu(soundManager, {"     Evolved", "   Deadline", "      Waves", "Not Available"}) {}
 
 void SelectMenu::render(std::shared_ptr<Draw>& draw) {
     if (!prepareMenu(assets, *draw, -325, -75, posX, posY, selectArt())) return;
@@ -43,10 +43,6 @@ void SelectMenu::render(std::shared_ptr<Draw>& draw) {
     kit().drawText(posX + 380, posY + 375, menuTextColour, "Select");
     drawMenuPicture(*draw, assets, kControllerA, posX + 340, posY + 370);
     setMenuEndFont();
-}
-
-void SelectMenu::moveSelection(int step) {
-    moveMenuSelection(selected, step, int(items.size()), *getSoundManager());
 }
 
 void SelectMenu::select(bool& inMenu, std::shared_ptr<MenuState>&, std::shared_ptr<World> world) {

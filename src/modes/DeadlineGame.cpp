@@ -8,7 +8,8 @@ namespace {
 constexpr int kDeathPause = 2000; // ms with nothing spawning after a death
 }
 
-DeadlineGame::DeadlineGame() : spawner(patternTable()) {}
+DeadlineGame::DeadlineGame()
+    : ScoredMode(ModeImages::WithoutOrange, "deadlineScore"), spawner(patternTable()) {}
 
 std::vector<PatternSlot> DeadlineGame::patternTable() {
     const PatternSlot corners{PatternShape::CornerRounds, 1000, 2000};
@@ -19,30 +20,10 @@ std::vector<PatternSlot> DeadlineGame::patternTable() {
     return {corners, corners, box, box, ring, ring, stream, stream, stream, stream, stream, edge};
 }
 
-bool DeadlineGame::loadAssets() {
-    return loadModeAssets(assets, ModeImages::WithoutOrange);
-}
-
 void DeadlineGame::update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::shared_ptr<Player>& player,
                           std::shared_ptr<SoundManager>& soundManager) {
     SpawnTarget target{objects, *this, soundsOf(soundManager)};
     spawner.update(target, *draw, *player);
-}
-
-std::shared_ptr<Asset> DeadlineGame::getAsset(int index) {
-    return assetAt(assets, index);
-}
-
-int DeadlineGame::findAsset(std::string name) {
-    return findAssetIn(assets, name);
-}
-
-int DeadlineGame::getScore() {
-    return points;
-}
-
-std::string DeadlineGame::getScoreFile() {
-    return scoreFile;
 }
 
 bool DeadlineGame::playerDied(ObjectList& objects) {
@@ -53,15 +34,6 @@ bool DeadlineGame::playerDied(ObjectList& objects) {
     spawner.newPattern = true;
     spawner.nextSpawnTime = static_cast<int>(kit().clock()) + kDeathPause;
     return false;
-}
-
-void DeadlineGame::resetScore() {
-    points = 0;
-}
-
-bool DeadlineGame::addScore(int type) {
-    points += pointsForType(type);
-    return true;
 }
 
 bool DeadlineGame::drawHud(Draw* draw) {

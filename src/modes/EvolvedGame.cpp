@@ -10,7 +10,7 @@ namespace {
 constexpr int kDeathPause = 2000; // ms with nothing spawning after a lost life
 }
 
-EvolvedGame::EvolvedGame() : spawner(patternTable()) {}
+EvolvedGame::EvolvedGame() : ScoredMode(ModeImages::WithOrange, "evolvedScore"), spawner(patternTable()) {}
 
 std::vector<PatternSlot> EvolvedGame::patternTable() {
     const PatternSlot corners{PatternShape::CornerRounds, 3000, 0};
@@ -23,30 +23,10 @@ std::vector<PatternSlot> EvolvedGame::patternTable() {
             ring,    stream,  stream,  edge,    edge, orange, orange};
 }
 
-bool EvolvedGame::loadAssets() {
-    return loadModeAssets(assets, ModeImages::WithOrange);
-}
-
 void EvolvedGame::update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::shared_ptr<Player>& player,
                          std::shared_ptr<SoundManager>& soundManager) {
     SpawnTarget target{objects, *this, soundsOf(soundManager)};
     spawner.update(target, *draw, *player);
-}
-
-std::shared_ptr<Asset> EvolvedGame::getAsset(int index) {
-    return assetAt(assets, index);
-}
-
-int EvolvedGame::findAsset(std::string name) {
-    return findAssetIn(assets, name);
-}
-
-int EvolvedGame::getScore() {
-    return points;
-}
-
-std::string EvolvedGame::getScoreFile() {
-    return scoreFile;
 }
 
 bool EvolvedGame::playerDied(ObjectList& objects) {
@@ -58,15 +38,6 @@ bool EvolvedGame::playerDied(ObjectList& objects) {
     spawner.newPattern = true;
     spawner.nextSpawnTime = static_cast<int>(kit().clock()) + kDeathPause;
     return false;
-}
-
-void EvolvedGame::resetScore() {
-    points = 0;
-}
-
-bool EvolvedGame::addScore(int type) {
-    points += pointsForType(type);
-    return true;
 }
 
 bool EvolvedGame::drawHud(Draw* draw) {

@@ -3,35 +3,24 @@
 // World through a shared pointer to EvolvedGame.
 #pragma once
 
-#include "modes/GameState.h"
-#include "modes/ModeMechanics.h"
+#include "modes/ScoredMode.h"
 #include "modes/PatternSpawner.h"
 
 #include <string>
 
-class EvolvedGame : public GameState {
+class EvolvedGame : public ScoredMode {
   public:
     EvolvedGame();
 
-    bool loadAssets() override;
     void update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::shared_ptr<Player>& player,
                 std::shared_ptr<SoundManager>& soundManager) override;
-    std::shared_ptr<Asset> getAsset(int index) override;
-    int findAsset(std::string name) override;
-    int getScore() override;
-    std::string getScoreFile() override;
     bool playerDied(ObjectList& objects) override;
-    void resetScore() override;
-    bool addScore(int type) override;
     bool drawHud(Draw* draw) override;
     void tick(std::shared_ptr<Player> player) override;
 
     // Pattern number -> shape and fixed pause (ms).
     static std::vector<PatternSlot> patternTable();
 
-    AssetList assets;
     PatternSpawner spawner; // pattern, patternTime, now, patternCount, nextSpawnTime, newPattern
     int lives = 3;          // extra lives left
-    std::string scoreFile = "evolvedScore";
-    int points = 0;
 };

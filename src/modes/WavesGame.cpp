@@ -7,7 +7,8 @@
 #include "numeric/Random.h"
 #include "render/Draw.h"
 
-WavesGame::WavesGame() : startTime(static_cast<int>(kit().clock())) {}
+WavesGame::WavesGame()
+    : ScoredMode(ModeImages::WithOrange, "wavesScore"), startTime(static_cast<int>(kit().clock())) {}
 
 int WavesGame::waveInterval(int elapsed) {
     if (elapsed <= 15000)
@@ -64,10 +65,6 @@ void WavesGame::spawnEscorts(SpawnTarget& target, const SpawnArea& area, int cou
     }
 }
 
-bool WavesGame::loadAssets() {
-    return loadModeAssets(assets, ModeImages::WithOrange);
-}
-
 void WavesGame::update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::shared_ptr<Player>&,
                        std::shared_ptr<SoundManager>& soundManager) {
     now = static_cast<int>(kit().clock());
@@ -82,32 +79,7 @@ void WavesGame::update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::sh
     spawnEscorts(target, area, escortCount(elapsed));
 }
 
-std::shared_ptr<Asset> WavesGame::getAsset(int index) {
-    return assetAt(assets, index);
-}
-
-int WavesGame::findAsset(std::string name) {
-    return findAssetIn(assets, name);
-}
-
-int WavesGame::getScore() {
-    return points;
-}
-
-std::string WavesGame::getScoreFile() {
-    return scoreFile;
-}
-
 bool WavesGame::playerDied(ObjectList&) {
-    return true;
-}
-
-void WavesGame::resetScore() {
-    points = 0;
-}
-
-bool WavesGame::addScore(int type) {
-    points += pointsForType(type);
     return true;
 }
 

@@ -3,27 +3,19 @@
 // runs on starts when the mode is made. Owned by World through a shared pointer to WavesGame.
 #pragma once
 
-#include "modes/GameState.h"
-#include "modes/ModeMechanics.h"
+#include "modes/ScoredMode.h"
 #include "modes/SpawnArea.h"
 #include "modes/Spawning.h"
 
 #include <string>
 
-class WavesGame : public GameState {
+class WavesGame : public ScoredMode {
   public:
     WavesGame(); // stamps startTime with the kit's clock
 
-    bool loadAssets() override;
     void update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::shared_ptr<Player>& player,
                 std::shared_ptr<SoundManager>& soundManager) override;
-    std::shared_ptr<Asset> getAsset(int index) override;
-    int findAsset(std::string name) override;
-    int getScore() override;
-    std::string getScoreFile() override;
     bool playerDied(ObjectList& objects) override;
-    void resetScore() override;
-    bool addScore(int type) override;
     bool drawHud(Draw* draw) override;
     void tick(std::shared_ptr<Player> player) override;
 
@@ -35,11 +27,8 @@ class WavesGame : public GameState {
     // count blue or purple enemies at random points, each with its chirp.
     static void spawnEscorts(SpawnTarget& target, const SpawnArea& area, int count);
 
-    AssetList assets;
     int now = 0;              // ms: clock read at the start of the latest update
     int nextSpawnTime = 3000; // ms, absolute: the next wall comes once the clock passes it
     int startTime;            // ms: clock when the mode was made
     int elapsed = 0;          // ms: now - startTime
-    std::string scoreFile = "wavesScore";
-    int points = 0;
 };
