@@ -4,12 +4,7 @@
 #include "platform/kit/Kit.h"
 #include "render/Draw.h"
 
-namespace {
-constexpr int kDeathPause = 2000; // ms with nothing spawning after a death
-}
-
-DeadlineGame::DeadlineGame()
-    : ScoredMode(ModeImages::WithoutOrange, "deadlineScore"), spawner(patternTable()) {}
+DeadlineGame::DeadlineGame() : PatternMode(ModeImages::WithoutOrange, "deadlineScore", patternTable()) {}
 
 std::vector<PatternSlot> DeadlineGame::patternTable() {
     const PatternSlot corners{PatternShape::CornerRounds, 1000, 2000};
@@ -20,19 +15,11 @@ std::vector<PatternSlot> DeadlineGame::patternTable() {
     return {corners, corners, box, box, ring, ring, stream, stream, stream, stream, stream, edge};
 }
 
-void DeadlineGame::update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::shared_ptr<Player>& player,
-                          std::shared_ptr<SoundManager>& soundManager) {
-    SpawnTarget target{objects, *this, soundsOf(soundManager)};
-    spawner.update(target, *draw, *player);
-}
-
 bool DeadlineGame::playerDied(ObjectList& objects) {
     if (secondsLeft < 1)
         return true;
     // A death costs time only through the cleared arena; the countdown runs on.
-    clearEnemies(objects);
-    spawner.newPattern = true;
-    spawner.nextSpawnTime = static_cast<int>(kit().clock()) + kDeathPause;
+    restartAfterDeath(objects);
     return false;
 }
 

@@ -3,17 +3,14 @@
 // World through a shared pointer to DeadlineGame.
 #pragma once
 
-#include "modes/ScoredMode.h"
-#include "modes/PatternSpawner.h"
+#include "modes/PatternMode.h"
 
 #include <string>
 
-class DeadlineGame : public ScoredMode {
+class DeadlineGame : public PatternMode {
   public:
     DeadlineGame();
 
-    void update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::shared_ptr<Player>& player,
-                std::shared_ptr<SoundManager>& soundManager) override;
     bool playerDied(ObjectList& objects) override;
     bool drawHud(Draw* draw) override;
     void tick(std::shared_ptr<Player> player) override;
@@ -21,7 +18,6 @@ class DeadlineGame : public ScoredMode {
     // Pattern number -> shape and pause (ms, partly random).
     static std::vector<PatternSlot> patternTable();
 
-    PatternSpawner spawner; // pattern, patternTime, now, patternCount, nextSpawnTime, newPattern
     int secondsLeft = 180;
     int lastClock = 0; // ms: clock reading saved by the previous tick
     int lastTick = 0;  // ms: clock when the counter last went down

@@ -6,11 +6,7 @@
 
 #include <cstdio>
 
-namespace {
-constexpr int kDeathPause = 2000; // ms with nothing spawning after a lost life
-}
-
-EvolvedGame::EvolvedGame() : ScoredMode(ModeImages::WithOrange, "evolvedScore"), spawner(patternTable()) {}
+EvolvedGame::EvolvedGame() : PatternMode(ModeImages::WithOrange, "evolvedScore", patternTable()) {}
 
 std::vector<PatternSlot> EvolvedGame::patternTable() {
     const PatternSlot corners{PatternShape::CornerRounds, 3000, 0};
@@ -23,20 +19,11 @@ std::vector<PatternSlot> EvolvedGame::patternTable() {
             ring,    stream,  stream,  edge,    edge, orange, orange};
 }
 
-void EvolvedGame::update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::shared_ptr<Player>& player,
-                         std::shared_ptr<SoundManager>& soundManager) {
-    SpawnTarget target{objects, *this, soundsOf(soundManager)};
-    spawner.update(target, *draw, *player);
-}
-
 bool EvolvedGame::playerDied(ObjectList& objects) {
     if (lives < 1)
         return true;
     lives -= 1;
-    clearEnemies(objects);
-    // patternCount stays: the next pattern picks up the count the cut-short one had reached.
-    spawner.newPattern = true;
-    spawner.nextSpawnTime = static_cast<int>(kit().clock()) + kDeathPause;
+    restartAfterDeath(objects);
     return false;
 }
 

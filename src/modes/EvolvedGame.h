@@ -3,17 +3,14 @@
 // World through a shared pointer to EvolvedGame.
 #pragma once
 
-#include "modes/ScoredMode.h"
-#include "modes/PatternSpawner.h"
+#include "modes/PatternMode.h"
 
 #include <string>
 
-class EvolvedGame : public ScoredMode {
+class EvolvedGame : public PatternMode {
   public:
     EvolvedGame();
 
-    void update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::shared_ptr<Player>& player,
-                std::shared_ptr<SoundManager>& soundManager) override;
     bool playerDied(ObjectList& objects) override;
     bool drawHud(Draw* draw) override;
     void tick(std::shared_ptr<Player> player) override;
@@ -21,6 +18,5 @@ class EvolvedGame : public ScoredMode {
     // Pattern number -> shape and fixed pause (ms).
     static std::vector<PatternSlot> patternTable();
 
-    PatternSpawner spawner; // pattern, patternTime, now, patternCount, nextSpawnTime, newPattern
-    int lives = 3;          // extra lives left
+    int lives = 3; // extra lives left
 };
