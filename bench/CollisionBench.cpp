@@ -40,7 +40,7 @@ ObjectList makeObjects(int count) {
         switch (i % 10) {
         case 0: case 1: case 2: o = std::make_shared<EnemyBlue>(x, y, 0, 0); break;
         case 3: case 4: o = std::make_shared<EnemyPurple>(x, y, 0, 0); break;
-        case 5: case 6: o = std::make_shared<Enemy>(8, 8, x, y, 3, 0, 0); break;
+        case 5: case 6: o = std::make_shared<Enemy>(8, 8, x, y, kPurpleMiniType, 0, 0); break;
         case 7: o = std::make_shared<EnemyOrange>(x, y, 0, 0); break;
         default: o = std::make_shared<Bullet>(x, y, 1.0f, 0.0f, 11.0f, 0.0f); break;
         }

@@ -93,7 +93,7 @@ KAVORYN_BENCH(drawPushGrid, 120) {
     Draw draw(game);
     // A ship-sized box over four grid points; pushes stop at the 20-pixel limit, so the work per
     // call stays the same: every one of the 1908 points is tested.
-    auto ship = std::make_shared<GameObject>(32, 32, 620.0f, 340.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+    auto ship = std::make_shared<GameObject>(32, 32, 620.0f, 340.0f, 0.0f, 0.0f, 0.0f, 0.0f, kPlayerType);
     report.line("pushGrid, one 32 x 32 box", medianNs(20000, [&] { draw.pushGrid(ship); }));
 }
 

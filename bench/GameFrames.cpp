@@ -6,6 +6,7 @@
 #include "objects/EnemyPurple.h"
 #include "objects/Player.h"
 #include "platform/kit/HeadlessKit.h"
+#include "platform/kit/VirtualKeys.h"
 #include "render/Draw.h"
 #include "shell/World.h"
 
@@ -98,8 +99,8 @@ double medianGameFrameNs(int enemies, int runs, FrameWay way) {
         fillArena(*world, enemies);
         world->player->protectionTimer = 3000.0f; // no game over in the middle of a measurement
         const bool right = (frameNumber++ / 20) % 2 == 0;
-        headless().setKey(0x44, right);
-        headless().setKey(0x41, !right);
+        headless().setKey(kKeyD, right);
+        headless().setKey(kKeyA, !right);
     };
     for (int i = 0; i < 5; ++i) { // warm up: trails and explosions reach their usual numbers
         prepare();

@@ -58,7 +58,7 @@ void oneFrame(Kit& kit, HeadlessKit& real, int frame) {
     ControllerState pad;
     kit.controllerState(0, pad);
     kit.controllerState(0, pad);
-    real.setKey(0x44, (frame / 45) % 2 == 0);
+    real.setKey(scripted::keyD, (frame / 45) % 2 == 0);
     std::uint8_t keys[kKeyCount];
     kit.keyboardState(keys);
     real.mouse.x = 640 + frame % 200;
@@ -104,7 +104,7 @@ scripted::SessionResult recordLongGame(int playFrames) {
         // Pushed away from every enemy near enough, harder the nearer, and pulled to the centre.
         float awayX = (640 - me.x) * 0.002f, awayY = (360 - me.y) * 0.002f;
         for (const auto& o : seen->objects) {
-            if (o->type < 2 || !o->alive) continue;
+            if (o->team == kPlayerTeam || !o->alive) continue;
             const float dx = me.x - o->x, dy = me.y - o->y, d = dx * dx + dy * dy + 1.0f;
             if (d < best) best = d, nearest = o.get();
             if (d < 400.0f * 400.0f) {

@@ -15,8 +15,8 @@ bool GameObject::overlapsOwnType(int type) {
 GameObject::GameObject(int width, int height, float x, float y, float dirX, float dirY, float speed, float angle,
                        int type)
     : lastFrameTime(kit().clock()), width(width), height(height), type(type),
-      team(type <= kBulletType ? kPlayerTeam : kEnemyTeam), dirX(dirX), dirY(dirY), angle(angle), speed(speed), x(x),
-      y(y) {}
+      team(type <= kBulletType ? kPlayerTeam : kEnemyTeam), dirX(dirX), dirY(dirY), angle(angle), speed(speed),
+      x(x), y(y) {}
 
 int GameObject::getWidth() { return width; }
 
