@@ -31,6 +31,6 @@ struct DrawCommand {
     long available;                 // sprites: source pixels that exist, read row after row
     int w, h;                       // sprites: the box
     double cosine, sine;            // turned sprites
-    const float* terms;             // sprites drawn with SIMD steps: the source's blend terms (FrameTables::blendTermsOf), or null
-    const int* spans;               // sprites drawn with SIMD steps: FrameTables::rowSpansOf, or null
+    const float* terms;             // sprites, SIMD tiers: FrameTables::blendTermsOf(pixels), or null
+    const int* spans;               // sprites, SIMD tiers: FrameTables::rowSpansOf(pixels), or null
 };

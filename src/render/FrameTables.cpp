@@ -18,8 +18,8 @@ const float* FrameTables::blendTermsOf(const std::uint8_t* pixels, long availabl
     if (made && made->available >= available) return made->versions.back().get() + 4;
     BlendTerms& kept = made ? *made : terms.add(pixels);
     // Left unset by new: every float is written below. A header of four floats holds the pixel
-    // count the planes after the terms are laid out by (see drawkernels::planesOf); after the planes, zeros
-    // that a last step's masked-out lanes may read.
+    // count the planes after the terms are laid out by (see drawkernels::planesOf); after the
+    // planes, zeros that a last step's masked-out lanes may read.
     kept.versions.emplace_back(new float[std::size_t(available) * 12 + 4 + drawkernels::kPlanesPast]);
     kept.available = available;
     float* const pixelTerms = kept.versions.back().get() + 4;
