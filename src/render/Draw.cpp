@@ -7,8 +7,8 @@
 #include "objects/Player.h"
 #include "platform/kit/Kit.h"
 #include "render/Asset.h"
-#include "render/DrawCommand.h"
 #include "render/kernels/BlendDispatch.h"
+#include "render/kernels/DrawCommand.h"
 #include "render/kernels/TurnedPlace.h"
 
 #include <algorithm>
@@ -29,6 +29,7 @@ Draw::Draw(std::shared_ptr<GameState> startGame) : game(std::move(startGame)) {
 Draw::~Draw() = default;
 
 bool Draw::pixelWrites = true;
+
 void Draw::setGame(std::shared_ptr<GameState> newGame) { game = std::move(newGame); }
 
 int Draw::roundToPixel(float v) {
@@ -184,7 +185,8 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
         command.sine = std::sin(static_cast<double>(angle));
         // No target lies farther than this from the centre row (|sin dx + cos dy| <= |dx| + |dy|).
         const long long reach = (long long)(w / 2) + h / 2 + 1;
-        const bool exact = std::isfinite(command.cosine) && std::isfinite(command.sine) && reach < drawkernels::kExactReach;
+        const bool exact =
+            std::isfinite(command.cosine) && std::isfinite(command.sine) && reach < drawkernels::kExactReach;
         command.kind = exact ? DrawCommand::Kind::Rotated : DrawCommand::Kind::RotatedEachPixel;
         const long long cy = (long long)iy + h / 2;
         const long long turned = exact ? drawkernels::turnedReach(w, h, command.cosine, command.sine) : 0;

@@ -10,7 +10,7 @@
 
 #include "render/FrameRecorder.h"
 #include "render/GridPoint.h"
-#include "render/LineColour.h"
+#include "render/kernels/LineColour.h"
 #include "render/kernels/RowWriter.h"
 
 #include <cstdint>

@@ -6,9 +6,9 @@
 // writes through the RowWriter it is given and never calls Draw. Called on the game's thread only.
 #pragma once
 
-#include "render/DrawCommand.h"
 #include "render/FrameTables.h"
-#include "render/LineColour.h"
+#include "render/kernels/DrawCommand.h"
+#include "render/kernels/LineColour.h"
 #include "render/kernels/RowWriter.h"
 
 #include <chrono>

@@ -8,8 +8,8 @@
 // sprites; their instruction-set tiers are reached through BlendDispatch).
 #pragma once
 
-#include "render/DrawCommand.h"
-#include "render/LineColour.h"
+#include "render/kernels/DrawCommand.h"
+#include "render/kernels/LineColour.h"
 
 #include <cstdint>
 #include <vector>

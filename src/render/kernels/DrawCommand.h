@@ -5,7 +5,7 @@
 // the caller and must outlive the frame.
 #pragma once
 
-#include "render/LineColour.h"
+#include "render/kernels/LineColour.h"
 
 #include <cstdint>
 
