@@ -3,27 +3,24 @@
 // buffer. Owned by World. Leaves byte 3 of a screen pixel alone (only blitOpaque copies whole
 // image rows, alpha included).
 //
-// Index: Draw.cpp (the pixel operations, each writing the rows of one band), DrawGrid.cpp (the
-// warp grid), DrawFrame.cpp (recorded frames written band by band over the drawing threads).
+// Index: Draw.cpp (the drawing calls: each works out what it writes, then writes it at once through
+// a RowWriter or hands it to the FrameRecorder), DrawGrid.cpp (the warp grid). The pixels
+// themselves are written by kernels/RowWriter; recorded frames are FrameRecorder's.
 #pragma once
 
+#include "render/FrameRecorder.h"
 #include "render/GridPoint.h"
+#include "render/kernels/LineColour.h"
+#include "render/kernels/RowWriter.h"
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class GameState;
 class GameObject;
 class Player;
 struct DrawCommand;
-class DrawWorkers;
-
-struct LineColour {
-    std::uint8_t blue, green, red; // buffer order
-};
 
 class Draw {
 public:
@@ -57,10 +54,10 @@ public:
     void beginFrame();
     void finishFrame();           // writes nothing when skipDrawing is set
     void discardFrame();          // ends the recording and writes nothing
-    bool recording() const { return recordingFrame; }
+    bool recording() const { return recorder.recording(); }
     // Threads that write a finished frame, the caller's included: 0 (the default) for one per
-    // processor, 1 for the caller's alone. The bytes are the same for any number.
-    void setDrawingThreads(int threads);
+    // processor, up to eight; 1 for the caller's alone. The bytes are the same for any number.
+    void setDrawingThreads(int threads) { recorder.setThreads(threads); }
 
     // 53 x 36, row by row; empty when the screen did not open. A point moved by hand farther than
     // maxGridOffset from its rest is seen by pushGrid only after the next relaxGrid.
@@ -88,82 +85,24 @@ public:
     // On by default. Menu frames still draw: their opaque blits set the alpha bytes that a
     // game frame's clear keeps.
     static bool pixelWrites;
-    // The sprite blends' steps: SSE2 four pixels at a time; AVX2 eight; AVX-512 eight with the
-    // turned sprites' screen pixels read and written by gather and scatter. The bytes are the same
-    // every way.
-    enum class BlendSteps : std::uint8_t { Sse2, Avx2, Avx512 };
-    // The widest steps the blends may take; they take the processor's widest up to this. For tests
-    // and benchmarks, so every way can be held to the reference on one machine. Avx512 by default.
-    static BlendSteps widestBlends;
+    // The sprite blends' instruction-set tier is chosen by TierChoice (kernels/TierChoice.h), which
+    // tests and benchmarks can narrow.
 
 private:
     bool skipping() const { return skipDrawing || !pixelWrites; }
-    static BlendSteps blendSteps();
 
     friend class PushGridOracle; // the test that holds pushGrid to pushGridEveryPoint
-
-    // Screen rows [top, bottom) a write may touch: the whole screen when drawing at once, one
-    // band when a recorded frame is written.
-    struct Rows {
-        int top, bottom;
-    };
 
     void buildGrid(int width, int height);
     // pushGrid the slow way, testing every point: the reference pushGrid must match, and what it
     // falls back to when gridPoints is not the 53 x 36 grid buildGrid made.
     void pushGridEveryPoint(const std::shared_ptr<GameObject>& object);
-    // Blends one B,G,R,A image pixel over screen pixel (x, y); does nothing outside rows.
-    void blendPixel(int x, int y, const std::uint8_t* bgra, Rows rows);
-    // drawSprite's pixels: w x h read row after row, of which only the first `available` exist.
-    struct SpriteSource {
-        const std::uint8_t* pixels;
-        long available;
-        int w, h;
-        const float* terms = nullptr; // blendTermsOf(pixels), when a recorded frame has them
-        const int* spans = nullptr;   // rowSpansOf(pixels, available, w), when a recorded frame has them
-    };
-    // Per source pixel of a recorded frame's sprite image: image x a for blue, green, red and 0,
-    // then 1 - a four times; the very floats the blend multiplies out, taken once per image and
-    // frame instead of once per pixel drawn; after them the same by channel, for the AVX2 blends.
-    // Made on the game's thread while recording, read by the drawing threads, dropped when the
-    // frame is finished.
-    const float* blendTermsOf(const std::uint8_t* pixels, long available);
-    // Per row of a sprite image read w pixels a row (as many rows as the available pixels make),
-    // the first and one past the last column that is not see-through (equal when none is): what a
-    // sprite's rows would otherwise scan for at every call. Null when the image was taken at
-    // another width this frame (the rows are scanned then). Made and dropped as blendTermsOf's
-    // terms are.
-    const int* rowSpansOf(const std::uint8_t* pixels, long available, int w);
-    // drawSprite's three ways, all giving the per-pixel formula's bytes: angle 0; turned, with
-    // per-column and per-row products and an exact integer floor (in fixed point, with the
-    // doubles' floor wherever a target sits near a pixel edge, for boxes whose width and height
-    // add up to under about 4,000 pixels); and turned pixel by pixel with std::floor, for angles
-    // whose cosine is not finite or boxes too large for that floor.
-    // spriteRotated's working space, one per drawing thread: cos dx and sin dx per column, the
-    // same in fixed point, and per column of the row at hand the target pixel's number (-1: not
-    // drawn).
-    struct SpriteScratch {
-        std::vector<double> terms;
-        std::vector<int> fixed;
-        std::vector<int> targets;
-    };
-    // Each writes only the pixels that fall in rows.
-    void spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows);
-    void spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosine, double sine, Rows rows,
-                       SpriteScratch& scratch);
-    void spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, double cosine, double sine, Rows rows);
-    void spriteLiteral(const SpriteSource& sprite, int ix, int iy, float angle);
-    // drawLine's axis-aligned case: dx or dy is 0; draws nothing unless the other is positive.
-    void fillAxisSegment(int x0, int y0, int dx, int dy, LineColour colour, Rows rows);
-    void steppedLine(int x0, int y0, int x1, int y1, LineColour colour, Rows rows);
-    void clearRows(Rows rows);
-    void blitAlphaRows(int ix, int iy, int w, int h, const std::uint8_t* pixels, Rows rows);
-    // Writes one recorded call's pixels within rows.
-    void replay(const DrawCommand& command, Rows rows, SpriteScratch& scratch);
-    // Writes band `band` of the recorded frame; the drawing threads' task.
-    void writeBand(int band);
+    // The screen as it is now, for writing pixels at once or a recorded frame's bands.
+    RowWriter writer() const { return RowWriter(screen, width, height); }
+    // A call made between beginFrame and finishFrame: kept by the recorder unless skipping.
     void record(const DrawCommand& command);
-    Rows wholeScreen() const { return {0, height}; }
+    // A call made outside a recorded frame: written at once.
+    void writeNow(const DrawCommand& command);
     // floor(v + 0.5): halves round up, exactly (the sum is formed in double, where it is exact).
     static int roundToPixel(float v);
 
@@ -171,88 +110,8 @@ private:
     // axis, so pushGrid visits only the rows and columns near the box. Taken afresh by relaxGrid,
     // grown by every push; rows share one rest y and columns one rest x, as buildGrid lays them.
     float gridReach = 0.0f;
-    // spriteRotated's, drawing at once; kept between calls to spare the allocation.
-    SpriteScratch scratch;
-
-    bool recordingFrame = false;
-    std::vector<DrawCommand> commands;        // this frame's calls, in call order
-    std::vector<std::uint32_t> bandCommands;  // command numbers grouped by band, call order within each
-    std::vector<std::uint32_t> bandStart;     // band b's numbers are [bandStart[b], bandStart[b + 1])
-    int drawingThreads = 0;                   // as asked by setDrawingThreads
-    int drawingThreadCount() const;           // as asked, or one per processor
-    // Band b is rows [bandTops[b], bandTops[b + 1]), one band per drawing thread; set by
-    // beginFrame, kept through the frame, moved between frames by balanceBands.
-    std::vector<int> bandTops;
-    int bandOf(int row) const {
-        int b = 0;
-        const int last = int(bandTops.size()) - 2;
-        while (b < last && row >= bandTops[std::size_t(b) + 1]) ++b;
-        return b;
-    }
-    // Per band of the frame being written, seconds: writing it, and from the run's start to its end.
-    std::vector<double> bandBusy, bandEnd;
-    std::chrono::steady_clock::time_point runStart;
-    void balanceBands();
-    std::unique_ptr<DrawWorkers> workers;     // made at the first finished frame that needs them
-    // What a recorded frame works out once per image, by the address of the image's pixels: made on
-    // the game's thread while recording, read by the drawing threads, dropped by clear when the
-    // frame is finished. A value never moves once added. The value last found in each of a few
-    // slots is kept at hand, so most of drawSprite's look-ups skip the hash.
-    template <class Value>
-    class FrameImages {
-    public:
-        Value* find(const std::uint8_t* pixels) {
-            Recent& near = recent[slot(pixels)];
-            if (near.pixels == pixels) return near.value;
-            const auto made = values.find(pixels);
-            if (made == values.end()) return nullptr;
-            near = {pixels, &made->second};
-            return near.value;
-        }
-        Value& add(const std::uint8_t* pixels) {
-            Value& value = values[pixels];
-            recent[slot(pixels)] = {pixels, &value};
-            return value;
-        }
-        void clear() {
-            values.clear();
-            for (Recent& r : recent) r = {};
-        }
-
-    private:
-        static std::size_t slot(const std::uint8_t* pixels) {
-            const auto bits = reinterpret_cast<std::uintptr_t>(pixels);
-            return (bits >> 4 ^ bits >> 10) % kSlots;
-        }
-        static constexpr std::size_t kSlots = 64;
-        struct Recent {
-            const std::uint8_t* pixels;
-            Value* value; // into values
-        };
-        std::unordered_map<const std::uint8_t*, Value> values;
-        Recent recent[kSlots] = {};
-    };
-    struct BlendTerms {
-        // The newest holds the most pixels; older ones stay until the frame is finished, as
-        // recorded calls may point into them.
-        std::vector<std::unique_ptr<float[]>> versions;
-        long available = 0;
-    };
-    FrameImages<BlendTerms> frameTerms; // blendTermsOf's, this frame
-    struct RowSpans {
-        int w;
-        std::vector<int> spans;
-    };
-    FrameImages<RowSpans> frameSpans; // rowSpansOf's, this frame
-
-    // A recorded drawGrid: its segments share one colour, so their order among themselves makes no
-    // difference and they are kept sorted by band, written with the clear while the band is hot.
-    struct GridSegment {
-        int x, y, dx, dy; // as fillAxisSegment takes them
-    };
-    void addGridSegment(int x, int y, int dx, int dy);
-    void recordGrid(LineColour colour);       // one command for the segments added since the last
-    std::vector<GridSegment> pendingSegments; // added, not yet sorted
-    std::vector<GridSegment> gridSegments;    // this frame's, each grid's sorted by band
-    std::vector<std::uint32_t> gridBandStart; // per recorded grid, bands + 1 offsets into gridSegments
+    // The turned sprites' working space when drawing at once; kept between calls to spare the
+    // allocation.
+    RowWriter::SpriteScratch scratch;
+    FrameRecorder recorder; // this Draw's recorded frames
 };

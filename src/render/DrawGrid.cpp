@@ -142,7 +142,7 @@ void Draw::relaxGrid(const float& delta) {
 
 void Draw::drawGrid(std::shared_ptr<Player> /*player: not needed to draw*/) {
     if (gridPoints.empty()) return;
-    const bool batched = recordingFrame && screen;
+    const bool batched = recorder.recording() && screen;
     if (batched && skipping()) return; // nothing of it would be drawn
     const int ox = roundToPixel(cameraX), oy = roundToPixel(cameraY);
     const int right = ox + width, bottom = oy + height;
@@ -159,15 +159,15 @@ void Draw::drawGrid(std::shared_ptr<Player> /*player: not needed to draw*/) {
             // Axis-aligned steps: a dent shows as a jog, and a segment whose far point was
             // pushed behind it vanishes until the grid relaxes.
             if (batched) {
-                addGridSegment(x1, y1, x2 - x1, 0);
-                addGridSegment(x1, y1, 0, y2 - y1);
+                recorder.addGridSegment(x1, y1, x2 - x1, 0);
+                recorder.addGridSegment(x1, y1, 0, y2 - y1);
             } else {
                 drawLine(x1, y1, x2, y1, kGridColour);
                 drawLine(x1, y1, x1, y2, kGridColour);
             }
         }
     }
-    if (batched) recordGrid(kGridColour);
+    if (batched) recorder.recordGrid(kGridColour);
     drawLine(ox, oy, right, oy, kBorderColour);
     drawLine(ox, oy, ox, bottom, kBorderColour);
     drawLine(ox, bottom, right, bottom, kBorderColour);

@@ -1,6 +1,6 @@
 // DrawWorkers: the helper threads that write a recorded frame's bands of the screen alongside the
-// caller. Owned by Draw. A run hands out task numbers one at a time; the caller works too and
-// returns once every task is done, so a helper that wakes late finds nothing left rather than
+// caller. Owned by FrameRecorder. A run hands out task numbers one at a time; the caller works too
+// and returns once every task is done, so a helper that wakes late finds nothing left rather than
 // holding the frame up. Tasks see only what the caller gave them: never the game's state.
 #pragma once
 

@@ -3,18 +3,18 @@
 #pragma once
 
 #include "render/Draw.h"
+#include "render/kernels/TierChoice.h"
 #include "support/SpriteGame.h"
 #include "support/KitFixture.h"
 
 #include <cstring>
 #include <memory>
 
-// Every way the sprite blends can go, widest first: a processor without a way takes the next it has.
-inline constexpr Draw::BlendSteps kEveryBlendWay[] = {Draw::BlendSteps::Avx512, Draw::BlendSteps::Avx2,
-                                                      Draw::BlendSteps::Sse2};
-inline const char* blendWayName(Draw::BlendSteps way) {
-    return way == Draw::BlendSteps::Avx512 ? "AVX-512" : way == Draw::BlendSteps::Avx2 ? "AVX2" : "SSE2";
-}
+// Every cap on the sprite blends' tier, widest first: a processor without a tier takes the next it
+// has, and a build without SIMD steps takes the portable one under every cap.
+inline constexpr BlendTier kEveryBlendWay[] = {BlendTier::Avx512, BlendTier::Avx2, BlendTier::Sse2};
+// The tier the blends really take under the cap now set, for failure messages.
+inline const char* activeTierName() { return blendTierName(TierChoice::active()); }
 
 class DrawFixture : public KitFixture {
 protected:
@@ -24,7 +24,7 @@ protected:
         draw = std::make_unique<Draw>(game);
     }
     void TearDown() override {
-        Draw::widestBlends = Draw::BlendSteps::Avx512; // a test that narrowed them may have stopped early
+        TierChoice::widest = BlendTier::Avx512; // a test that narrowed them may have stopped early
         draw.reset();
         KitFixture::TearDown();
     }

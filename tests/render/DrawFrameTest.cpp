@@ -141,16 +141,16 @@ TEST_F(DrawFrame, RecordedScenesMatchDrawingAtOnceOnAnyNumberOfThreads) {
         ASSERT_GT(differingBytes(expected, background), 100000u) << "the scene drew too little to tell";
         // Recorded frames blend with the widest steps the processor has: each narrower way is held
         // to the same bytes too.
-        for (Draw::BlendSteps widest : kEveryBlendWay) {
-            Draw::widestBlends = widest;
+        for (BlendTier widest : kEveryBlendWay) {
+            TierChoice::widest = widest;
             for (int threads : {1, 2, 3}) {
-                SCOPED_TRACE(std::to_string(threads) + " threads, blends up to " + blendWayName(widest));
+                SCOPED_TRACE(std::to_string(threads) + " threads, blends " + std::string(activeTierName()));
                 const std::vector<std::uint8_t> recorded = screenAfter(sceneSeed, threads, answers);
                 EXPECT_EQ(differingBytes(expected, recorded), 0u);
                 EXPECT_EQ(answers, expectedAnswers);
             }
         }
-        Draw::widestBlends = Draw::BlendSteps::Avx512;
+        TierChoice::widest = BlendTier::Avx512;
         draw->literal = true;
         EXPECT_EQ(differingBytes(expected, screenAfter(sceneSeed, 0, answers)), 0u) << "the literal reference";
         draw->literal = false;

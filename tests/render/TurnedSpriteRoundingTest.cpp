@@ -94,12 +94,12 @@ TEST_F(TurnedSpriteRounding, AnglesOnTheRoundingBoundaryMatchTheLiteralReference
         SCOPED_TRACE("angle " + std::to_string(double(angle)));
         const std::vector<std::uint8_t> expected = screenAfter(angle, Way::Literal);
         ASSERT_GT(differingBytes(expected, background), 10000u) << "the sprites drew too little to tell";
-        for (Draw::BlendSteps widest : kEveryBlendWay) {
-            Draw::widestBlends = widest; // each way the processor has, widest first
+        for (BlendTier widest : kEveryBlendWay) {
+            TierChoice::widest = widest; // each way the processor has, widest first
             EXPECT_EQ(differingBytes(expected, screenAfter(angle, Way::Recorded)), 0u)
-                << "recorded frame, blends up to " << blendWayName(widest);
+                << "recorded frame, blends " << activeTierName();
         }
-        Draw::widestBlends = Draw::BlendSteps::Avx512;
+        TierChoice::widest = BlendTier::Avx512;
         EXPECT_EQ(differingBytes(expected, screenAfter(angle, Way::AtOnce)), 0u) << "drawn at once";
     }
 }

@@ -1,11 +1,11 @@
 // DrawCommand: one recorded pixel-writing call of Draw, with everything its pixels depend on
 // worked out when it was made (clipping, rounding, the angle's cosine and sine), so writing it
 // later, a band of rows at a time, gives the bytes the call would have written at once. Plain
-// data in Draw's frame list; the pixels it points to belong to an Asset or the caller and must
-// outlive the frame.
+// data in FrameRecorder's list, written by RowWriter; the pixels it points to belong to an Asset or
+// the caller and must outlive the frame.
 #pragma once
 
-#include "render/Draw.h"
+#include "render/kernels/LineColour.h"
 
 #include <cstdint>
 
@@ -31,6 +31,6 @@ struct DrawCommand {
     long available;                 // sprites: source pixels that exist, read row after row
     int w, h;                       // sprites: the box
     double cosine, sine;            // turned sprites
-    const float* terms;             // sprites drawn with SSE2: the source's blend terms (Draw::blendTermsOf), or null
-    const int* spans;               // sprites drawn with SSE2: Draw::rowSpansOf, or null
+    const float* terms;             // sprites, SIMD tiers: FrameTables::blendTermsOf(pixels), or null
+    const int* spans;               // sprites, SIMD tiers: FrameTables::rowSpansOf(pixels), or null
 };
