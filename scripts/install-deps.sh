@@ -10,7 +10,7 @@ set -euo pipefail
 game=(build-essential cmake pkg-config
       libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev zlib1g-dev
       fonts-wine fonts-dejavu-core)
-test=(libgtest-dev libgmock-dev xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils
+test=(libgtest-dev libgmock-dev libmpfr-dev xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils
       desktop-file-utils appstream groff-base dpkg-dev
       openbox) # a window manager: under Xvfb fullscreen only resizes the window with one
 assets=(libcairo2-dev libvorbis-dev libmp3lame-dev libpng-dev)
