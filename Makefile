@@ -1,6 +1,7 @@
 # make run      installs what playing needs, builds the game alone and starts it from data/
 # make test     installs what testing needs too, builds everything and runs every test
 # make bench    builds and runs the benchmark
+# make trig-check  every float input and millions of doubles of the game's trigonometry against MPFR (minutes)
 # make assets   regenerates data/ (needs the generator's extra libraries)
 # make install  installs the game (PREFIX=/usr/local by default; DESTDIR is honoured)
 # make uninstall removes what the last make install put there
@@ -9,7 +10,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps configure build game run test bench assets install uninstall package clean golden-replays bench-replay
+.PHONY: all deps test-deps configure build game run test bench assets install uninstall package clean golden-replays bench-replay trig-check
 
 
 all: build
@@ -38,6 +39,10 @@ run: game
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+trig-check: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kavoryn_trig_check
+	$(BUILD)/kavoryn_trig_check
 
 bench: build
 	cd data && ../$(BUILD)/kavoryn_bench
