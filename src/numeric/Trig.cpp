@@ -228,6 +228,25 @@ bool bothZeroOrInfinite(double y, double x, double& out) {
     return true;
 }
 
+// a / b for a far below b (under 2^-60 of it), which is atan(a / b) to a relative 2^-120: the
+// division's own rounding is right except where the quotient lands exactly halfway between two
+// subnormals, where atan, a hair smaller, rounds toward zero. eb: b's exponent (frexp).
+double tinyQuotient(double a, double b, int eb) {
+    const double q = a / b;
+    if (q >= 0x1p-1022) return q; // a normal quotient is never exactly halfway (odd 54-bit products)
+    // On the subnormal grid, counted in units of 2^-1074, with b brought into [1/2, 1): the
+    // quotient scaled up by 2^600 stays normal and its remainder is exact.
+    const double a600 = std::ldexp(a, 600 - eb), b1 = std::ldexp(b, -eb);
+    if (a600 < 0x1p-900) return 0; // below a quarter of the smallest subnormal
+    const double big = a600 / b1;
+    const DoubleDouble back = DoubleDouble::product(big, b1);
+    const double remainder = (a600 - back.hi) - back.lo; // exact: the two agree to the last bits
+    const double units = std::ldexp(big, 474);           // the quotient in units of 2^-1074, < 2^52
+    const double whole = std::floor(units), fraction = units - whole;
+    const bool up = fraction > 0.5 || (fraction == 0.5 && remainder > 0);
+    return std::ldexp(whole + (up ? 1 : 0), -1074);
+}
+
 } // namespace
 
 namespace trig {
@@ -287,7 +306,7 @@ double atan2(double y, double x) {
     std::frexp(a, &ea);
     std::frexp(b, &eb);
     if (std::abs(ea - eb) > 60) { // atan2 is the quotient itself, or pi/2 or pi less a hair
-        const double v = swapped ? kHalfPi.hi : x < 0 ? kPi.hi : a / b;
+        const double v = swapped ? kHalfPi.hi : x < 0 ? kPi.hi : tinyQuotient(a, b, eb);
         return std::copysign(v, y);
     }
     // The same power of two on both keeps the quotient and the products in the normal range.

@@ -121,6 +121,13 @@ TEST(Trig, ExtremeArgumentsAreCorrectlyRounded) {
             for (float v : floats) checkFloat(m, f, sign * v, f == TrigFunction::Atan2 ? 0x1p-140f : 1);
             for (float v : floats) checkFloat(m, f, 1.5f, sign * v);
         }
+    // Tiny quotients, some exactly halfway between two subnormals: atan, a hair smaller, rounds down.
+    for (double y : {0x1p-1074, 0x3p-1074, 0x5p-1074, 0x1.0000000000001p-1022, 0x1.8p-1000, 0x3p-1000})
+        for (double x : {2.0, 4.0, 0x1p+52, 3.0, 0x1p+75})
+            for (int sign : {1, -1}) checkDouble(m, TrigFunction::Atan2, sign * y, x);
+    for (float y : {0x1p-149f, 0x3p-149f, 0x5p-149f, 0x1.000002p-126f, 0x3p-130f})
+        for (float x : {2.0f, 4.0f, 0x1p+23f, 3.0f, 0x1p+80f})
+            for (int sign : {1, -1}) checkFloat(m, TrigFunction::Atan2, sign * y, x);
     EXPECT_EQ(0, m.count) << m.text.str();
 }
 
