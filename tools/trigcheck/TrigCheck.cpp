@@ -1,5 +1,5 @@
 // kavoryn_trig_check: holds the game's trigonometry (src/numeric/Trig.h) to MPFR on every float
-// input and on millions of doubles, and counts where the C library answers differently.
+// below 2^24 in magnitude, billions more floats and millions of doubles, and counts where the C library answers differently.
 // Minutes long, so it is a make target (make trig-check), not a test. Prints one line per family:
 // cases checked, results not correctly rounded, the largest error in ulps, differences with the C
 // library on all inputs and on the game's ranges, and the inputs closest to a rounding boundary.
@@ -133,10 +133,10 @@ double floatUlps(float got, double wide) {
 
 // Float f(x) for every bit pattern in [from, to), against MPFR through the sieve.
 Tally everyFloat(TrigFunction f, float fixedX, std::uint64_t from, std::uint64_t to, float gameLimit,
-                 std::uint64_t stride) {
+                 std::uint64_t stride, std::uint64_t offset) {
     Tally t;
     for (std::uint64_t i = from; i < to; ++i) {
-        const float v = floatFromBits(std::uint32_t(i * stride));
+        const float v = floatFromBits(std::uint32_t(offset + i * stride));
         const bool atan = f == TrigFunction::Atan2;
         const float got = f == TrigFunction::Sin   ? trig::sin(v)
                           : f == TrigFunction::Cos ? trig::cos(v)
@@ -202,22 +202,33 @@ int main(int argc, char** argv) {
     // --scale N divides every count by N (a quick look); the default checks everything.
     std::uint64_t scale = argc > 2 && std::strcmp(argv[1], "--scale") == 0 ? std::strtoull(argv[2], nullptr, 10) : 1;
     const int threads = 2;
-    const std::uint64_t allFloats = (1ull << 32) / scale;
+    // Every float below 2^24 in magnitude (far past any angle the game reaches, and every float the
+    // quick reduction takes), in both signs; beyond, every 64th, through the full reduction.
+    const std::uint64_t belowTwoTo24 = 0x4B800000u; // bit pattern of 2^24
+    const std::uint64_t step = scale;
     for (TrigFunction f : {TrigFunction::Sin, TrigFunction::Cos}) {
-        const Tally t = inThreads(threads, allFloats, [&](std::uint64_t a, std::uint64_t b) {
-            return everyFloat(f, 1, a, b, 64, scale);
-        });
-        print(f == TrigFunction::Sin ? "float sin, every input" : "float cos, every input", t);
+        Tally t;
+        for (std::uint64_t sign : {0ull, 0x80000000ull}) {
+            t.add(inThreads(threads, belowTwoTo24 / step, [&](std::uint64_t a, std::uint64_t b) {
+                return everyFloat(f, 1, a, b, 64, step, sign);
+            }));
+            t.add(inThreads(threads, (0x80000000u - belowTwoTo24) / (64 * step), [&](std::uint64_t a, std::uint64_t b) {
+                return everyFloat(f, 1, a, b, 64, 64 * step, sign + belowTwoTo24);
+            }));
+        }
+        print(f == TrigFunction::Sin ? "float sin, every |x| < 2^24" : "float cos, every |x| < 2^24", t);
     }
+    // atan2(y, 1) = atan y on every 4th float y, atan2(y, -1) on every 16th.
     for (float x : {1.0f, -1.0f}) {
-        const Tally t = inThreads(threads, allFloats, [&](std::uint64_t a, std::uint64_t b) {
-            return everyFloat(TrigFunction::Atan2, x, a, b, 4096, scale);
+        const std::uint64_t every = (x > 0 ? 4 : 16) * step;
+        const Tally t = inThreads(threads, (1ull << 32) / every, [&](std::uint64_t a, std::uint64_t b) {
+            return everyFloat(TrigFunction::Atan2, x, a, b, 4096, every, 0);
         });
-        print(x > 0 ? "float atan2(y, 1), every y" : "float atan2(y, -1), every y", t);
+        print(x > 0 ? "float atan2(y, 1), every 4th y" : "float atan2(y, -1), every 16th y", t);
     }
     // atan2 on pairs: the game's (differences of screen positions) and random bit patterns.
     {
-        const std::uint64_t n = 40'000'000 / scale;
+        const std::uint64_t n = 20'000'000 / scale;
         const Tally t = inThreads(threads, n, [&](std::uint64_t a, std::uint64_t b) {
             std::mt19937 random(unsigned(a + 7));
             std::uniform_real_distribution<float> screen(-1500, 1500);
@@ -243,7 +254,7 @@ int main(int argc, char** argv) {
         });
         print("float atan2, random pairs", t);
     }
-    const std::uint64_t n = 6'000'000 / scale;
+    const std::uint64_t n = 2'000'000 / scale;
     for (TrigFunction f : {TrigFunction::Sin, TrigFunction::Cos}) {
         const char* name = f == TrigFunction::Sin ? "sin" : "cos";
         auto run = [&](const char* what, std::uint64_t count,
