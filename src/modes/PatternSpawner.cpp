@@ -1,4 +1,5 @@
 #include "modes/PatternSpawner.h"
+#include "numeric/Trig.h"
 
 #include "audio/SoundIndexes.h"
 #include "objects/Enemy.h"
@@ -144,8 +145,8 @@ bool PatternSpawner::box(SpawnTarget& target, const SpawnArea& area, float px, f
 bool PatternSpawner::ring(SpawnTarget& target, const SpawnArea& area, float px, float py) {
     for (int i = 0; i < 16; ++i) {
         double a = i * M_PI / 8;
-        float x = static_cast<float>(px + 300 * std::cos(a));
-        float y = static_cast<float>(py + 300 * std::sin(a));
+        float x = static_cast<float>(px + 300 * trig::cos(a));
+        float y = static_cast<float>(py + 300 * trig::sin(a));
         // In this order: a point pushed in from one side is then checked against the other.
         if (area.left > x)
             x = area.left + 10;

@@ -1,4 +1,5 @@
 #include "objects/Enemy.h"
+#include "numeric/Trig.h"
 
 #include <cmath>
 
@@ -17,7 +18,7 @@ void Enemy::countDownSpawn(const float& dt) {
 // Movement starts at once; the spawn-in only shields the enemy and the ship from each other.
 void Enemy::updateAI(const std::shared_ptr<GameObject>& target, const float& dt, std::shared_ptr<Draw>) {
     countDownSpawn(dt);
-    float heading = std::atan2(target->y - y, target->x - x); // corner to corner
+    float heading = trig::atan2(target->y - y, target->x - x); // corner to corner
     switch (enemyType) {
     case kPurpleType:
     case kBlueType:
@@ -34,9 +35,9 @@ void Enemy::updateAI(const std::shared_ptr<GameObject>& target, const float& dt,
 void Enemy::chase(float heading, const float& dt) {
     angle = heading;
     prevX = x;
-    x = x + std::cos(heading) * speed * dt;
+    x = x + trig::cos(heading) * speed * dt;
     prevY = y;
-    y = y + std::sin(heading) * speed * dt;
+    y = y + trig::sin(heading) * speed * dt;
 }
 
 // The minis circle a fixed `speed` pixels per frame (not per 10 ms) while drifting toward the
@@ -44,7 +45,7 @@ void Enemy::chase(float heading, const float& dt) {
 void Enemy::spiral(float heading, const float& dt) {
     angle = angle + dt / 10;
     prevX = x;
-    x = x + std::cos(angle) * speed + std::cos(heading) * speed * 0.25f * dt;
+    x = x + trig::cos(angle) * speed + trig::cos(heading) * speed * 0.25f * dt;
     prevY = y;
-    y = y + std::sin(angle) * speed + std::sin(heading) * speed * 0.25f * dt;
+    y = y + trig::sin(angle) * speed + trig::sin(heading) * speed * 0.25f * dt;
 }

@@ -1,4 +1,5 @@
 #include "objects/EnemyOrange.h"
+#include "numeric/Trig.h"
 
 #include "render/Draw.h"
 
@@ -10,7 +11,7 @@ EnemyOrange::EnemyOrange(float x, float y, int imageIndex, int deathImageIndex)
 // Shuttles along its direction and turns at the arena's edges; the target plays no part.
 void EnemyOrange::updateAI(const std::shared_ptr<GameObject>&, const float& dt, std::shared_ptr<Draw> arena) {
     countDownSpawn(dt);
-    angle = std::atan2((y + dirY * 10) - y, (x + dirX * 10) - x);
+    angle = trig::atan2((y + dirY * 10) - y, (x + dirX * 10) - x);
 
     float left = arena->cameraX;
     float top = arena->cameraY;

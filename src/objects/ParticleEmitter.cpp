@@ -1,4 +1,5 @@
 #include "objects/ParticleEmitter.h"
+#include "numeric/Trig.h"
 
 #include "objects/GameObject.h"
 #include "numeric/Random.h"
@@ -23,7 +24,7 @@ void ParticleEmitter::explode() {
         float a = float(i) * float(kPi) / 5.0f;
         float speed = float(Random::rand() % 3 + 1);
         auto particle =
-            std::make_shared<GameObject>(4, 4, x, y, std::cos(a), std::sin(a), speed, a + 1.5f, kParticleType);
+            std::make_shared<GameObject>(4, 4, x, y, trig::cos(a), trig::sin(a), speed, a + 1.5f, kParticleType);
         particles.push_back(particle);
         particle->imageIndex = imageIndex;
     }
@@ -36,8 +37,8 @@ void ParticleEmitter::trail() {
     for (int i = 0; i < kTrailParticles; ++i) {
         float spread = float((Random::rand() % 40 - 20) * kPi / 180.0);
         float heading = angle + spread;
-        float dirX = std::cos(heading);
-        float dirY = std::sin(heading);
+        float dirX = trig::cos(heading);
+        float dirY = trig::sin(heading);
         float speed = float(Random::rand() % 2 + 1);
         auto particle = std::make_shared<GameObject>(2, 2, x, y, dirX, dirY, speed, angle + 1.5f, kParticleType);
         particles.push_back(particle);

@@ -2,6 +2,7 @@
 // sine), then writes it at once through a RowWriter or, inside a recorded frame, hands it to the
 // FrameRecorder as a DrawCommand. Either way the same kernels write the same bytes.
 #include "render/Draw.h"
+#include "numeric/Trig.h"
 
 #include "modes/GameState.h"
 #include "objects/Player.h"
@@ -181,8 +182,8 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
         command.bottom = int(std::min<long>(long(iy) + h, height));
     } else {
         // The same cosine and sine for every pixel of the call, in double precision.
-        command.cosine = std::cos(static_cast<double>(angle));
-        command.sine = std::sin(static_cast<double>(angle));
+        command.cosine = trig::cos(static_cast<double>(angle));
+        command.sine = trig::sin(static_cast<double>(angle));
         // No target lies farther than this from the centre row (|sin dx + cos dy| <= |dx| + |dy|).
         const long long reach = (long long)(w / 2) + h / 2 + 1;
         const bool exact =

@@ -1,6 +1,7 @@
 // Draw's background warp grid: built once with the screen, dented by every object in play,
 // springing back each frame, drawn as axis-aligned steps offset by the camera.
 #include "render/Draw.h"
+#include "numeric/Trig.h"
 
 #include "objects/GameObject.h"
 
@@ -50,10 +51,10 @@ GridBox gridBoxOf(GameObject& object, float cameraX, float cameraY) {
 inline __attribute__((always_inline)) bool pushPoint(GridPoint& p, const GridBox& box, float limit) {
     if (!(box.left < p.x && p.x < box.right && box.top < p.y && p.y < box.bottom)) return false;
     // Away from the box's top-left corner, so every push goes right and down.
-    const float angle = std::atan2(p.y - box.top, p.x - box.left);
-    const float candidateX = p.x + std::cos(angle) * kPushStep;
+    const float angle = trig::atan2(p.y - box.top, p.x - box.left);
+    const float candidateX = p.x + trig::cos(angle) * kPushStep;
     if (p.restX - limit < candidateX && candidateX < p.restX + limit) p.x = candidateX;
-    const float candidateY = p.y + std::sin(angle) * kPushStep;
+    const float candidateY = p.y + trig::sin(angle) * kPushStep;
     if (p.restY - limit < candidateY && candidateY < p.restY + limit) p.y = candidateY;
     return true;
 }

@@ -2,6 +2,7 @@
 // time, input and firing, movement and trails, pause, the mode, camera and grid, particles, the
 // object pass, the player's death, the cull and the HUD.
 #include "shell/World.h"
+#include "numeric/Trig.h"
 
 #include "audio/SoundIndexes.h"
 #include "audio/SoundManager.h"
@@ -83,7 +84,7 @@ void World::advanceTime() {
 void World::fireWithMouse(const MouseState& mouse) {
     if (!mouse.left || !(frameTime > inputLockout)) return;
     // Aimed from the ship's top-left corner, in single precision.
-    fireVolley(std::atan2(float(mouse.y) - player->y, float(mouse.x) - player->x));
+    fireVolley(trig::atan2(float(mouse.y) - player->y, float(mouse.x) - player->x));
     inputLockout = frameTime + kFireInterval;
 }
 
@@ -98,7 +99,7 @@ void World::moveWithKeys(const std::uint8_t* keys) {
     const float nx = float(vx) * delta + player->x;
     const float ny = float(vy) * delta + player->y;
     // Turned even when it cannot move; opposite keys give atan2(0, 0) = 0.
-    player->angle = float(std::atan2(double(vy), double(vx)));
+    player->angle = float(trig::atan2(double(vy), double(vx)));
     moveShipTo(nx, ny);
     leaveTrail(); // also at the edge, where the ship stays put
 }
@@ -112,14 +113,14 @@ void World::useController() {
     const ControllerState pad = controlInput->pad;
     // Stick y is positive upward, screen y downward.
     if (outsideDeadZone(pad.thumbLX, pad.thumbLY, kLeftDeadZone)) {
-        player->angle = std::atan2(-float(pad.thumbLY), float(pad.thumbLX));
+        player->angle = trig::atan2(-float(pad.thumbLY), float(pad.thumbLX));
         const float nx = float(pad.thumbLX / 10000.0 * delta + player->x);
         const float ny = float(-(pad.thumbLY / 10000.0) * delta + player->y);
         moveShipTo(nx, ny);
         leaveTrail();
     }
     if (outsideDeadZone(pad.thumbRX, pad.thumbRY, kRightDeadZone) && frameTime > inputLockout) {
-        fireVolley(std::atan2(-float(pad.thumbRY), float(pad.thumbRX)));
+        fireVolley(trig::atan2(-float(pad.thumbRY), float(pad.thumbRX)));
         inputLockout = frameTime + kFireInterval;
     }
     // Tested apart from Escape: both in one frame make two pause menus, the second stays.
@@ -190,7 +191,7 @@ void World::fireVolley(float aim) {
     for (int k = 0; k <= 10; k += 5) {
         const float angle = float(k * 3.1415927 / 180 + base);
         const float speed = float(Random::rand() % 3 + 10);
-        objects.push_front(std::make_shared<Bullet>(startX, startY, std::cos(angle), std::sin(angle), speed,
+        objects.push_front(std::make_shared<Bullet>(startX, startY, trig::cos(angle), trig::sin(angle), speed,
                                                     float(base + 1.5)));
         objects.front()->imageIndex = currentGame->findAsset("bullet");
         objects.front()->deathImageIndex = currentGame->findAsset("particle_bullet");

@@ -1,5 +1,6 @@
 // The orange shuttle: its heading, its step along one axis and its turn at the arena's edges.
 #include "objects/EnemyOrange.h"
+#include "numeric/Trig.h"
 #include "objects/Player.h"
 #include "render/Draw.h"
 #include "support/KitFixture.h"
@@ -80,7 +81,7 @@ TEST_F(Orange, TurnsOneFrameAndMovesBackTheNext) {
     e.updateAI(target, 1.0f, arena);
     EXPECT_EQ(1245.0f, e.x);
     EXPECT_EQ(1247.0f, e.prevX);
-    EXPECT_FLOAT_EQ(std::atan2(0.0f, -10.0f), e.angle);
+    EXPECT_FLOAT_EQ(trig::atan2(0.0f, -10.0f), e.angle);
 }
 
 TEST_F(Orange, HeadingFollowsItsOwnDirectionNotTheTarget) {
@@ -90,9 +91,9 @@ TEST_F(Orange, HeadingFollowsItsOwnDirectionNotTheTarget) {
     };
     const std::vector<Case> cases = {
         {"right", 1, 0, 0.0f},
-        {"left", -1, 0, std::atan2(0.0f, -10.0f)},
-        {"down", 0, 1, std::atan2(10.0f, 0.0f)},
-        {"up", 0, -1, std::atan2(-10.0f, 0.0f)},
+        {"left", -1, 0, trig::atan2(0.0f, -10.0f)},
+        {"down", 0, 1, trig::atan2(10.0f, 0.0f)},
+        {"up", 0, -1, trig::atan2(-10.0f, 0.0f)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // How objects move and animate on their own: straight flight, the chase, the minis' spiral,
 // the spawn-in countdown, the ship's protection and the slow frame animation.
 #include "objects/Bullet.h"
+#include "numeric/Trig.h"
 #include "objects/Enemy.h"
 #include "objects/EnemyBlue.h"
 #include "objects/EnemyPurple.h"
@@ -60,13 +61,13 @@ TEST_F(Motion, ChasersHeadStraightForTheTargetsCorner) {
         float targetX, targetY, dt;
         float expectX, expectY, expectAngle;
     };
-    const float halfPi = std::atan2(1.0f, 0.0f);
+    const float halfPi = trig::atan2(1.0f, 0.0f);
     const std::vector<Case> cases = {
         {"target on the same corner: atan2(0, 0) = 0, moves right", 100, 100, 1.5f, 103, 100, 0.0f},
         {"target straight below", 100, 400, 1, 100, 102, halfPi},
-        {"target to the left", -50, 100, 2, 96, 100, std::atan2(0.0f, -150.0f)},
-        {"target up and right at 45 degrees", 200, 0, 1, 100 + std::cos(std::atan2(-100.0f, 100.0f)) * 2,
-         100 + std::sin(std::atan2(-100.0f, 100.0f)) * 2, std::atan2(-100.0f, 100.0f)},
+        {"target to the left", -50, 100, 2, 96, 100, trig::atan2(0.0f, -150.0f)},
+        {"target up and right at 45 degrees", 200, 0, 1, 100 + trig::cos(trig::atan2(-100.0f, 100.0f)) * 2,
+         100 + trig::sin(trig::atan2(-100.0f, 100.0f)) * 2, trig::atan2(-100.0f, 100.0f)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,8 +112,8 @@ TEST_F(Motion, MiniPhaseAdvancesATenthOfARadianPer10Ms) {
     Enemy mini(8, 8, 100, 100, 3, 0, 0);
     mini.updateAI(targetAt(100, 100), 1.0f, nullptr);
     EXPECT_FLOAT_EQ(0.1f, mini.angle);
-    EXPECT_FLOAT_EQ(100 + std::cos(0.1f) * 2 + 0.5f, mini.x);
-    EXPECT_FLOAT_EQ(100 + std::sin(0.1f) * 2, mini.y);
+    EXPECT_FLOAT_EQ(100 + trig::cos(0.1f) * 2 + 0.5f, mini.x);
+    EXPECT_FLOAT_EQ(100 + trig::sin(0.1f) * 2, mini.y);
 }
 
 TEST_F(Motion, EnemiesWithoutAMovementRuleStayPut) {

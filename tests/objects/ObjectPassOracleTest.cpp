@@ -2,6 +2,7 @@
 // run frame by frame both ways from identical copies must leave every object, the warp grid and
 // the screen bit for bit the same.
 #include "shell/WorldFixture.h"
+#include "numeric/Trig.h"
 
 #include "modes/GameState.h"
 #include "objects/Bullet.h"
@@ -101,7 +102,7 @@ protected:
             case 4:
             case 5: {
                 const float heading = within(-3.2f, 3.2f);
-                o = std::make_shared<Bullet>(x, y, std::cos(heading), std::sin(heading), within(0, 40), heading);
+                o = std::make_shared<Bullet>(x, y, trig::cos(heading), trig::sin(heading), within(0, 40), heading);
                 o->imageIndex = game.findAsset("bullet");
                 break;
             }

@@ -1,6 +1,7 @@
 // Explosion and trail bursts: their particles, their draws from the generator, their flight,
 // frames and lifetimes.
 #include "objects/GameObject.h"
+#include "numeric/Trig.h"
 #include "objects/ParticleEmitter.h"
 #include "support/KitFixture.h"
 
@@ -14,7 +15,7 @@ class Particles : public KitFixture {};
 
 // Whole degrees of a particle's heading relative to a centre direction.
 int headingDegrees(const GameObject& p, float centre) {
-    double heading = std::atan2(double(p.dirY), double(p.dirX)) - centre;
+    double heading = trig::atan2(double(p.dirY), double(p.dirX)) - centre;
     return int(std::lround(heading * 180.0 / 3.141592653589793));
 }
 } // namespace

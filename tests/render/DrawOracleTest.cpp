@@ -3,6 +3,7 @@
 // clips whole boxes at once and blends three channels side by side; drawLine fills axis-aligned
 // segments without stepping. Each must give the same screen bytes as its plain version.
 #include "render/DrawFixture.h"
+#include "numeric/Trig.h"
 
 #include "numeric/Random.h"
 
@@ -23,8 +24,8 @@ void plainSprite(std::vector<std::uint8_t>& screen, const Asset& image, float x,
             const int dx = c - w / 2, dy = r - h / 2;
             int tx = ix + c, ty = iy + r;
             if (angle != 0) {
-                tx = cx + static_cast<int>(std::floor(std::cos(double(angle)) * dx - std::sin(double(angle)) * dy + 0.5));
-                ty = cy + static_cast<int>(std::floor(std::sin(double(angle)) * dx + std::cos(double(angle)) * dy + 0.5));
+                tx = cx + static_cast<int>(std::floor(trig::cos(double(angle)) * dx - trig::sin(double(angle)) * dy + 0.5));
+                ty = cy + static_cast<int>(std::floor(trig::sin(double(angle)) * dx + trig::cos(double(angle)) * dy + 0.5));
             }
             if (tx < 0 || tx > 1279 || ty < 0 || ty > 719) continue;
             if (r * w + c >= image.width * image.height) continue; // a box larger than the image

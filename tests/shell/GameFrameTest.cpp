@@ -1,6 +1,7 @@
 // One frame of play at a time: the ship's keyboard and stick movement with the diagonal rule and
 // the edges, the volley's timing and aim, the trails, the pause keys and a lost life.
 #include "shell/WorldFixture.h"
+#include "numeric/Trig.h"
 
 #include "input/ControlInput.h"
 #include "menus/PauseMenu.h"
@@ -146,8 +147,8 @@ TEST_F(GameFrame, AVolleyAimedAtTheShipsCornerFliesRightAtMinusFiveZeroAndFiveDe
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(degrees[i]);
         const auto& b = shots[std::size_t(i)];
-        EXPECT_NEAR(b->dirX, std::cos(degrees[i] * kPi / 180), 1e-6);
-        EXPECT_NEAR(b->dirY, std::sin(degrees[i] * kPi / 180), 1e-6);
+        EXPECT_NEAR(b->dirX, trig::cos(degrees[i] * kPi / 180), 1e-6);
+        EXPECT_NEAR(b->dirY, trig::sin(degrees[i] * kPi / 180), 1e-6);
         EXPECT_FLOAT_EQ(b->angle, 1.5f - 0.08726646f) << "all drawn at the first bolt's angle";
         EXPECT_TRUE(b->speed == 10.0f || b->speed == 11.0f || b->speed == 12.0f) << b->speed;
         EXPECT_EQ(b->prevX, 648.0f) << "started at the ship's centre minus 8";

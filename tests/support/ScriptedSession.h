@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/kit/HeadlessKit.h"
+#include "numeric/Trig.h"
 #include "replay/ReplayBytes.h"
 #include "replay/ReplayKeeper.h"
 #include "replay/ReplayRecorder.h"
@@ -75,8 +76,8 @@ inline void runPlan(const GamePlan& plan, bool fromMainMenu, int frame, Scripted
         kit.releaseAllKeys();
         kit.setKey(leg == 0 ? keyD : leg == 1 ? keyS : leg == 2 ? keyA : keyW, true);
         const double turn = play * 0.05;
-        kit.mouse.x = 640 + int(300 * std::cos(turn));
-        kit.mouse.y = 360 + int(250 * std::sin(turn));
+        kit.mouse.x = 640 + int(300 * trig::cos(turn));
+        kit.mouse.y = 360 + int(250 * trig::sin(turn));
         kit.mouse.left = (play / 90) % 5 != 4;                  // fire, with a rest now and then
     }
     if (play == plan.playFrames) {

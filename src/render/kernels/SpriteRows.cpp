@@ -1,6 +1,7 @@
 // The sprites' row kernels. Where a step can go a group of pixels at a time, BlendDispatch picks
 // the instruction-set tier; everything here is the same for every tier.
 #include "render/kernels/RowWriter.h"
+#include "numeric/Trig.h"
 
 #include "render/kernels/BlendDispatch.h"
 #include "render/kernels/TurnedPlace.h"
@@ -205,8 +206,8 @@ void RowWriter::spriteLiteral(const SpriteSource& sprite, int ix, int iy, float 
             const int dx = c - w / 2, dy = r - h / 2;
             int tx = ix + c, ty = iy + r;
             if (angle != 0.0f) {
-                if (!landing(cx, std::cos(double(angle)) * dx - std::sin(double(angle)) * dy, tx) ||
-                    !landing(cy, std::sin(double(angle)) * dx + std::cos(double(angle)) * dy, ty))
+                if (!landing(cx, trig::cos(double(angle)) * dx - trig::sin(double(angle)) * dy, tx) ||
+                    !landing(cy, trig::sin(double(angle)) * dx + trig::cos(double(angle)) * dy, ty))
                     continue;
             }
             const std::uint8_t* p = sprite.pixels + (long(r) * w + c) * 4;
