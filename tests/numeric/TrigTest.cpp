@@ -131,6 +131,22 @@ TEST(Trig, ExtremeArgumentsAreCorrectlyRounded) {
     EXPECT_EQ(0, m.count) << m.text.str();
 }
 
+// The floats whose sine or cosine lies closest to a rounding boundary (found by make trig-check,
+// within 2e-9 ulp of a midpoint): far inside the fast path's margin, so they take the careful one.
+TEST(Trig, FloatsClosestToARoundingBoundaryAreCorrectlyRounded) {
+    struct Case {
+        TrigFunction f;
+        float x;
+    };
+    const Case cases[] = {{TrigFunction::Sin, 0x1.33333p+13f},  {TrigFunction::Sin, 0x1.e35bc6p+7f},
+                          {TrigFunction::Cos, 0x1.20ffccp-7f},  {TrigFunction::Cos, 0x1.4555p+51f},
+                          {TrigFunction::Cos, 0x1p-12f}};
+    Mismatches m;
+    for (const Case& c : cases)
+        for (int sign : {1, -1}) checkFloat(m, c.f, sign * c.x);
+    EXPECT_EQ(0, m.count) << m.text.str();
+}
+
 // The reduction's hardest inputs: the doubles and floats nearest to multiples of pi/2, where the
 // remainder keeps only the bits far down in pi.
 TEST(Trig, ArgumentsNearMultiplesOfHalfPiAreCorrectlyRounded) {
