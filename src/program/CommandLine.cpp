@@ -45,6 +45,15 @@ void askForVerify(CommandLine& line, const char* file) {
     chooseReplay(line, CommandLine::Action::Verify, "--verify", file);
 }
 
+void chooseGlow(CommandLine& line, const char* value) {
+    if (std::strcmp(value, "on") == 0) line.glow = CommandLine::Glow::On;
+    else if (std::strcmp(value, "off") == 0) line.glow = CommandLine::Glow::Off;
+    else {
+        line.action = CommandLine::Action::Mistake;
+        line.mistake = std::string("--glow takes on or off, not '") + value + "'";
+    }
+}
+
 const Option kOptions[] = {
     {"--help", "-h", nullptr, "show this help and exit", askForHelp},
     {"--version", nullptr, nullptr, "show the version and exit", askForVersion},
@@ -53,6 +62,10 @@ const Option kOptions[] = {
                                   "                        exit 0 when that is the recorded result, 1 when it\n"
                                   "                        differs, 2 when the file cannot be used",
      askForVerify},
+    {"--glow", nullptr, "on|off", "light bleeding from the bright lines, for this run; F10 turns it on\n"
+                                  "                        and off while playing and remembers it in\n"
+                                  "                        ~/.config/kavoryn/kavoryn.conf (glow = on|off)",
+     chooseGlow},
 };
 
 const Option* findOption(const char* arg) {

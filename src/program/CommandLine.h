@@ -26,4 +26,6 @@ public:
     Action action = Action::Play;
     std::string mistake; // one line saying what was wrong, for Action::Mistake
     std::string file;    // the replay, for Action::Replay and Action::Verify
+    enum class Glow { Setting, On, Off };
+    Glow glow = Glow::Setting; // --glow for this run, else what the settings file says
 };

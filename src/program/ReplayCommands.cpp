@@ -64,7 +64,7 @@ void playRecorded(Kit& real) {
     installKit(nullptr);
 }
 
-int watchReplay(const std::string& path) {
+int watchReplay(const std::string& path, const std::function<void(SdlKit&)>& prepareKit) {
     ReplayFile replay;
     std::string error;
     if (!ReplayFile::load(path, replay, error)) {
@@ -77,6 +77,7 @@ int watchReplay(const std::string& path) {
         return 2;
     }
     SdlKit sdl;
+    if (prepareKit) prepareKit(sdl);
     ReplayPlayer player(sdl, replay);
     player.presenting = true;
     player.realTime = true;

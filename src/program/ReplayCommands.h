@@ -5,6 +5,7 @@
 
 #include "replay/ReplayFile.h"
 
+#include <functional>
 #include <string>
 
 // The game on the given kit (the real one, as main wraps it), recording to lastGame.kvr and the
@@ -14,7 +15,9 @@ void playRecorded(Kit& real);
 
 // Shows the recorded game at its real speed with its sound; the frames before it are run unseen.
 // 0 when shown (Escape or closing the window end it early), 2 when the file cannot be used.
-int watchReplay(const std::string& path);
+// prepareKit, when given, sets up the kit before the window opens (the glow, as when playing).
+class SdlKit;
+int watchReplay(const std::string& path, const std::function<void(SdlKit&)>& prepareKit = {});
 
 struct VerifyOutcome {
     int exitCode = 2;     // 0 the recorded result, 1 a different one, 2 the file cannot be used

@@ -9,6 +9,7 @@
 #include "platform/sdl/SdlKit.h"
 #include "platform/files/UserFolder.h"
 #include "program/ReplayCommands.h"
+#include "settings/GlowSetting.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -40,8 +41,17 @@ int verify(const std::string& file) {
     return outcome.exitCode;
 }
 
-int play() {
+// The glow as the command line or else the settings file says; F10 changes it, and the settings
+// file remembers what F10 chose.
+void prepareGlow(SdlKit& sdl, CommandLine::Glow choice) {
+    const GlowSetting setting;
+    sdl.setGlow(choice == CommandLine::Glow::Setting ? setting.read() : choice == CommandLine::Glow::On);
+    sdl.glowToggled = [setting](bool on) { setting.write(on); };
+}
+
+int play(CommandLine::Glow glow) {
     SdlKit sdl;
+    prepareGlow(sdl, glow);
     FailureWatchKit watched(sdl);
     playRecorded(watched);
     return watched.failed() ? 1 : 0;
@@ -72,9 +82,10 @@ int main(int argc, char** argv) {
     int code = 1;
     if (options.action == CommandLine::Action::Replay) {
         options.file = absoluteFromStart(options.file);
-        code = enterWorkingFolder() ? watchReplay(options.file) : 2;
+        const CommandLine::Glow glow = options.glow;
+        code = enterWorkingFolder() ? watchReplay(options.file, [glow](SdlKit& sdl) { prepareGlow(sdl, glow); }) : 2;
     } else {
-        code = enterWorkingFolder() ? play() : 1;
+        code = enterWorkingFolder() ? play(options.glow) : 1;
     }
     DisplayProbe::release();
     return code;

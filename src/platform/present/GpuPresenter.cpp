@@ -18,6 +18,7 @@ std::unique_ptr<GpuPresenter> GpuPresenter::create(SDL_Window* window, int buffe
 }
 
 GpuPresenter::~GpuPresenter() {
+    glow.reset();
     if (screenTexture) SDL_DestroyTexture(screenTexture);
     if (renderer) SDL_DestroyRenderer(renderer);
 }
@@ -44,7 +45,21 @@ bool GpuPresenter::deviceReset() {
     if (screenTexture) SDL_DestroyTexture(screenTexture);
     screenTexture = nullptr;
     lastTexts.clear(); // their textures are gone with the device
-    return createScreenTexture();
+    const bool wasGlowing = glowOn;
+    glow.reset();
+    glowOn = false;
+    if (!createScreenTexture()) return false;
+    setGlow(wasGlowing);
+    return true;
+}
+
+bool GpuPresenter::setGlow(bool on) {
+    if (on && !glow) {
+        glow = GpuGlow::create(renderer, bufferWidth, bufferHeight);
+        if (!glow) std::fprintf(stderr, "Kavoryn: this renderer cannot draw the glow; it stays off\n");
+    }
+    glowOn = on && glow;
+    return glowOn == on;
 }
 
 bool GpuPresenter::vsyncClaimed() const {
@@ -60,12 +75,15 @@ void GpuPresenter::outputSize(int& width, int& height) const {
 
 void GpuPresenter::draw(const std::vector<Text>& texts) {
     const Letterbox box = letterbox();
+    // The light is drawn into the glow's own textures first: they are the targets until then.
+    const bool lit = glowOn && glow->gather(screenTexture);
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255); // the letterbox bars
     SDL_RenderClear(renderer);
     if (box.empty()) return;
     const SDL_Rect picture = {box.x, box.y, box.width, box.height};
     SDL_RenderCopy(renderer, screenTexture, nullptr, &picture);
+    if (lit) glow->addOnto(picture);
     SDL_RenderSetClipRect(renderer, &picture); // a text running off the buffer stays off the bars
     for (const Text& t : texts) {
         SDL_Rect where;

@@ -1,8 +1,9 @@
 // GpuPresenter: presents through an SDL renderer, the buffer uploaded to a streaming texture
-// each frame and texts drawn as textures over it. The path for machines whose OpenGL is
+// each frame, lit by GpuGlow when glowing, and texts drawn as textures over it. The path for machines whose OpenGL is
 // hardware accelerated, or any renderer KAVORYN_PRESENT=gpu asks for. Owned by SdlKit.
 #pragma once
 
+#include "platform/present/GpuGlow.h"
 #include "platform/present/Presenter.h"
 
 #include <memory>
@@ -21,6 +22,8 @@ public:
     bool vsyncClaimed() const override;
     void outputSize(int& width, int& height) const override;
     bool readBack(std::vector<std::uint32_t>& pixels, int& width, int& height) override;
+    bool setGlow(bool on) override;
+    bool glowing() const override { return glowOn; }
 
     // The OpenGL renderer string ("llvmpipe (LLVM 15.0.6, 256 bits)", a GPU's name...), or empty
     // when the renderer is not OpenGL.
@@ -35,6 +38,9 @@ private:
 
     SDL_Renderer* renderer = nullptr;     // owned
     SDL_Texture* screenTexture = nullptr; // owned; ARGB8888, the size of the buffer
+    std::unique_ptr<GpuGlow> glow;        // made the first time glow is turned on; its textures
+                                          // go before the renderer
+    bool glowOn = false;
     // What the last present showed, so readBack can draw it again: reading the back buffer after
     // a swap is undefined in OpenGL.
     const std::uint8_t* lastBuffer = nullptr; // the kit's buffer

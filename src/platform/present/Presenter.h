@@ -39,6 +39,10 @@ public:
     virtual bool deviceReset() { return true; }
     // Whether presenting waits for the display's refresh by itself.
     virtual bool vsyncClaimed() const { return false; }
+    // Turns the glow (see Glow) on or off for the frames presented from now on. False when it
+    // cannot be turned on here (this renderer cannot draw it); glow is then off.
+    virtual bool setGlow(bool on) { return !on; }
+    virtual bool glowing() const { return false; }
     // The window's drawable size in pixels.
     virtual void outputSize(int& width, int& height) const = 0;
     // For tests and tools: the last presented picture, the whole output as 0x00RRGGBB, rows from

@@ -82,6 +82,23 @@ void SurfacePresenter::clearBars(SDL_Surface* target, const Letterbox& box) {
         if (bar.w > 0 && bar.h > 0) SDL_FillRect(target, &bar, SDL_MapRGB(target->format, 0, 0, 0));
 }
 
+bool SurfacePresenter::setGlow(bool on) {
+    if (on && !glow && Glow::fits(bufferWidth, bufferHeight)) glow = std::make_unique<Glow>(bufferWidth, bufferHeight);
+    glowOn = on && glow;
+    return glowOn == on;
+}
+
+void SurfacePresenter::putPicture(const std::uint8_t* buffer, std::uint8_t* to, int pitch) {
+    const int rowBytes = bufferWidth * 4;
+    if (glowOn) {
+        glow->gather(buffer, rowBytes);
+        glow->addOnto(buffer, rowBytes, to, pitch);
+        return;
+    }
+    for (int y = 0; y < bufferHeight; ++y)
+        std::memcpy(to + std::size_t(y) * pitch, buffer + std::size_t(y) * rowBytes, std::size_t(rowBytes));
+}
+
 bool SurfacePresenter::present(const std::uint8_t* buffer, const std::vector<Text>& texts) {
     SDL_Surface* surface = SDL_GetWindowSurface(window); // a new one after a resize
     if (!surface) return false;
@@ -107,13 +124,12 @@ bool SurfacePresenter::present(const std::uint8_t* buffer, const std::vector<Tex
     std::uint32_t* picture = static_cast<std::uint32_t*>(target->pixels) + std::size_t(box.y) * pitchPixels + box.x;
     const SDL_Rect pictureRect = {box.x, box.y, box.width, box.height};
     if (box.unscaled()) {
-        for (int y = 0; y < bufferHeight; ++y)
-            std::memcpy(picture + std::size_t(y) * pitchPixels, buffer + std::size_t(y) * bufferWidth * 4,
-                        std::size_t(bufferWidth) * 4);
+        putPicture(buffer, reinterpret_cast<std::uint8_t*>(picture), target->pitch);
         blendTexts(target.get(), box.x, box.y, pictureRect, texts);
     } else {
         // Texts go onto a copy at buffer size, then the whole picture is scaled as one.
-        composed.assign(buffer, buffer + std::size_t(bufferWidth) * bufferHeight * 4);
+        composed.resize(std::size_t(bufferWidth) * bufferHeight * 4);
+        putPicture(buffer, composed.data(), bufferWidth * 4);
         SurfacePtr copy = wrap(composed.data(), bufferWidth, bufferHeight, bufferWidth * 4);
         if (!copy) return false;
         blendTexts(copy.get(), 0, 0, SDL_Rect{0, 0, bufferWidth, bufferHeight}, texts);

@@ -1,10 +1,11 @@
 // SurfacePresenter: presents without OpenGL, through SDL's window surface (shared-memory images
 // under X11). Scales and letterboxes the buffer itself and blends the texts itself, into the
 // window surface or, when scaling, into a copy of the buffer first: the game's buffer is only
-// read. The path for machines whose only OpenGL is a software rasteriser, or that have none.
+// read; the glow is added on the way. The path for machines whose only OpenGL is a software rasteriser, or that have none.
 // Owned by SdlKit; the window surface belongs to the window.
 #pragma once
 
+#include "platform/present/Glow.h"
 #include "platform/present/Presenter.h"
 
 #include <memory>
@@ -19,6 +20,8 @@ public:
     bool present(const std::uint8_t* buffer, const std::vector<Text>& texts) override;
     void outputSize(int& width, int& height) const override;
     bool readBack(std::vector<std::uint32_t>& pixels, int& width, int& height) override;
+    bool setGlow(bool on) override;
+    bool glowing() const override { return glowOn; }
 
     // Nearest-pixel enlargement of a 32-bit picture, each output pixel taking the source pixel
     // under its centre (as a GPU samples). dst points at the target rectangle's first pixel.
@@ -32,5 +35,10 @@ private:
                            const std::vector<Text>& texts);
     void clearBars(SDL_Surface* target, const Letterbox& box);
 
+    // The buffer (lit when glowing) into rows pitch bytes apart.
+    void putPicture(const std::uint8_t* buffer, std::uint8_t* to, int pitch);
+
     std::vector<std::uint8_t> composed; // buffer plus texts, when the picture is scaled
+    std::unique_ptr<Glow> glow;         // made the first time glow is turned on
+    bool glowOn = false;
 };

@@ -34,6 +34,8 @@ int showSdlMessageBox(const SDL_MessageBoxData* data, int* pressed) {
 SdlKit::SdlKit() : showBox(showSdlMessageBox), started(Clock::now()) {
     for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode)
         virtualKeys[scancode] = std::uint8_t(virtualKeyForScancode(scancode));
+    // The kit's own key: it turns the glow on and off, and the game never sees it.
+    virtualKeys[SDL_SCANCODE_F10] = 0;
 }
 
 SdlKit::~SdlKit() {
@@ -91,6 +93,7 @@ bool SdlKit::createWindow(int width, int height) {
     }
     screenWidth = width;
     screenHeight = height;
+    if (glowWanted && !presenter->setGlow(true)) glowWanted = false;
     SDL_DisplayMode mode;
     const int display = SDL_GetWindowDisplayIndex(window);
     const int refresh = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
@@ -191,6 +194,7 @@ void SdlKit::handleEvent(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN: {
         if (FullscreenToggle::isToggle(event.key)) fullscreen.toggle(window);
+        if (event.key.keysym.scancode == SDL_SCANCODE_F10 && !event.key.repeat) toggleGlow();
         const int key = virtualKeys[event.key.keysym.scancode % SDL_NUM_SCANCODES];
         if (key) {
             tappedKeys[key] = 1;
@@ -213,6 +217,17 @@ void SdlKit::handleEvent(const SDL_Event& event) {
         break;
     default: break;
     }
+}
+
+bool SdlKit::setGlow(bool on) {
+    glowWanted = on;
+    if (presenter && !presenter->setGlow(on)) glowWanted = false;
+    return glowWanted == on;
+}
+
+void SdlKit::toggleGlow() {
+    // A renderer that cannot draw it says so once and stays as it is: nothing to remember.
+    if (setGlow(!glowing()) && glowToggled) glowToggled(glowWanted);
 }
 
 void SdlKit::waitWhileInactive() {

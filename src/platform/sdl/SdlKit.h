@@ -1,7 +1,8 @@
 // SdlKit: the real kit on SDL2, SDL2_image and SDL2_ttf. One window that shows the game's
 // 1280 x 720 buffer letterboxed at any window size, through the presenter PresentPath picks for
 // the machine; texts drawn in a frame are laid over it when the frame is presented. The window
-// opens hidden and appears with the first finished frame; F11 and Alt+Enter toggle fullscreen.
+// opens hidden and appears with the first finished frame; F11 and Alt+Enter toggle fullscreen,
+// F10 the glow on the presented picture (the game never sees F10).
 // Owned by main (one at a time per process); the clock stands still while a message box is open
 // or the window is minimised or unfocused.
 #pragma once
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +44,14 @@ public:
     void mouseState(MouseState& mouse) override;
     bool controllerState(int index, ControllerState& pad) override;
     MessageAnswer messageBox(const std::string& text, const std::string& title, MessageButtons buttons) override;
+
+    // --- around the game ---
+    // Glow on the presented picture (off until asked); may be called before openScreen. False
+    // when the presenter cannot draw it, which leaves it off.
+    bool setGlow(bool on);
+    bool glowing() const { return presenter ? presenter->glowing() : glowWanted; }
+    // Called after F10 turned the glow on or off, with what it is now (to remember it).
+    std::function<void(bool)> glowToggled;
 
     // --- for tests and tools ---
     // Whether frames are paced by sleeping rather than by vsync.
@@ -73,6 +83,7 @@ private:
     void collectTexts(std::vector<Presenter::Text>& texts);
     void reportFirstFrame(); // for start-up measurements: KAVORYN_STARTUP_TRACE set
     void handleEvent(const SDL_Event& event);
+    void toggleGlow();
     void waitWhileInactive();
     bool inactive() const { return minimised || focusLost; }
     bool showSdlBox(const std::string& text, const std::string& title, MessageButtons buttons, MessageAnswer& answer);
@@ -108,4 +119,5 @@ private:
 
     SdlController controller;
     FullscreenToggle fullscreen;
+    bool glowWanted = false;                 // what setGlow or F10 last asked for
 };
