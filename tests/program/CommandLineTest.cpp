@@ -72,9 +72,41 @@ TEST(CommandLine, ReplayOptionsTakeOneFileOnce) {
     }
 }
 
+TEST(CommandLine, GlowIsOnOrOffForOneRunAndOtherwiseTheSetting) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> args;
+        CommandLine::Action action;
+        CommandLine::Glow glow;
+    };
+    using A = CommandLine::Action;
+    using G = CommandLine::Glow;
+    const Case cases[] = {
+        {"not named: the settings file decides", {}, A::Play, G::Setting},
+        {"on", {"--glow", "on"}, A::Play, G::On},
+        {"off", {"--glow", "off"}, A::Play, G::Off},
+        {"the last one given wins", {"--glow", "on", "--glow", "off"}, A::Play, G::Off},
+        {"with a replay", {"--replay", "a.kvr", "--glow", "on"}, A::Replay, G::On},
+        {"only the two words", {"--glow", "ON"}, A::Mistake, G::Setting},
+        {"not a switch alone", {"--glow"}, A::Mistake, G::Setting},
+        {"no value", {"--glow", ""}, A::Mistake, G::Setting},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine line = parse(c.args);
+        EXPECT_EQ(line.action, c.action) << line.mistake;
+        if (c.action != A::Mistake) {
+            EXPECT_EQ(line.glow, c.glow);
+        } else {
+            EXPECT_NE(line.mistake.find("--glow"), std::string::npos) << line.mistake;
+        }
+    }
+}
+
 TEST(CommandLine, HelpListsEveryOptionAndTheVersionNamesTheProgram) {
     const std::string help = CommandLine::usage();
-    for (const char* option : {"--help", "-h", "--version", "--replay", "--verify", "lastGame.kvr"}) {
+    for (const char* option : {"--help", "-h", "--version", "--replay", "--verify", "lastGame.kvr", "--glow on|off",
+                               "F10", "kavoryn.conf"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.find(option), std::string::npos);
     }
