@@ -13,7 +13,9 @@
 #
 # Each present path named (default: software and gpu) is measured in turn through
 # KAVORYN_PRESENT. KAVORYN_BENCH_DISPLAY=:N picks the display (default: the first free one from
-# :150). Needs Xvfb, xdotool, x11-utils and python3 (scripts/install-deps.sh installs them). The
+# :150). KAVORYN_BENCH_GLOW=on measures with the glow on (--glow on); the player's own settings
+# file is never read, so by default the glow is off whatever it says. Needs Xvfb, xdotool,
+# x11-utils and python3 (scripts/install-deps.sh installs them). The
 # machine's other load shows in every figure: run it on a quiet machine, or read it as such.
 set -uo pipefail
 
@@ -53,6 +55,10 @@ xdpyinfo >/dev/null 2>&1 || { echo "bench: Xvfb did not start on $display"; exit
 
 cp -r "$data" "$work/data"
 cd "$work/data" || exit 1
+# A settings file of the run's own: the player's would decide the glow otherwise.
+export XDG_CONFIG_HOME="$work/config"
+game_args=()
+[[ -n "${KAVORYN_BENCH_GLOW:-}" ]] && game_args=(--glow "$KAVORYN_BENCH_GLOW")
 ticks_per_second=$(getconf CLK_TCK)
 
 # --- helpers ---
@@ -66,7 +72,7 @@ window_named() {
 # Starts the game with the environment given; sets game_pid.
 start_game() {
     rm -f "$work/game.log" # the last run's trace must not be read for this one
-    env "$@" "$game" >"$work/game.log" 2>&1 &
+    env "$@" "$game" "${game_args[@]}" >"$work/game.log" 2>&1 &
     game_pid=$!
 }
 stop_game() {
@@ -172,7 +178,7 @@ PY
 }
 
 for path in "${paths[@]}"; do
-    echo "=== present path: $path ($display, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)) ==="
+    echo "=== present path: $path, glow ${KAVORYN_BENCH_GLOW:-off} ($display, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)) ==="
     common=(KAVORYN_PRESENT="$path" SDL_AUDIODRIVER=dummy)
 
     # Start-up: five starts, the first frame's moment against the moment of the start, less the

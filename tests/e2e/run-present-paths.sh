@@ -2,8 +2,9 @@
 # The real game in a virtual X display with a window manager, once on each present path
 # (KAVORYN_PRESENT=software, then gpu): the main menu must look the same on both, and F11 and
 # Alt+Enter must take the window to borderless fullscreen on the whole screen (the picture
-# letterboxed in it) and back to its windowed size, in the menu and in play; SIGTERM then ends
-# the game with 0.
+# letterboxed in it) and back to its windowed size, in the menu and in play; F10 must light the
+# menu with the glow and take it away again, remembering each in the settings file, with the
+# same light on both paths; SIGTERM then ends the game with 0.
 #
 #   bash tests/e2e/run-present-paths.sh <kavoryn binary> <data folder>
 #
@@ -58,11 +59,20 @@ size_is() { [[ "$(geometry | awk '{ print $3 "x" $4 }')" == "$1" ]]; }
 # The menu's items and hints do not move, unlike the ships and stars behind them: the box the
 # two paths are compared in.
 menu_box="420x330+430+290"
+# Pixels of the menu box two screenshots differ in (beyond a 3 % fuzz).
+box_differ() {
+    convert "$shots/$1.png" -crop "$menu_box" +repage "$work/a.png"
+    convert "$shots/$2.png" -crop "$menu_box" +repage "$work/b.png"
+    compare -fuzz 3% -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | awk '{ printf "%d", $1 }'
+}
+settings="$work/config/kavoryn/kavoryn.conf"
 
 for path in software gpu; do
     rm -rf "$work/data"
     cp -r "$data_dir" "$work/data"
-    (cd "$work/data" && KAVORYN_PRESENT=$path SDL_AUDIODRIVER=dummy exec "$game_binary" >"$work/game.log" 2>&1) &
+    rm -rf "$work/config"
+    (cd "$work/data" && XDG_CONFIG_HOME="$work/config" KAVORYN_PRESENT=$path SDL_AUDIODRIVER=dummy \
+        exec "$game_binary" >"$work/game.log" 2>&1) &
     game_pid=$!
     has_game_window() { [[ -n "$(game_window_id)" ]]; }
     box_or_window() { [[ -n "$(window_named 'Controller Unplugged!')" ]] || has_game_window; }
@@ -81,6 +91,21 @@ for path in software gpu; do
     echo "paths: $path: main menu shown in a $windowed window"
     xdotool windowactivate --sync "$game_window" 2>/dev/null || xdotool windowfocus "$game_window"
     sleep 0.5
+
+    # In the menu: F10 lights it and puts it out again, and the settings file follows.
+    xdotool key F10
+    sleep 0.7
+    shot "glow-$path" || fail "no screenshot"
+    lit=$(box_differ "menu-$path" "glow-$path")
+    [[ $lit -gt 3000 ]] || fail "$path: F10 did not light the menu ($lit pixels changed)"
+    grep -qx "glow = on" "$settings" 2>/dev/null || fail "$path: the settings file does not say glow = on"
+    xdotool key F10
+    sleep 0.7
+    shot "unglow-$path" || fail "no screenshot"
+    left=$(box_differ "menu-$path" "unglow-$path")
+    [[ $left -lt 200 ]] || fail "$path: F10 again left light behind ($left pixels differ)"
+    grep -qx "glow = off" "$settings" || fail "$path: the settings file does not say glow = off"
+    echo "paths: $path: F10 lit $lit pixels of the menu box and put them out again"
 
     # In the menu: F11 in, Alt+Enter out.
     xdotool key F11
@@ -126,6 +151,9 @@ convert "$shots/menu-gpu.png" -crop "$menu_box" +repage "$work/b.png"
 differ=$(compare -fuzz 3% -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | awk '{ printf "%d", $1 }')
 echo "paths: menu items on both paths: $differ of 138600 pixels differ"
 [[ $differ -lt 1400 ]] || fail "the two paths show different menus ($differ pixels differ)"
+differ=$(box_differ glow-software glow-gpu)
+echo "paths: lit menu items on both paths: $differ of 138600 pixels differ"
+[[ $differ -lt 1400 ]] || fail "the two paths light the menu differently ($differ pixels differ)"
 
 failed=0
 echo "paths: passed"
