@@ -12,7 +12,8 @@ game=(build-essential cmake pkg-config
       fonts-wine fonts-dejavu-core)
 test=(libgtest-dev libgmock-dev libmpfr-dev xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils
       desktop-file-utils appstream groff-base dpkg-dev
-      openbox) # a window manager: under Xvfb fullscreen only resizes the window with one
+      openbox # a window manager: under Xvfb fullscreen only resizes the window with one
+      libgl1-mesa-dri libegl-mesa0) # OpenGL without a GPU: the glow's GPU path is tested on it
 assets=(libcairo2-dev libvorbis-dev libmp3lame-dev libpng-dev)
 # The sanitizer and fuzzing stages of .ci/run: clang, its sanitizer and libFuzzer runtimes, and
 # llvm-symbolizer for readable reports. Building, running or testing the game never needs them.
