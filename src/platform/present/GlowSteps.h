@@ -34,6 +34,8 @@ struct GlowSteps {
     // pixel spans, and which pair they mix: phases 0 and 1 the pixel and the one before it.
     static constexpr int kEnlargeEighths[4] = {3, 1, 7, 5};
 
+    // A tier's table; one wider than processorTier() must never be run (tests and the bench
+    // skip those).
     static const GlowSteps& forTier(Tier tier);
     // The widest tier the processor runs.
     static Tier processorTier();

@@ -1,5 +1,5 @@
 // The glow as the kit presents it: off, both paths show exactly what they showed before it
-// existed; on, the software path shows the buffer plus Glow's light with the texts sharp over
+// existed (the GPU path's OpenGL renderer after the glow was on too); on, the software path shows the buffer plus Glow's light with the texts sharp over
 // it, the GPU path (SDL's OpenGL renderer, through Mesa under the offscreen driver) the same
 // within kGpuTolerance; the game's buffer is never written; F10 toggles it and the game never
 // sees F10.
@@ -137,9 +137,16 @@ TEST(GlowPresent, OffShowsExactlyWhatEachPathShowedWithoutIt) {
             }
             EXPECT_TRUE(shown[0] == shown[1]) << "glow off must leave no trace";
             if (size.w == kW) {
+                // And at the buffer's own size, the buffer itself but for the text.
                 const std::uint8_t* b = never.kit->screenBuffer();
-                EXPECT_EQ(shown[0][10 * kW + 10], std::uint32_t(b[(10 * kW + 10) * 4 + 2] << 16)) << "plain black";
-                EXPECT_EQ(shown[0][std::size_t(300) * kW + 900], 0x00E6FFu) << "the yellow line, unlit";
+                std::size_t differ = 0;
+                for (int y = 0; y < kH; ++y)
+                    for (int x = 0; x < kW; ++x) {
+                        if (x >= 880 && x < 960 && y >= 395 && y < 440) continue;
+                        const std::uint8_t* p = b + (std::size_t(y) * kW + x) * 4;
+                        differ += shown[0][std::size_t(y) * kW + x] != (std::uint32_t(p[2]) << 16 | p[1] << 8 | p[0]);
+                    }
+                EXPECT_EQ(differ, 0u);
             }
             toggled.kit->setGlow(true);
         }
@@ -171,7 +178,7 @@ TEST(GlowPresent, TheSoftwarePathShowsTheBufferPlusTheLightWithTextsSharpOverIt)
     EXPECT_GT(textGreen, 30u) << "the text's solid pixels are its own green, not blurred or lit";
 }
 
-TEST(GlowPresent, TheGpuPathShowsTheSamePictureWithinTheTolerance) {
+TEST(GlowPresent, TheGpuPathShowsTheSamePictureWithinTheToleranceAndNoTraceWhenOff) {
     // A GpuPresenter of its own on a window of exactly the buffer's size: the offscreen driver
     // cannot resize its OpenGL surface after the kit opened its window smaller.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -203,6 +210,16 @@ TEST(GlowPresent, TheGpuPathShowsTheSamePictureWithinTheTolerance) {
         EXPECT_LE(worst, kGpuTolerance);
         EXPECT_GT(near, shown.size() * 99 / 100) << "all but a few within two steps";
         EXPECT_NE(shown[std::size_t(310) * kW + 905], 0u) << "the light really shows beside the yellow line";
+
+        // Turned off again, the glow's draws leave nothing behind in the renderer's state: the
+        // buffer exactly, as before the glow existed.
+        EXPECT_TRUE(gpu->setGlow(false));
+        ASSERT_TRUE(gpu->present(buffer.data(), {}));
+        ASSERT_TRUE(gpu->readBack(shown, w, h));
+        std::size_t differ = 0;
+        for (std::size_t p = 0; p < shown.size(); ++p)
+            differ += shown[p] != (std::uint32_t(buffer[4 * p + 2]) << 16 | buffer[4 * p + 1] << 8 | buffer[4 * p]);
+        EXPECT_EQ(differ, 0u);
     }
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
