@@ -1,5 +1,6 @@
-# Shared by the end-to-end scripts: the tool check, a work folder with its cleanup, failing with
-# the game's output, a private Xvfb display, and the window and screenshot helpers. A script sets
+# Shared by the end-to-end scripts: the tool check, a work folder with its cleanup (the game's
+# settings file kept in it), failing with the game's output, a private Xvfb display, and the
+# window and screenshot helpers. A script sets
 # `name` (the prefix of its lines) and `tools` (the commands it needs), then sources this file; it
 # sets game_pid and wm_pid itself as it starts them, and failed=0 once every check passed.
 
@@ -10,6 +11,8 @@ done
 work=$(mktemp -d "/tmp/kavoryn-$name-XXXXXX")
 shots="$work/shots"
 mkdir -p "$shots"
+# A settings file of the run's own: the player's (glow = on, say) must not change the pictures.
+export XDG_CONFIG_HOME="$work/config"
 xvfb_pid=""
 wm_pid=""
 game_pid=""

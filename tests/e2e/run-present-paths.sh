@@ -65,14 +65,13 @@ box_differ() {
     convert "$shots/$2.png" -crop "$menu_box" +repage "$work/b.png"
     compare -fuzz 3% -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | awk '{ printf "%d", $1 }'
 }
-settings="$work/config/kavoryn/kavoryn.conf"
+settings="$XDG_CONFIG_HOME/kavoryn/kavoryn.conf" # the harness's
 
 for path in software gpu; do
     rm -rf "$work/data"
     cp -r "$data_dir" "$work/data"
-    rm -rf "$work/config"
-    (cd "$work/data" && XDG_CONFIG_HOME="$work/config" KAVORYN_PRESENT=$path SDL_AUDIODRIVER=dummy \
-        exec "$game_binary" >"$work/game.log" 2>&1) &
+    rm -rf "$XDG_CONFIG_HOME"
+    (cd "$work/data" && KAVORYN_PRESENT=$path SDL_AUDIODRIVER=dummy exec "$game_binary" >"$work/game.log" 2>&1) &
     game_pid=$!
     has_game_window() { [[ -n "$(game_window_id)" ]]; }
     box_or_window() { [[ -n "$(window_named 'Controller Unplugged!')" ]] || has_game_window; }
