@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-// Tuned by looking at the arena and the menus: the thin lines and sparks shine and the grid's
-// dents light up where they bunch, while the dim grid itself and dark areas stay black.
+// Tuned by looking at the arena and the menus: the border, bullets, sparks, ships and enemies
+// shine, and the menus' neon keeps its shape; the dim grid (about 68, 76, 102) stays under the
+// threshold, so the arena's floor stays black rather than turning to fog. A lower threshold
+// (96) made the title's halo a pink fog.
 const Glow::Look Glow::kLook = {
     /*threshold*/ 128,
     /*narrowFactor*/ 255, /*narrowDoublings*/ 2,

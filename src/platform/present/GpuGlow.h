@@ -9,7 +9,6 @@
 #include <SDL.h>
 
 #include <memory>
-#include <vector>
 
 class GpuGlow {
 public:
