@@ -5,6 +5,7 @@
 // sees F10.
 #include "platform/present/Glow.h"
 #include "platform/present/GpuPresenter.h"
+#include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/SdlKit.h"
 
 #include <SDL.h>
@@ -271,8 +272,8 @@ TEST(GlowPresent, F10TogglesItAndTheGameNeverSeesF10) {
         EXPECT_EQ(k.kit->glowing(), step.glowingAfter);
         std::uint8_t keys[kKeyCount];
         kit().keyboardState(keys);
-        EXPECT_EQ(keys[0x79], 0) << "F10's virtual key never reaches the game";
-        EXPECT_EQ(keys[0x78], step.key == SDL_SCANCODE_F9) << "F9's does";
+        EXPECT_EQ(keys[virtualKeyForScancode(SDL_SCANCODE_F10)], 0) << "F10's virtual key never reaches the game";
+        EXPECT_EQ(keys[virtualKeyForScancode(SDL_SCANCODE_F9)], step.key == SDL_SCANCODE_F9) << "F9's does";
     }
     EXPECT_EQ(remembered, (std::vector<bool>{true, false})) << "each toggle is handed on to be remembered";
     installKit(nullptr);
