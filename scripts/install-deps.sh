@@ -4,6 +4,7 @@
 #   scripts/install-deps.sh --test     also what building and running the tests needs
 #   scripts/install-deps.sh --assets   also what the asset generator needs
 #   scripts/install-deps.sh --ci       also what .ci/run's sanitizer and fuzzing stages need
+#   scripts/install-deps.sh --board    also what the leaderboard server (kavoryn-board) needs
 # Options combine: scripts/install-deps.sh --test --assets
 set -euo pipefail
 
@@ -14,6 +15,11 @@ test=(libgtest-dev libgmock-dev libmpfr-dev xvfb xauth x11-xkb-utils xkb-data xd
       desktop-file-utils appstream groff-base dpkg-dev
       openbox # a window manager: under Xvfb fullscreen only resizes the window with one
       libgl1-mesa-dri libegl-mesa0) # OpenGL without a GPU: the glow's GPU path is tested on it
+# kavoryn-board: HTTP, JSON, SQLite, PostgreSQL's client and Argon2 for the players' keys.
+board=(libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libargon2-dev)
+# Its tests and benchmark: a PostgreSQL server for a throw-away cluster, a real browser for the
+# page, curl and wrk.
+board_test=(postgresql chromium chromium-driver python3-selenium curl wrk)
 assets=(libcairo2-dev libvorbis-dev libmp3lame-dev libpng-dev)
 # The sanitizer and fuzzing stages of .ci/run: clang, its sanitizer and libFuzzer runtimes, and
 # llvm-symbolizer for readable reports. Building, running or testing the game never needs them.
@@ -22,7 +28,8 @@ ci=(clang libclang-rt-dev llvm)
 packages=("${game[@]}")
 for option in "$@"; do
     case "$option" in
-        --test) packages+=("${test[@]}") ;;
+        --test) packages+=("${test[@]}" "${board[@]}" "${board_test[@]}") ;;
+        --board) packages+=("${board[@]}") ;;
         --assets) packages+=("${assets[@]}") ;;
         --ci) packages+=("${ci[@]}") ;;
         *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;

@@ -4,11 +4,13 @@
 
 namespace fs = std::filesystem;
 
-PlaybackFolder::PlaybackFolder() {
+PlaybackFolder::PlaybackFolder(const std::string& dataFolder) {
     std::error_code e;
     previous = fs::current_path(e);
-    if (e || !fs::is_directory(previous / "images", e) || !fs::is_directory(previous / "sounds", e)) {
-        error = "the working folder has no images/ and sounds/ (run from the game's data folder)";
+    const fs::path data = dataFolder.empty() ? previous : fs::absolute(dataFolder, e);
+    if (e || !fs::is_directory(data / "images", e) || !fs::is_directory(data / "sounds", e)) {
+        error = dataFolder.empty() ? "the working folder has no images/ and sounds/ (run from the game's data folder)"
+                                   : "the game data folder has no images/ and sounds/";
         return;
     }
     std::string pattern = (fs::temp_directory_path(e) / "kavoryn-replay-XXXXXX").string();
@@ -17,8 +19,8 @@ PlaybackFolder::PlaybackFolder() {
         return;
     }
     scratch = pattern;
-    fs::create_directory_symlink(previous / "images", scratch / "images", e);
-    if (!e) fs::create_directory_symlink(previous / "sounds", scratch / "sounds", e);
+    fs::create_directory_symlink(data / "images", scratch / "images", e);
+    if (!e) fs::create_directory_symlink(data / "sounds", scratch / "sounds", e);
     if (!e) fs::current_path(scratch, e);
     if (e) {
         error = "cannot prepare " + scratch.string() + ": " + e.message();

@@ -8,7 +8,8 @@
 
 class PlaybackFolder {
 public:
-    PlaybackFolder();
+    // dataFolder holds images/ and sounds/; empty means the working folder.
+    explicit PlaybackFolder(const std::string& dataFolder = {});
     ~PlaybackFolder();
     PlaybackFolder(const PlaybackFolder&) = delete;
     PlaybackFolder& operator=(const PlaybackFolder&) = delete;

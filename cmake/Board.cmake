@@ -1,0 +1,55 @@
+# kavoryn-board: the leaderboard server (src/board), its tests (tests/board) and benchmark
+# (bench/board). Built only when its libraries are there: make board and make test install them.
+include(GNUInstallDirs)
+pkg_check_modules(BOARD_LIBS IMPORTED_TARGET cpp-httplib sqlite3 libargon2)
+find_package(nlohmann_json 3 QUIET)
+if(EXISTS ${CMAKE_SOURCE_DIR}/src/board/store/PostgresStore.cpp)
+  pkg_check_modules(BOARD_PQ IMPORTED_TARGET libpq)
+else()
+  set(BOARD_PQ_FOUND FALSE)
+endif()
+if(NOT BOARD_LIBS_FOUND OR NOT nlohmann_json_FOUND)
+  message(STATUS "kavoryn-board skipped: cpp-httplib, sqlite3, libargon2 or nlohmann-json missing (make board installs them)")
+  return()
+endif()
+
+file(GLOB_RECURSE BOARD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/board/*.cpp)
+list(FILTER BOARD_SOURCES EXCLUDE REGEX ".*/src/board/program/BoardMain\\.cpp$")
+if(NOT BOARD_PQ_FOUND)
+  list(FILTER BOARD_SOURCES EXCLUDE REGEX ".*/src/board/store/PostgresStore\\.cpp$")
+endif()
+add_library(kavoryn_board_lib STATIC ${BOARD_SOURCES})
+target_link_libraries(kavoryn_board_lib PUBLIC kavoryn_core PkgConfig::BOARD_LIBS nlohmann_json::nlohmann_json)
+if(BOARD_PQ_FOUND)
+  target_link_libraries(kavoryn_board_lib PUBLIC PkgConfig::BOARD_PQ)
+  target_compile_definitions(kavoryn_board_lib PUBLIC KAVORYN_BOARD_POSTGRES=1)
+endif()
+
+add_executable(kavoryn-board ${CMAKE_SOURCE_DIR}/src/board/program/BoardMain.cpp)
+target_link_libraries(kavoryn-board PRIVATE kavoryn_board_lib)
+# A checkout's own folders first (a board run from the source tree verifies with its own data),
+# then the installed ones.
+target_compile_definitions(kavoryn-board PRIVATE
+  KAVORYN_BOARD_SOURCE_DATA="${CMAKE_SOURCE_DIR}/data"
+  KAVORYN_BOARD_INSTALLED_DATA="${CMAKE_INSTALL_FULL_DATADIR}/kavoryn"
+  KAVORYN_BOARD_SOURCE_PAGE="${CMAKE_SOURCE_DIR}/web/board"
+  KAVORYN_BOARD_INSTALLED_PAGE="${CMAKE_INSTALL_FULL_DATADIR}/kavoryn/board"
+  KAVORYN_BOARD_BUILD_WEB="${CMAKE_BINARY_DIR}/web"
+  KAVORYN_BOARD_INSTALLED_WEB="${CMAKE_INSTALL_FULL_DATADIR}/kavoryn/web")
+install(TARGETS kavoryn-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/board/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kavoryn/board)
+
+if(GTest_FOUND)
+  file(GLOB_RECURSE BOARD_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/board/*.cpp)
+  if(BOARD_TEST_SOURCES)
+    add_executable(kavoryn_board_tests ${BOARD_TEST_SOURCES})
+    target_include_directories(kavoryn_board_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(kavoryn_board_tests PRIVATE kavoryn_board_lib GTest::gtest GTest::gtest_main)
+    target_compile_definitions(kavoryn_board_tests PRIVATE KAVORYN_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
+                                                           KAVORYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    gtest_discover_tests(kavoryn_board_tests
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy" TIMEOUT 300
+      DISCOVERY_TIMEOUT 60)
+  endif()
+endif()

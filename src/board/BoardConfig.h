@@ -1,0 +1,33 @@
+// BoardConfig: every setting of one board process, filled by the command line (or a test) and
+// read-only once the board starts. Defaults are the ones a public board runs with.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct BoardConfig {
+    std::string host = "127.0.0.1";
+    int port = 8080;                 // 0 lets the system pick (tests)
+    std::string db;                  // SQLite file path or postgresql:// URL
+    std::string gameData;            // the game's data folder (images/, sounds/)
+    std::string pageDir;             // the board's own page files (web/board)
+    std::string webRoot;             // the browser build; empty when there is none
+    int httpThreads = 96;            // request threads: one per open connection at a time
+    int verifyWorkers = 1;           // verifying threads; 0 leaves the queue to other processes
+    int queueLimit = 64;             // jobs waiting or verifying, across every process
+    int keyBurst = 6;                // submissions one key may send at once...
+    std::int64_t keyRefillMs = 10000;    // ...and then one per this many ms
+    int addressBurst = 30;           // the same for one address
+    std::int64_t addressRefillMs = 2000;
+    std::int64_t verifyWaitMs = 120000;  // how long a submission waits for its verdict
+    std::int64_t leaseMs = 120000;       // a claimed job is claimed again after this (its verifier died)
+    std::uint32_t keyHashMemoryKiB = 19456; // Argon2id cost
+    std::uint32_t keyHashPasses = 2;
+
+    static constexpr std::size_t kMaxBody = 1u << 20;          // bytes in an upload
+    // Two hours at the game's 60 frames a second: a verification costs about one frame's work
+    // per frame, so this bounds what one upload can cost the board.
+    static constexpr std::uint32_t kMaxSessionFrames = 2u * 60u * 60u * 60u;
+    static constexpr int kMaxPageLimit = 100;
+};

@@ -1,0 +1,111 @@
+#include "board/http/BoardServer.h"
+
+#include "board/http/JsonReply.h"
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+thread_local Clock::time_point requestStart; // set as each request is routed, read by its log line
+
+// Anything outside printable ASCII is written as \xNN: a path cannot forge or break a log line.
+std::string loggable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') { out += static_cast<char>(c); continue; }
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        out += hex;
+    }
+    return out;
+}
+
+} // namespace
+
+BoardServer::BoardServer(const BoardConfig& c, BoardStore& s, std::FILE* logTo) : config(c), store(s), log(logTo) {
+    if (config.verifyWorkers > 0) worker = std::make_unique<VerifyWorker>(store, config.gameData, config.leaseMs);
+    upload = std::make_unique<UploadRoute>(config, store, worker.get());
+    pages = std::make_unique<PageRoutes>(config.pageDir, (std::filesystem::path(config.gameData) / "images").string(),
+                                         config.webRoot);
+    reads = std::make_unique<ReadRoutes>(store, pages->hasWebRoot());
+    addRoutes();
+}
+
+BoardServer::~BoardServer() {
+    stop();
+    if (worker) worker->stop();
+}
+
+void BoardServer::addRoutes() {
+    const int threads = config.httpThreads;
+    http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    http.set_payload_max_length(BoardConfig::kMaxBody);
+    http.set_keep_alive_max_count(10000);
+    http.set_read_timeout(10, 0);
+    http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        requestStart = Clock::now();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    http.set_logger([this](const httplib::Request& req, const httplib::Response& res) { logLine(req, res); });
+    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return;
+        const char* what = res.status == 413 ? "the replay is larger than 1 MiB"
+                         : res.status == 404 ? "not found" : "the request could not be read";
+        JsonReply::error(res, res.status, what);
+    });
+    http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        JsonReply::error(res, 503, "the board cannot reach its database");
+        res.set_header("Retry-After", "5");
+    });
+
+    using R = const httplib::Request&;
+    using W = httplib::Response&;
+    http.Post("/api/v1/replays", [this](R q, W s) { upload->handle(q, s); });
+    http.Get(R"(/api/v1/boards/([^/]+))", [this](R q, W s) { reads->board(q, s); });
+    http.Get(R"(/api/v1/players/(.+))", [this](R q, W s) { reads->player(q, s); });
+    http.Get(R"(/api/v1/entries/([^/]+))", [this](R q, W s) { reads->entry(q, s); });
+    http.Get(R"(/api/v1/replays/([^/]+))", [this](R q, W s) { reads->replay(q, s); });
+    http.Get("/healthz", [this](R q, W s) { reads->health(q, s); });
+    http.Get("/", [this](R q, W s) { pages->index(q, s); });
+    http.Get(R"(/board/(.+))", [this](R q, W s) { pages->pageFile(q, s); });
+    http.Get(R"(/art/(.+))", [this](R q, W s) { pages->art(q, s); });
+    http.Get("/play", [this](R q, W s) { pages->play(q, s); });
+    http.Get(R"(/watch/([0-9]+))", [this](R q, W s) { pages->watch(q, s); });
+    http.Get(R"(/web/(.+))", [this](R q, W s) { pages->webFile(q, s); });
+}
+
+void BoardServer::logLine(const httplib::Request& req, const httplib::Response& res) {
+    if (!log) return;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - requestStart).count();
+    // The path only: headers (the key among them) and bodies never reach the log.
+    std::fprintf(log, "%s %s %d %.1f ms\n", loggable(req.method).c_str(), loggable(req.path).c_str(), res.status, ms);
+    std::fflush(log);
+}
+
+bool BoardServer::start(std::string& error) {
+    if (config.port == 0) {
+        boundPort = http.bind_to_any_port(config.host);
+        if (boundPort <= 0) {
+            error = "cannot listen on " + config.host;
+            return false;
+        }
+    } else {
+        if (!http.bind_to_port(config.host, config.port)) {
+            error = "cannot listen on " + config.host + ":" + std::to_string(config.port);
+            return false;
+        }
+        boundPort = config.port;
+    }
+    if (worker) worker->start();
+    return true;
+}
+
+void BoardServer::run() {
+    http.listen_after_bind();
+    // Every request thread has answered by now; the verifier finishes the job in hand.
+    if (worker) worker->stop();
+}
+
+void BoardServer::stop() { http.stop(); }

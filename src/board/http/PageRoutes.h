@@ -1,0 +1,33 @@
+// PageRoutes: the files the board serves as they are: its own page (web/board), a few of the
+// game's images for its look, and the browser build when there is one. A request names a file
+// only through a checked pattern inside one fixed folder, so no path from outside reaches
+// anywhere else.
+#pragma once
+
+#include <httplib.h>
+
+#include <string>
+
+class PageRoutes {
+public:
+    // pageDir: web/board; imagesDir: the game's images/; webRoot: empty when there is none.
+    PageRoutes(std::string pageDir, std::string imagesDir, std::string webRoot);
+
+    void index(const httplib::Request& req, httplib::Response& res);
+    void pageFile(const httplib::Request& req, httplib::Response& res);
+    void art(const httplib::Request& req, httplib::Response& res);
+    void play(const httplib::Request& req, httplib::Response& res);
+    void watch(const httplib::Request& req, httplib::Response& res);
+    void webFile(const httplib::Request& req, httplib::Response& res);
+
+    bool hasWebRoot() const { return !webRoot.empty(); }
+
+    // A relative path whose every segment is letters, digits, '.', '_' or '-', never starting
+    // with '.': nothing climbs out of the folder or reaches a hidden file.
+    static bool safeRelative(const std::string& path);
+
+private:
+    void sendFile(const std::string& folder, const std::string& relative, httplib::Response& res) const;
+
+    std::string pageDir, imagesDir, webRoot;
+};

@@ -1,0 +1,124 @@
+#include "board/http/ReadRoutes.h"
+
+#include "board/http/JsonReply.h"
+#include "board/identity/NameRules.h"
+#include "replay/ReplayFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+using nlohmann::json;
+
+json entryJson(const EntryRecord& e) {
+    return {{"id", e.id}, {"name", e.name}, {"mode", ReplayFile::modeName(e.mode)},
+            {"score", e.score}, {"frames", e.frames}, {"submitted", e.submitted}};
+}
+
+// A whole non-negative decimal number within [0, most]; anything else is false.
+bool wholeNumber(const std::string& text, long long most, long long& out) {
+    if (text.empty() || text.size() > 18) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    out = std::strtoll(text.c_str(), nullptr, 10);
+    return out <= most;
+}
+
+bool idFrom(const httplib::Request& req, httplib::Response& res, std::int64_t& id) {
+    long long value = 0;
+    if (!wholeNumber(req.matches[1], 999999999999999999LL, value) || value == 0) {
+        JsonReply::error(res, 404, "no such entry");
+        return false;
+    }
+    id = value;
+    return true;
+}
+
+} // namespace
+
+int ReadRoutes::modeFromName(const std::string& name) {
+    for (int m = 0; m < 3; ++m)
+        if (name == ReplayFile::modeName(m)) return m;
+    return -1;
+}
+
+void ReadRoutes::board(const httplib::Request& req, httplib::Response& res) {
+    const int mode = modeFromName(req.matches[1]);
+    if (mode < 0) return JsonReply::error(res, 404, "no such mode (evolved, deadline or waves)");
+    long long offset = 0, limit = 100;
+    if (req.has_param("offset") && !wholeNumber(req.get_param_value("offset"), 1000000000LL, offset))
+        return JsonReply::error(res, 400, "offset must be a whole number");
+    if (req.has_param("limit") && (!wholeNumber(req.get_param_value("limit"), 100, limit) || limit < 1))
+        return JsonReply::error(res, 400, "limit must be a whole number from 1 to 100");
+    res.status = 200;
+    res.set_content(boardJson(mode, static_cast<int>(offset), static_cast<int>(limit)), "application/json");
+}
+
+std::string ReadRoutes::boardJson(int mode, int offset, int limit) {
+    const std::int64_t version = store.boardVersion(mode);
+    const auto key = std::make_tuple(mode, offset, limit);
+    {
+        std::lock_guard<std::mutex> hold(cacheLock);
+        auto found = cache.find(key);
+        if (found != cache.end() && found->second.version == version) return found->second.json;
+    }
+    const BoardSlice slice = store.board(mode, offset, limit);
+    json entries = json::array();
+    for (const RankedEntry& r : slice.entries) {
+        json e = entryJson(r.entry);
+        e["rank"] = r.rank;
+        e.erase("mode");
+        entries.push_back(std::move(e));
+    }
+    const std::string text = json{{"mode", ReplayFile::modeName(mode)}, {"total", slice.total}, {"entries", entries}}
+                                 .dump(-1, ' ', false, json::error_handler_t::replace);
+    std::lock_guard<std::mutex> hold(cacheLock);
+    if (cache.size() >= kCachedPages) cache.clear(); // deep pages come and go; the top ones refill at once
+    cache[key] = {version, text};
+    return text;
+}
+
+void ReadRoutes::player(const httplib::Request& req, httplib::Response& res) {
+    std::string name, reason;
+    if (!NameRules::accept(req.matches[1], name, reason)) return JsonReply::error(res, 404, "no such player");
+    const std::vector<RankedEntry> bests = store.playerBests(name);
+    if (bests.empty() && !store.findPlayer(name)) return JsonReply::error(res, 404, "no such player");
+    json modes = json::object();
+    for (const RankedEntry& b : bests) {
+        json e = entryJson(b.entry);
+        e["rank"] = b.rank;
+        modes[ReplayFile::modeName(b.entry.mode)] = std::move(e);
+    }
+    JsonReply::send(res, 200, {{"name", name}, {"bests", modes}});
+}
+
+void ReadRoutes::entry(const httplib::Request& req, httplib::Response& res) {
+    std::int64_t id = 0;
+    if (!idFrom(req, res, id)) return;
+    const std::optional<EntryRecord> e = store.entry(id);
+    if (!e) return JsonReply::error(res, 404, "no such entry");
+    JsonReply::send(res, 200, entryJson(*e));
+}
+
+void ReadRoutes::replay(const httplib::Request& req, httplib::Response& res) {
+    std::int64_t id = 0;
+    if (!idFrom(req, res, id)) return;
+    const std::optional<Bytes> bytes = store.replayBytes(id);
+    if (!bytes) return JsonReply::error(res, 404, "no such entry");
+    res.status = 200;
+    // The file name is made of the id alone: nothing a player wrote reaches the header.
+    res.set_header("Content-Disposition", "attachment; filename=\"kavoryn-" + std::to_string(id) + ".kvr\"");
+    res.set_content(std::string(bytes->begin(), bytes->end()), "application/octet-stream");
+}
+
+void ReadRoutes::health(const httplib::Request&, httplib::Response& res) {
+    try {
+        store.boardVersion(0);
+        JsonReply::send(res, 200, {{"status", "ok"}, {"watch", watchPages}});
+    } catch (const std::exception&) {
+        JsonReply::error(res, 503, "the database does not answer");
+    }
+}

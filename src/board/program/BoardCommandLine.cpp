@@ -1,0 +1,104 @@
+#include "board/program/BoardCommandLine.h"
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+struct Option {
+    const char* name;
+    const char* argument; // null for a flag
+    const char* help;
+    std::function<bool(BoardConfig&, const std::string&)> apply; // false: the value is wrong
+};
+
+bool number(const std::string& text, long long least, long long most, long long& out) {
+    if (text.empty() || text.size() > 12) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    out = std::atoll(text.c_str());
+    return out >= least && out <= most;
+}
+
+bool hostPort(BoardConfig& c, const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    long long port = 0;
+    if (colon == std::string::npos || colon == 0 || !number(text.substr(colon + 1), 0, 65535, port)) return false;
+    c.host = text.substr(0, colon);
+    if (c.host.size() > 2 && c.host.front() == '[' && c.host.back() == ']') c.host = c.host.substr(1, c.host.size() - 2);
+    c.port = static_cast<int>(port);
+    return true;
+}
+
+std::function<bool(BoardConfig&, const std::string&)> count(int BoardConfig::*field, long long least, long long most) {
+    return [field, least, most](BoardConfig& c, const std::string& v) {
+        long long n = 0;
+        if (!number(v, least, most, n)) return false;
+        c.*field = static_cast<int>(n);
+        return true;
+    };
+}
+
+const std::vector<Option>& options() {
+    static const std::vector<Option> table = {
+        {"--listen", "HOST:PORT", "address to serve on (default 127.0.0.1:8080)", hostPort},
+        {"--db", "DB", "a SQLite file, or a postgresql:// URL (required)",
+         [](BoardConfig& c, const std::string& v) { c.db = v; return !v.empty(); }},
+        {"--game-data", "DIR", "the game's data folder, with images/ and sounds/ (default: the installed data)",
+         [](BoardConfig& c, const std::string& v) { c.gameData = v; return !v.empty(); }},
+        {"--web-root", "DIR", "the browser build to serve at /play and /watch/ID (default: build/web if present)",
+         [](BoardConfig& c, const std::string& v) { c.webRoot = v; return !v.empty(); }},
+        {"--page-dir", "DIR", "the board's own page files (default: the installed web/board)",
+         [](BoardConfig& c, const std::string& v) { c.pageDir = v; return !v.empty(); }},
+        {"--verifiers", "N", "verifying threads in this process, 0 or 1 (default 1)", count(&BoardConfig::verifyWorkers, 0, 1)},
+        {"--queue-limit", "N", "replays waiting for verification before 503 (default 64)", count(&BoardConfig::queueLimit, 0, 100000)},
+        {"--threads", "N", "request threads, one per open connection (default 96)", count(&BoardConfig::httpThreads, 1, 4096)},
+        {"--key-burst", "N", "submissions one key may send at once (default 6)", count(&BoardConfig::keyBurst, 1, 100000)},
+        {"--address-burst", "N", "submissions one address may send at once (default 30)", count(&BoardConfig::addressBurst, 1, 100000)},
+        {"--help", nullptr, "show this help and exit", nullptr},
+    };
+    return table;
+}
+
+} // namespace
+
+BoardCommandLine BoardCommandLine::parse(int argc, char** argv) {
+    BoardCommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        const Option* found = nullptr;
+        for (const Option& o : options())
+            if (word == o.name) found = &o;
+        if (!found) {
+            line.action = Action::Mistake;
+            line.mistake = "unknown option '" + word + "'";
+            return line;
+        }
+        if (!found->argument) {
+            line.action = Action::Help;
+            return line;
+        }
+        if (i + 1 >= argc || !found->apply(line.config, argv[i + 1])) {
+            line.action = Action::Mistake;
+            line.mistake = std::string(found->name) + " needs " + found->argument;
+            return line;
+        }
+        ++i;
+    }
+    if (line.config.db.empty()) {
+        line.action = Action::Mistake;
+        line.mistake = "--db DB is required";
+    }
+    return line;
+}
+
+std::string BoardCommandLine::usage() {
+    std::string text = "Usage: kavoryn-board --db DB [options]\n"
+                       "Serves the Kavoryn leaderboard: every score on it is a replay the board verified itself.\n\n";
+    for (const Option& o : options()) {
+        std::string left = std::string("  ") + o.name + (o.argument ? std::string(" ") + o.argument : "");
+        left.resize(std::max<std::size_t>(left.size() + 2, 26), ' ');
+        text += left + o.help + "\n";
+    }
+    return text;
+}

@@ -1,0 +1,57 @@
+// BoardRecords: the plain rows the board's store hands out and takes in, shared by both databases
+// and the routes. No behaviour here; every time is milliseconds since the Unix epoch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct PlayerRecord {
+    std::int64_t id = 0;
+    std::string name;      // trimmed, checked by NameRules
+    Bytes keyHash, keySalt; // Argon2id of the player's key; the key itself is never stored
+    std::int64_t firstUsed = 0;
+};
+
+enum class JobStatus { Queued = 0, Verifying = 1, Accepted = 2, Refused = 3, Missing = 4 };
+
+struct Job {
+    std::int64_t id = 0;
+    Bytes bytes; // the replay as submitted
+};
+
+struct JobState {
+    JobStatus status = JobStatus::Missing;
+    int mode = 0;
+    std::uint32_t score = 0, frames = 0; // the board's own result once Accepted
+    std::string reason;                  // why it was Refused
+    std::int64_t playerId = 0;
+};
+
+// One stored replay, as the entry and download routes show it.
+struct EntryRecord {
+    std::int64_t id = 0;
+    std::string name;
+    int mode = 0;
+    std::uint32_t score = 0, frames = 0;
+    std::int64_t submitted = 0;
+};
+
+struct RankedEntry {
+    std::int64_t rank = 0;
+    EntryRecord entry;
+};
+
+struct BoardSlice {
+    std::int64_t total = 0;           // players with an entry in the mode
+    std::vector<RankedEntry> entries; // best first
+};
+
+// What a verifier found for a claimed job.
+struct JobOutcome {
+    bool accepted = false;
+    std::uint32_t score = 0, frames = 0;
+    std::string reason; // why it was refused
+};
