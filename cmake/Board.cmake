@@ -53,3 +53,15 @@ if(GTest_FOUND)
       DISCOVERY_TIMEOUT 60)
   endif()
 endif()
+
+# Fills a store directly for the benchmark and the page's tests (bench/board).
+add_executable(kavoryn_board_fill ${CMAKE_SOURCE_DIR}/bench/board/BoardFill.cpp)
+target_link_libraries(kavoryn_board_fill PRIVATE kavoryn_board_lib)
+
+# The page in a real browser: headless Chromium driven by Selenium (Debian's packages).
+add_test(NAME Board.PageInHeadlessChromium
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/board/page_test.py
+                 --board $<TARGET_FILE:kavoryn-board> --fill $<TARGET_FILE:kavoryn_board_fill>
+                 --source ${CMAKE_SOURCE_DIR} --shots ${CMAKE_BINARY_DIR}/board-shots)
+set_tests_properties(Board.PageInHeadlessChromium PROPERTIES TIMEOUT 240
+                     ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")

@@ -71,9 +71,13 @@ void PageRoutes::index(const httplib::Request&, httplib::Response& res) { sendFi
 void PageRoutes::pageFile(const httplib::Request& req, httplib::Response& res) { sendFile(pageDir, req.matches[1], res); }
 
 void PageRoutes::art(const httplib::Request& req, httplib::Response& res) {
+    // The few pictures the page shows; the rest of the game's files stay the game's.
+    static const char* const shown[] = {"Vyx.png", "bg_parallax.png", "enemy_blue.png", "enemy_orange.png",
+                                        "enemy_purple.png", "main_menu_bg.png"};
     const std::string name = req.matches[1];
-    if (name.find('/') != std::string::npos) return JsonReply::error(res, 404, "no such file");
-    sendFile(imagesDir, name, res);
+    for (const char* s : shown)
+        if (name == s) return sendFile(imagesDir, name, res);
+    JsonReply::error(res, 404, "no such file");
 }
 
 void PageRoutes::play(const httplib::Request&, httplib::Response& res) {
