@@ -65,3 +65,17 @@ add_test(NAME Board.PageInHeadlessChromium
                  --source ${CMAKE_SOURCE_DIR} --shots ${CMAKE_BINARY_DIR}/board-shots)
 set_tests_properties(Board.PageInHeadlessChromium PROPERTIES TIMEOUT 240
                      ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+
+# The same API tests on a throw-away PostgreSQL cluster.
+if(BOARD_PQ_FOUND AND TARGET kavoryn_board_tests)
+  add_test(NAME Board.ApiOnPostgreSQL
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/board/run-postgres.sh
+                   $<TARGET_FILE:kavoryn_board_tests> --gtest_filter=BoardFixture.*)
+  add_test(NAME Board.PageOnPostgreSQL
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/board/run-postgres.sh
+                   /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/board/page_test.py
+                   --board $<TARGET_FILE:kavoryn-board> --fill $<TARGET_FILE:kavoryn_board_fill>
+                   --source ${CMAKE_SOURCE_DIR} --shots ${CMAKE_BINARY_DIR}/board-shots/postgresql)
+  set_tests_properties(Board.ApiOnPostgreSQL Board.PageOnPostgreSQL PROPERTIES TIMEOUT 600
+                       ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+endif()

@@ -49,8 +49,10 @@ def main():
     for option in ("--board", "--fill", "--source", "--shots"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
+    os.makedirs(args.shots, exist_ok=True)
     work = tempfile.mkdtemp(prefix="kavoryn-page-")
-    db = os.path.join(work, "board.sqlite")
+    # run-postgres.sh points this at a throw-away PostgreSQL cluster; otherwise a SQLite file.
+    db = os.environ.get("KAVORYN_BOARD_TEST_DB") or os.path.join(work, "board.sqlite")
     board = None
     driver = None
     try:
@@ -146,5 +148,4 @@ def main():
 
 
 if __name__ == "__main__":
-    os.makedirs(sys.argv[sys.argv.index("--shots") + 1] if "--shots" in sys.argv else ".", exist_ok=True)
     main()
