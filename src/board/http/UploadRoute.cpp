@@ -3,7 +3,6 @@
 #include "board/http/BoardClock.h"
 #include "board/http/JsonReply.h"
 #include "board/identity/NameRules.h"
-#include "board/verify/VerifyWorker.h"
 
 #include <functional>
 
@@ -22,7 +21,7 @@ bool printableAscii(const std::string& key) {
 
 } // namespace
 
-UploadRoute::UploadRoute(const BoardConfig& c, BoardStore& s, VerifyWorker* w)
+UploadRoute::UploadRoute(const BoardConfig& c, BoardStore& s, JobSignal* w)
     : config(c), store(s), worker(w), keyHash(c.keyHashMemoryKiB, c.keyHashPasses),
       perKey(c.keyBurst, c.keyRefillMs), perAddress(c.addressBurst, c.addressRefillMs) {}
 

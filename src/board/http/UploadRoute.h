@@ -7,17 +7,16 @@
 #include "board/http/RateLimiter.h"
 #include "board/identity/KeyHash.h"
 #include "board/store/BoardStore.h"
+#include "board/verify/JobSignal.h"
 #include "replay/ReplayFile.h"
 
 #include <httplib.h>
-
-class VerifyWorker;
 
 class UploadRoute {
 public:
     // store and worker: owned by BoardServer, outlive the route. worker may be null (no local
     // verifying): the submission then waits on the database alone.
-    UploadRoute(const BoardConfig& config, BoardStore& store, VerifyWorker* worker);
+    UploadRoute(const BoardConfig& config, BoardStore& store, JobSignal* worker);
 
     void handle(const httplib::Request& req, httplib::Response& res);
 
@@ -38,7 +37,7 @@ private:
 
     const BoardConfig& config;
     BoardStore& store;
-    VerifyWorker* worker;
+    JobSignal* worker;
     KeyHash keyHash;
     RateLimiter perKey, perAddress;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/store/BoardStore.h"
+#include "board/verify/JobSignal.h"
 #include "replay/ReplayVerifier.h"
 
 #include <atomic>
@@ -12,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-class VerifyWorker {
+class VerifyWorker : public JobSignal {
 public:
     // store: owned by the board, outlives the worker.
     VerifyWorker(BoardStore& store, const std::string& gameData, std::int64_t leaseMs);
@@ -22,11 +23,11 @@ public:
     // Finishes the job in hand, then returns; jobs still queued stay in the database.
     void stop();
     // A job was queued: look now instead of at the next poll.
-    void wake();
+    void wake() override;
 
     // Waits until any job finishes here or timeoutMs passes; submissions waiting on their own
     // job (or one another process verifies) check the database after each wake.
-    void waitForNews(std::int64_t timeoutMs);
+    void waitForNews(std::int64_t timeoutMs) override;
     // One job, if any waits: true when one was verified. What the thread does in a loop.
     bool verifyOne();
 
