@@ -1,7 +1,8 @@
 // kavoryn_board_fill: puts entries straight into a board's store, as already verified, for the
 // benchmark (a million entries) and the page's tests (a few chosen ones). Nothing here passes
 // through verification: a board filled this way proves nothing about its scores.
-//   kavoryn_board_fill DB COUNT                  COUNT players with one entry in each mode
+//   kavoryn_board_fill DB COUNT [--one-mode]     COUNT players with one entry in each mode (or
+//                                                in Evolved only: COUNT entries on one board)
 //   kavoryn_board_fill DB --entry MODE NAME SCORE FRAMES [--entry ...]
 #include "board/http/ReadRoutes.h"
 #include "board/store/OpenBoardStore.h"
@@ -58,13 +59,14 @@ int main(int argc, char** argv) {
     }
     const long count = std::strtol(argv[2], nullptr, 10);
     if (count <= 0) return usage();
+    const int modes = argc > 3 && std::strcmp(argv[3], "--one-mode") == 0 ? 1 : 3;
     std::uint64_t state = 42;
     const auto started = std::chrono::steady_clock::now();
     constexpr long kBatch = 20000;
     for (long first = 0; first < count; first += kBatch) {
         batch.clear();
         for (long i = first; i < std::min(count, first + kBatch); ++i)
-            for (int mode = 0; mode < 3; ++mode) {
+            for (int mode = 0; mode < modes; ++mode) {
                 EntryRecord e;
                 e.mode = mode;
                 e.name = "pilot-" + std::to_string(i);
@@ -76,6 +78,6 @@ int main(int argc, char** argv) {
         store->insertVerified(batch);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("filled %ld players x 3 modes in %.1f s\n", count, seconds);
+    std::printf("filled %ld players x %d mode(s) in %.1f s\n", count, modes, seconds);
     return 0;
 }

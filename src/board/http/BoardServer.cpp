@@ -3,11 +3,13 @@
 #include "board/http/JsonReply.h"
 
 #include <chrono>
+#include <sys/socket.h>
 #include <filesystem>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kListenBacklog = 1024;
 thread_local Clock::time_point requestStart; // set as each request is routed, read by its log line
 
 // Anything outside printable ASCII is written as \xNN: a path cannot forge or break a log line.
@@ -43,6 +45,8 @@ void BoardServer::addRoutes() {
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http.set_payload_max_length(BoardConfig::kMaxBody);
     http.set_keep_alive_max_count(10000);
+    // Headers and body go out as two writes: without this, Nagle and delayed ACKs add 40 ms.
+    http.set_tcp_nodelay(true);
     http.set_read_timeout(10, 0);
     http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         requestStart = Clock::now();
@@ -85,6 +89,15 @@ void BoardServer::logLine(const httplib::Request& req, const httplib::Response& 
 }
 
 bool BoardServer::start(std::string& error) {
+    // The library listens with a backlog of 5: a burst of new connections would wait on SYN
+    // retries for a second or more. Listening again on the bound socket raises the backlog.
+    // SO_REUSEADDR and not the library's SO_REUSEPORT: a second board on a taken port fails to
+    // start instead of silently sharing its connections.
+    http.set_socket_options([this](int s) {
+        int yes = 1;
+        setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listenSocket = s;
+    });
     if (config.port == 0) {
         boundPort = http.bind_to_any_port(config.host);
         if (boundPort <= 0) {
@@ -98,6 +111,7 @@ bool BoardServer::start(std::string& error) {
         }
         boundPort = config.port;
     }
+    if (listenSocket >= 0) ::listen(listenSocket, kListenBacklog);
     if (worker) worker->start();
     return true;
 }

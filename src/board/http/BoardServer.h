@@ -45,4 +45,5 @@ private:
     std::unique_ptr<ReadRoutes> reads;
     std::unique_ptr<PageRoutes> pages;
     int boundPort = 0;
+    int listenSocket = -1; // owned by the library's server; kept to raise its backlog
 };

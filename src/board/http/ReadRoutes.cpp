@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -54,16 +55,33 @@ void ReadRoutes::board(const httplib::Request& req, httplib::Response& res) {
     if (req.has_param("limit") && (!wholeNumber(req.get_param_value("limit"), 100, limit) || limit < 1))
         return JsonReply::error(res, 400, "limit must be a whole number from 1 to 100");
     res.status = 200;
-    res.set_content(boardJson(mode, static_cast<int>(offset), static_cast<int>(limit)), "application/json");
+    res.set_content(*boardJson(mode, static_cast<int>(offset), static_cast<int>(limit)), "application/json");
 }
 
-std::string ReadRoutes::boardJson(int mode, int offset, int limit) {
+std::int64_t ReadRoutes::currentVersion(int mode) {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch()).count();
+    {
+        std::lock_guard<std::mutex> hold(cacheLock);
+        if (versions[mode] >= 0 && now - versionsReadAt[mode] < kVersionAgeMs) return versions[mode];
+    }
     const std::int64_t version = store.boardVersion(mode);
+    std::lock_guard<std::mutex> hold(cacheLock);
+    versions[mode] = version;
+    versionsReadAt[mode] = now;
+    return version;
+}
+
+std::shared_ptr<const std::string> ReadRoutes::boardJson(int mode, int offset, int limit) {
+    // Read before the version: a change landing in between leaves the page marked stale.
+    const std::uint64_t local = store.localChanges();
+    const std::int64_t version = currentVersion(mode);
     const auto key = std::make_tuple(mode, offset, limit);
     {
         std::lock_guard<std::mutex> hold(cacheLock);
         auto found = cache.find(key);
-        if (found != cache.end() && found->second.version == version) return found->second.json;
+        if (found != cache.end() && found->second.version == version && found->second.localChanges == local)
+            return found->second.json;
     }
     const BoardSlice slice = store.board(mode, offset, limit);
     json entries = json::array();
@@ -73,11 +91,12 @@ std::string ReadRoutes::boardJson(int mode, int offset, int limit) {
         e.erase("mode");
         entries.push_back(std::move(e));
     }
-    const std::string text = json{{"mode", ReplayFile::modeName(mode)}, {"total", slice.total}, {"entries", entries}}
-                                 .dump(-1, ' ', false, json::error_handler_t::replace);
+    auto text = std::make_shared<const std::string>(
+        json{{"mode", ReplayFile::modeName(mode)}, {"total", slice.total}, {"entries", entries}}
+            .dump(-1, ' ', false, json::error_handler_t::replace));
     std::lock_guard<std::mutex> hold(cacheLock);
     if (cache.size() >= kCachedPages) cache.clear(); // deep pages come and go; the top ones refill at once
-    cache[key] = {version, text};
+    cache[key] = {version, local, text};
     return text;
 }
 

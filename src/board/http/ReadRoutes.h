@@ -1,6 +1,7 @@
 // ReadRoutes: the board's read-only API (boards, players, entries, replay downloads, health).
 // Owned by BoardServer; called on the request threads. A board page is cached per mode, offset
-// and limit, and dropped as soon as that mode's board version changes.
+// and limit, and dropped as soon as this process changes the board, or within kVersionAgeMs of
+// another process sharing the database changing it.
 #pragma once
 
 #include "board/store/BoardStore.h"
@@ -8,6 +9,7 @@
 #include <httplib.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 
@@ -28,13 +30,19 @@ public:
 private:
     struct CachedPage {
         std::int64_t version;
-        std::string json;
+        std::uint64_t localChanges;
+        std::shared_ptr<const std::string> json;
     };
-    std::string boardJson(int mode, int offset, int limit);
+    std::shared_ptr<const std::string> boardJson(int mode, int offset, int limit);
+    // The mode's board version, read from the database at most every kVersionAgeMs.
+    std::int64_t currentVersion(int mode);
 
     BoardStore& store;
     bool watchPages;
     std::mutex cacheLock;
     std::map<std::tuple<int, int, int>, CachedPage> cache; // (mode, offset, limit)
+    std::int64_t versions[3] = {-1, -1, -1};      // last read from the database, per mode
+    std::int64_t versionsReadAt[3] = {0, 0, 0};   // steady ms when read
     static constexpr std::size_t kCachedPages = 512;
+    static constexpr std::int64_t kVersionAgeMs = 50;
 };

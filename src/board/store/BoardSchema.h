@@ -33,6 +33,7 @@ CREATE TABLE IF NOT EXISTS bests (
     score INTEGER NOT NULL,
     PRIMARY KEY (mode, player_id));
 CREATE INDEX IF NOT EXISTS bests_order ON bests (mode, score DESC, replay_id);
+CREATE INDEX IF NOT EXISTS bests_player ON bests (player_id);
 CREATE TABLE IF NOT EXISTS board_versions (
     mode INTEGER PRIMARY KEY,
     version INTEGER NOT NULL,
@@ -66,6 +67,7 @@ CREATE TABLE IF NOT EXISTS bests (
     score BIGINT NOT NULL,
     PRIMARY KEY (mode, player_id));
 CREATE INDEX IF NOT EXISTS bests_order ON bests (mode, score DESC, replay_id);
+CREATE INDEX IF NOT EXISTS bests_player ON bests (player_id);
 CREATE TABLE IF NOT EXISTS board_versions (
     mode INTEGER PRIMARY KEY,
     version BIGINT NOT NULL,

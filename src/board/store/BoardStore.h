@@ -5,6 +5,7 @@
 
 #include "board/store/BoardRecords.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,4 +46,14 @@ public:
     virtual void insertVerified(const std::vector<EntryRecord>& entries) = 0;
     // Empties every table, so a database shared by a test run starts each test the same.
     virtual void eraseEverything() = 0;
+
+    // Board changes made through this object: a page cached here is stale at once when this
+    // moves, without asking the database.
+    std::uint64_t localChanges() const { return changes.load(std::memory_order_acquire); }
+
+protected:
+    void noteChange() { changes.fetch_add(1, std::memory_order_acq_rel); }
+
+private:
+    std::atomic<std::uint64_t> changes{0};
 };

@@ -265,6 +265,7 @@ void PostgresStore::finishJob(std::int64_t id, const JobOutcome& outcome) {
                         Params().number(mode).number(best.boolean(0, 0) ? 1 : 0));
     }
     t.commit();
+    noteChange();
 }
 
 JobState PostgresStore::jobState(std::int64_t id) {
@@ -372,10 +373,12 @@ void PostgresStore::insertVerified(const std::vector<EntryRecord>& entries) {
     Result count(c.db, "UPDATE board_versions SET version = version + 1, "
                        "total = (SELECT COUNT(*) FROM bests WHERE bests.mode = board_versions.mode)");
     t.commit();
+    noteChange();
 }
 
 void PostgresStore::eraseEverything() {
     Lease c(*this);
     Result r(c.db, "TRUNCATE bests, replays, players RESTART IDENTITY");
     Result v(c.db, "UPDATE board_versions SET version = version + 1, total = 0");
+    noteChange();
 }

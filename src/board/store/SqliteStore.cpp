@@ -244,6 +244,7 @@ void SqliteStore::finishJob(std::int64_t id, const JobOutcome& outcome) {
         }
     }
     t.commit();
+    noteChange();
 }
 
 JobState SqliteStore::jobState(std::int64_t id) {
@@ -352,6 +353,7 @@ void SqliteStore::insertVerified(const std::vector<EntryRecord>& entries) {
     run(c.db, "UPDATE board_versions SET version = version + 1, "
               "total = (SELECT COUNT(*) FROM bests WHERE bests.mode = board_versions.mode)");
     t.commit();
+    noteChange();
 }
 
 void SqliteStore::eraseEverything() {
@@ -360,4 +362,5 @@ void SqliteStore::eraseEverything() {
     run(c.db, "DELETE FROM bests; DELETE FROM replays; DELETE FROM players; "
               "UPDATE board_versions SET version = version + 1, total = 0;");
     t.commit();
+    noteChange();
 }

@@ -1,0 +1,203 @@
+#!/usr/bin/python3
+"""The board's figures, on loopback only, every part bounded in count and time. Prints figures;
+asserts nothing about speed.
+  1. verifications per second per core: the golden Evolved game submitted N times to a board
+     with one verifier, timed by the board process's processor time;
+  2. a top-100 page and a player lookup with ENTRIES stored entries on one board (filled
+     directly, not verified), on SQLite and on PostgreSQL: wrk at 64 connections;
+  3. accepted submissions kept across KILLS kill -9s of the board under load (SQLite).
+Usage: board_bench.py --board B --fill F --source DIR [--entries N] [--kills N] [--verifications N]
+                      [--skip verify,pages,kills] [--postgres-script run-postgres.sh]"""
+import argparse
+import json
+import os
+import random
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.error
+import urllib.request
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Board:
+    """One kavoryn-board process on a free loopback port."""
+
+    def __init__(self, args, db, *extra, port=None):
+        self.port = port or free_port()
+        self.base = "http://127.0.0.1:%d" % self.port
+        self.log = open(os.path.join(args.work, "board-%d.log" % self.port), "a")
+        self.proc = subprocess.Popen(
+            [args.board, "--listen", "127.0.0.1:%d" % self.port, "--db", db,
+             "--game-data", os.path.join(args.source, "data"), "--page-dir", os.path.join(args.source, "web", "board"),
+             "--key-burst", "100000", "--address-burst", "100000", *extra],
+            stdout=self.log, stderr=subprocess.STDOUT)
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            try:
+                urllib.request.urlopen(self.base + "/healthz", timeout=1)
+                return
+            except OSError:
+                time.sleep(0.05)
+        raise RuntimeError("the board did not start")
+
+    def cpu_seconds(self):
+        fields = open("/proc/%d/stat" % self.proc.pid).read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def stop(self, kill=False):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGKILL if kill else signal.SIGTERM)
+            self.proc.wait(60)
+
+
+def submit(base, body, name, key, timeout=120):
+    request = urllib.request.Request(base + "/api/v1/replays", data=body, method="POST",
+                                     headers={"Kavoryn-Name": name, "Kavoryn-Key": key})
+    try:
+        with urllib.request.urlopen(request, timeout=timeout) as r:
+            return r.status, json.load(r)
+    except urllib.error.HTTPError as e:
+        return e.code, json.load(e)
+
+
+def golden(args):
+    with open(os.path.join(args.source, "tests", "replays", "evolved.kvr"), "rb") as f:
+        return f.read()
+
+
+def bench_verify(args):
+    db = os.path.join(args.work, "verify.sqlite")
+    board = Board(args, db)
+    body = golden(args)
+    try:
+        before, started = board.cpu_seconds(), time.time()
+        for i in range(args.verifications):
+            status, answer = submit(board.base, body, "pilot-%d" % i, "k%039d" % i)
+            if status != 201:
+                raise RuntimeError("refused: %r" % answer)
+        cpu, wall = board.cpu_seconds() - before, time.time() - started
+    finally:
+        board.stop()
+    n = args.verifications
+    print("verify: %d submissions of the golden Evolved game (%d frames of play, 702 session frames)" % (n, 602))
+    print("verify:   %.3f s processor time each (board process, key hash and database included), "
+          "%.2f verifications per second per core; %.3f s wall each" % (cpu / n, n / cpu, wall / n))
+
+
+def wrk(url, seconds, script=None):
+    command = ["wrk", "-t2", "-c64", "-d%ds" % seconds, "--latency", "--timeout", "5s"]
+    if script:
+        command += ["-s", script]
+    out = subprocess.run(command + [url], capture_output=True, text=True, timeout=seconds + 60).stdout
+    rps = float(re.search(r"Requests/sec:\s+([\d.]+)", out).group(1))
+    lat = {}
+    for pct in ("50", "99"):
+        m = re.search(r"\s%s%%\s+([\d.]+)(us|ms|s)\b" % pct, out)
+        scale = {"us": 0.001, "ms": 1.0, "s": 1000.0}[m.group(2)]
+        lat[pct] = float(m.group(1)) * scale
+    errors = re.search(r"Non-2xx or 3xx responses: (\d+)", out)
+    return rps, lat["50"], lat["99"], int(errors.group(1)) if errors else 0
+
+
+def bench_pages(args, label, db):
+    started = time.time()
+    subprocess.run([args.fill, db, str(args.entries), "--one-mode"], check=True, stdout=subprocess.DEVNULL)
+    print("pages[%s]: %d entries on the Evolved board, filled in %.0f s" % (label, args.entries, time.time() - started))
+    board = Board(args, db, "--verifiers", "0")
+    lua = os.path.join(args.work, "players.lua")
+    with open(lua, "w") as f:
+        f.write('math.randomseed(7)\nrequest = function()\n'
+                '  return wrk.format("GET", "/api/v1/players/pilot-" .. math.random(0, %d))\nend\n' % (args.entries - 1))
+    try:
+        for what, url, script in (("top-100 page", board.base + "/api/v1/boards/evolved?limit=100", None),
+                                  ("player lookup", board.base + "/", lua)):
+            before = board.cpu_seconds()
+            rps, p50, p99, bad = wrk(url, args.seconds, script)
+            print("pages[%s]: %-13s %8.0f requests/s  p50 %6.2f ms  p99 %6.2f ms  non-2xx %d  (board cpu %.0f%% of a core)"
+                  % (label, what, rps, p50, p99, bad, 100 * (board.cpu_seconds() - before) / args.seconds))
+    finally:
+        board.stop()
+
+
+def bench_kills(args):
+    db = os.path.join(args.work, "kills.sqlite")
+    body = golden(args)
+    port = free_port()
+    accepted, lock, stop = [], threading.Lock(), threading.Event()
+
+    def sender(n):
+        i = 0
+        while not stop.is_set():
+            i += 1
+            try:
+                status, answer = submit("http://127.0.0.1:%d" % port, body, "killer-%d" % n, "k%039d" % n, timeout=30)
+                if status == 201:
+                    with lock:
+                        accepted.append(answer["id"])
+            except (OSError, ValueError):
+                time.sleep(0.05)  # the board is down for a moment: try again
+
+    threads = [threading.Thread(target=sender, args=(n,)) for n in range(4)]
+    board = Board(args, db, port=port)
+    for t in threads:
+        t.start()
+    started = time.time()
+    try:
+        for k in range(args.kills):
+            time.sleep(random.uniform(0.3, 1.5))
+            board.stop(kill=True)
+            board = Board(args, db, port=port)
+    finally:
+        stop.set()
+        for t in threads:
+            t.join(60)
+    lost = [i for i in accepted
+            if urllib.request.urlopen(board.base + "/api/v1/entries/%d" % i, timeout=10).status != 200]
+    board.stop()
+    print("kills: %d kill -9s in %.0f s under 4 submitting clients: %d submissions answered 201, %d of them lost"
+          % (args.kills, time.time() - started, len(accepted), len(lost)))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("--board", "--fill", "--source"):
+        parser.add_argument(option, required=True)
+    parser.add_argument("--entries", type=int, default=1000000)
+    parser.add_argument("--kills", type=int, default=100)
+    parser.add_argument("--verifications", type=int, default=20)
+    parser.add_argument("--seconds", type=int, default=15)
+    parser.add_argument("--skip", default="")
+    parser.add_argument("--postgres-url", default="")
+    args = parser.parse_args()
+    args.work = tempfile.mkdtemp(prefix="kavoryn-board-bench-")
+    skip = args.skip.split(",")
+    try:
+        if "verify" not in skip:
+            bench_verify(args)
+        if "pages" not in skip:
+            bench_pages(args, "sqlite", os.path.join(args.work, "pages.sqlite"))
+            url = args.postgres_url or os.environ.get("KAVORYN_BOARD_TEST_DB", "")
+            if url:
+                bench_pages(args, "postgresql", url)
+            else:
+                print("pages[postgresql]: skipped (run through tests/board/run-postgres.sh)")
+        if "kills" not in skip:
+            bench_kills(args)
+    finally:
+        shutil.rmtree(args.work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
