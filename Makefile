@@ -6,11 +6,12 @@
 # make install  installs the game (PREFIX=/usr/local by default; DESTDIR is honoured)
 # make uninstall removes what the last make install put there
 # make package  builds a .deb in $(BUILD)/
+# make board    builds the leaderboard server and starts one on SQLite at 127.0.0.1:8080
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps configure build game run test bench assets install uninstall package clean golden-replays bench-replay trig-check
+.PHONY: all deps test-deps configure build game run test bench assets install uninstall package clean golden-replays bench-replay trig-check board bench-board
 
 
 all: build
@@ -75,3 +76,19 @@ golden-replays: build
 # Replay figures: recording cost, allocations, --verify time on a five-minute game.
 bench-replay: build
 	cd data && ../$(BUILD)/kavoryn_replay_bench
+
+# A local leaderboard: SQLite in board.sqlite beside this Makefile, the game's data from data/.
+# Point the game at it with board = http://127.0.0.1:8080 in kavoryn.conf (README: Leaderboard).
+BOARD_DB ?= board.sqlite
+BOARD_LISTEN ?= 127.0.0.1:8080
+board: deps
+	@bash scripts/install-deps.sh --board
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target kavoryn-board
+	./$(BUILD)/kavoryn-board --listen $(BOARD_LISTEN) --db $(BOARD_DB) --game-data data
+
+# Board figures: verifications per core, top-100 and player lookups with a million entries on
+# SQLite and on a throw-away PostgreSQL cluster, and 100 kill -9s under load. Several minutes.
+bench-board: build
+	cd $(BUILD) && bash ../tests/board/run-postgres.sh /usr/bin/python3 ../bench/board/board_bench.py \
+	  --board ./kavoryn-board --fill ./kavoryn_board_fill --source ..
