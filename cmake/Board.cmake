@@ -36,8 +36,11 @@ target_compile_definitions(kavoryn-board PRIVATE
   KAVORYN_BOARD_INSTALLED_PAGE="${CMAKE_INSTALL_FULL_DATADIR}/kavoryn/board"
   KAVORYN_BOARD_BUILD_WEB="${CMAKE_BINARY_DIR}/web"
   KAVORYN_BOARD_INSTALLED_WEB="${CMAKE_INSTALL_FULL_DATADIR}/kavoryn/web")
-install(TARGETS kavoryn-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/board/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kavoryn/board)
+# A component of its own, left out of make install and the game's .deb (players need no server):
+# cmake --install build --component board
+install(TARGETS kavoryn-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT board EXCLUDE_FROM_ALL)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/board/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kavoryn/board
+        COMPONENT board EXCLUDE_FROM_ALL)
 
 if(GTest_FOUND)
   file(GLOB_RECURSE BOARD_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/board/*.cpp)
