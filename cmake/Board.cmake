@@ -82,3 +82,9 @@ if(BOARD_PQ_FOUND AND TARGET kavoryn_board_tests)
   set_tests_properties(Board.ApiOnPostgreSQL Board.PageOnPostgreSQL PROPERTIES TIMEOUT 600
                        ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
 endif()
+
+# SIGTERM lets a verification in flight finish and answer; the log never holds a key.
+add_test(NAME Board.SigtermFinishesInFlight
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/board/check-sigterm.sh $<TARGET_FILE:kavoryn-board> ${CMAKE_SOURCE_DIR})
+set_tests_properties(Board.SigtermFinishesInFlight PROPERTIES TIMEOUT 120
+                     ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")

@@ -5,9 +5,10 @@ asserts nothing about speed.
      with one verifier, timed by the board process's processor time;
   2. a top-100 page and a player lookup with ENTRIES stored entries on one board (filled
      directly, not verified), on SQLite and on PostgreSQL: wrk at 64 connections;
-  3. accepted submissions kept across KILLS kill -9s of the board under load (SQLite).
+  3. accepted submissions kept across KILLS kill -9s of the board under load (SQLite);
+  4. HOSTILE damaged or hostile uploads: every one answered with a JSON refusal, the board alive.
 Usage: board_bench.py --board B --fill F --source DIR [--entries N] [--kills N] [--verifications N]
-                      [--skip verify,pages,kills] [--postgres-script run-postgres.sh]"""
+                      [--hostile N] [--skip verify,pages,kills,hostile] [--postgres-script run-postgres.sh]"""
 import argparse
 import json
 import os
@@ -50,7 +51,7 @@ class Board:
                 return
             except OSError:
                 time.sleep(0.05)
-        raise RuntimeError("the board did not start")
+        raise RuntimeError("the board did not start: see " + self.log.name)
 
     def cpu_seconds(self):
         fields = open("/proc/%d/stat" % self.proc.pid).read().rsplit(")", 1)[1].split()
@@ -146,8 +147,8 @@ def bench_kills(args):
                 if status == 201:
                     with lock:
                         accepted.append(answer["id"])
-            except (OSError, ValueError):
-                time.sleep(0.05)  # the board is down for a moment: try again
+            except Exception:  # the board died mid-answer (that is the test): try again
+                time.sleep(0.05)
 
     threads = [threading.Thread(target=sender, args=(n,)) for n in range(4)]
     board = Board(args, db, port=port)
@@ -170,6 +171,97 @@ def bench_kills(args):
           % (args.kills, time.time() - started, len(accepted), len(lost)))
 
 
+def hostile_bodies(good, rng):
+    """Damaged and hostile uploads that never reach verification (each is refused before it)."""
+    import zlib
+
+    def reseal(b):
+        b = bytearray(b)
+        b[-4:] = (zlib.crc32(bytes(b[:-4])) & 0xFFFFFFFF).to_bytes(4, "little")
+        return bytes(b)
+
+    kind = rng.randrange(8)
+    key = "h%039d" % rng.randrange(10 ** 6)
+    name = "hostile-%d" % rng.randrange(10 ** 6)
+    if kind == 0:  # bytes flipped, checksum left as it was
+        b = bytearray(good)
+        for _ in range(rng.randrange(1, 8)):
+            b[rng.randrange(len(b))] ^= 1 << rng.randrange(8)
+        return bytes(b), name, key
+    if kind == 1:  # cut anywhere
+        return good[:rng.randrange(len(good))], name, key
+    if kind == 2:  # random bytes
+        return bytes(rng.randrange(256) for _ in range(rng.randrange(2000))), name, key
+    if kind == 3:  # a header field out of range, checksum recomputed
+        b = bytearray(good)
+        at, value = rng.choice([(6, 7), (7, 1), (12, 0), (16, 0xFFFFFFFF), (20, 0xFFFFFFF0), (24, 0x7FFFFFFF)])
+        if value > 255:
+            b[at:at + 4] = value.to_bytes(4, "little")
+        else:
+            b[at] = value
+        return reseal(b), name, key
+    if kind == 4:  # not from the program's start, or too long, checksum recomputed
+        b = bytearray(good)
+        if rng.random() < 0.5:
+            b[8:12] = rng.randrange(2, 2 ** 32).to_bytes(4, "little")
+        else:
+            e = 432001 + rng.randrange(10 ** 6)
+            b[12:16] = e.to_bytes(4, "little")
+            b[16:20] = (e - 601).to_bytes(4, "little")
+        return reseal(b), name, key
+    if kind == 5:  # names that must be refused
+        bad = rng.choice(["", "   ", "x" * 25, "a\u200bb", "a\u202eb", "\ufeffa", "a\x07b", "a\u2028b"])
+        return good, bad, key
+    if kind == 6:  # keys that must be refused
+        return good, name, rng.choice(["", "short", "k" * 129, "k" * 20 + " " + "k" * 20])
+    return b"\0" * (1024 * 1024 + rng.randrange(1, 4096)), name, key  # over 1 MiB
+
+
+def bench_hostile(args):
+    import http.client
+    db = os.path.join(args.work, "hostile.sqlite")
+    board = Board(args, db)
+    good = golden(args)
+    rng = random.Random(11)
+    statuses, bad_answers = {}, 0
+    connection = http.client.HTTPConnection("127.0.0.1", board.port, timeout=30)
+    started = time.time()
+    try:
+        for _ in range(args.hostile):
+            body, name, key = hostile_bodies(good, rng)
+            headers = {"Kavoryn-Name": name.encode("utf-8").decode("latin-1"), "Kavoryn-Key": key}
+            try:
+                connection.request("POST", "/api/v1/replays", body=body, headers=headers)
+            except ValueError:  # http.client will not send a control character in a header
+                statuses["unsendable"] = statuses.get("unsendable", 0) + 1
+                continue
+            except (OSError, http.client.HTTPException):
+                connection.close()
+                connection = http.client.HTTPConnection("127.0.0.1", board.port, timeout=30)
+                statuses["closed"] = statuses.get("closed", 0) + 1
+                continue
+            try:
+                response = connection.getresponse()
+                text = response.read()
+            except (OSError, http.client.HTTPException):
+                connection.close()  # the board may close a connection after a refusal: open another
+                connection = http.client.HTTPConnection("127.0.0.1", board.port, timeout=30)
+                statuses["closed"] = statuses.get("closed", 0) + 1
+                continue
+            statuses[response.status] = statuses.get(response.status, 0) + 1
+            try:
+                if "error" not in json.loads(text) or response.status < 400:
+                    bad_answers += 1
+            except ValueError:
+                bad_answers += 1
+        alive = board.proc.poll() is None and urllib.request.urlopen(board.base + "/healthz", timeout=5).status == 200
+    finally:
+        board.stop()
+    print("hostile: %d damaged or hostile uploads in %.0f s: answers %s; %d not a JSON refusal; board %s"
+          % (args.hostile, time.time() - started, dict(sorted(statuses.items(), key=str)), bad_answers,
+             "alive (0 crashes)" if alive else "DOWN"))
+
+
 def main():
     parser = argparse.ArgumentParser()
     for option in ("--board", "--fill", "--source"):
@@ -178,7 +270,9 @@ def main():
     parser.add_argument("--kills", type=int, default=100)
     parser.add_argument("--verifications", type=int, default=20)
     parser.add_argument("--seconds", type=int, default=15)
+    parser.add_argument("--hostile", type=int, default=10000)
     parser.add_argument("--skip", default="")
+    parser.add_argument("--keep", action="store_true", help="keep the work folder (logs, databases)")
     parser.add_argument("--postgres-url", default="")
     args = parser.parse_args()
     args.work = tempfile.mkdtemp(prefix="kavoryn-board-bench-")
@@ -195,8 +289,11 @@ def main():
                 print("pages[postgresql]: skipped (run through tests/board/run-postgres.sh)")
         if "kills" not in skip:
             bench_kills(args)
+        if "hostile" not in skip:
+            bench_hostile(args)
     finally:
-        shutil.rmtree(args.work, ignore_errors=True)
+        if not args.keep:
+            shutil.rmtree(args.work, ignore_errors=True)
 
 
 if __name__ == "__main__":

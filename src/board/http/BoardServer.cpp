@@ -82,9 +82,13 @@ void BoardServer::addRoutes() {
 
 void BoardServer::logLine(const httplib::Request& req, const httplib::Response& res) {
     if (!log) return;
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - requestStart).count();
+    // A request refused before routing (too large, unreadable) was never timed: "-" ms.
+    char ms[32] = "-";
+    if (requestStart != Clock::time_point())
+        std::snprintf(ms, sizeof ms, "%.1f", std::chrono::duration<double, std::milli>(Clock::now() - requestStart).count());
+    requestStart = Clock::time_point();
     // The path only: headers (the key among them) and bodies never reach the log.
-    std::fprintf(log, "%s %s %d %.1f ms\n", loggable(req.method).c_str(), loggable(req.path).c_str(), res.status, ms);
+    std::fprintf(log, "%s %s %d %s ms\n", loggable(req.method).c_str(), loggable(req.path).c_str(), res.status, ms);
     std::fflush(log);
 }
 

@@ -108,7 +108,7 @@ void ReadRoutes::player(const httplib::Request& req, httplib::Response& res) {
     json modes = json::object();
     for (const RankedEntry& b : bests) {
         json e = entryJson(b.entry);
-        e["rank"] = b.rank;
+        e["rank"] = ranks.rank(b.entry.mode, {b.entry.score, b.entry.id}, currentVersion(b.entry.mode));
         modes[ReplayFile::modeName(b.entry.mode)] = std::move(e);
     }
     JsonReply::send(res, 200, {{"name", name}, {"bests", modes}});

@@ -4,6 +4,7 @@
 // another process sharing the database changing it.
 #pragma once
 
+#include "board/http/RankIndex.h"
 #include "board/store/BoardStore.h"
 
 #include <httplib.h>
@@ -17,7 +18,7 @@ class ReadRoutes {
 public:
     // store: owned by BoardServer. watchPages: the browser build is served, so the page may link
     // to /watch/{id}.
-    ReadRoutes(BoardStore& store, bool watchPages) : store(store), watchPages(watchPages) {}
+    ReadRoutes(BoardStore& store, bool watchPages) : store(store), watchPages(watchPages), ranks(store) {}
 
     void board(const httplib::Request& req, httplib::Response& res);
     void player(const httplib::Request& req, httplib::Response& res);
@@ -39,6 +40,7 @@ private:
 
     BoardStore& store;
     bool watchPages;
+    RankIndex ranks;
     std::mutex cacheLock;
     std::map<std::tuple<int, int, int>, CachedPage> cache; // (mode, offset, limit)
     std::int64_t versions[3] = {-1, -1, -1};      // last read from the database, per mode

@@ -44,6 +44,13 @@ struct RankedEntry {
     EntryRecord entry;
 };
 
+// A best's place in its board: higher scores first, then the earlier replay.
+struct BoardKey {
+    std::uint32_t score = 0;
+    std::int64_t replayId = 0;
+    bool operator<(const BoardKey& o) const { return score != o.score ? score > o.score : replayId < o.replayId; }
+};
+
 struct BoardSlice {
     std::int64_t total = 0;           // players with an entry in the mode
     std::vector<RankedEntry> entries; // best first

@@ -35,9 +35,12 @@ public:
     // the version holds.
     virtual std::int64_t boardVersion(int mode) = 0;
     virtual BoardSlice board(int mode, int offset, int limit) = 0;
-    // The player's best per mode with its rank; empty when the player has none.
+    // The player's best per mode (rank left 0: RankIndex gives it); empty when the player has none.
     virtual std::vector<RankedEntry> playerBests(const std::string& name) = 0;
-    virtual std::int64_t rankOfBest(int mode, std::int64_t playerId) = 0; // 0 when none
+    // Every best of the mode as (score, replay id), best first: what a rank is counted over.
+    virtual std::vector<BoardKey> boardOrder(int mode) = 0;
+    // Counted in the database, exact at once (a submission's answer); 0 when none.
+    virtual std::int64_t rankOfBest(int mode, std::int64_t playerId) = 0;
     virtual std::optional<EntryRecord> entry(std::int64_t id) = 0;
     virtual std::optional<Bytes> replayBytes(std::int64_t id) = 0;
 

@@ -116,8 +116,10 @@ template <typename T> std::string numberArray(const std::vector<T>& items) {
 }
 
 constexpr const char* kEntryColumns = "r.id, p.name, r.mode, r.score, r.frames, r.submitted";
+// Two range counts, each one walk along bests_order.
 constexpr const char* kRankSql =
-    "SELECT COUNT(*) + 1 FROM bests WHERE mode = $1 AND (score > $2 OR (score = $2 AND replay_id < $3))";
+    "SELECT 1 + (SELECT COUNT(*) FROM bests WHERE mode = $1 AND score > $2) "
+    "+ (SELECT COUNT(*) FROM bests WHERE mode = $1 AND score = $2 AND replay_id < $3)";
 // Serialises the queue-limit check across every process on the database.
 constexpr const char* kQueueLock = "SELECT pg_advisory_xact_lock(7460001)";
 
@@ -307,13 +309,18 @@ std::vector<RankedEntry> PostgresStore::playerBests(const std::string& name) {
                     "JOIN players p ON p.id = b.player_id WHERE p.name = $1 ORDER BY b.mode").c_str(),
              Params().text(name));
     std::vector<RankedEntry> bests;
-    for (int i = 0; i < r.rows(); ++i) {
-        RankedEntry b{0, entryFrom(r, i)};
-        Result rank(c.db, kRankSql, Params().number(b.entry.mode).number(b.entry.score).number(b.entry.id));
-        b.rank = rank.integer(0, 0);
-        bests.push_back(b);
-    }
+    for (int i = 0; i < r.rows(); ++i) bests.push_back({0, entryFrom(r, i)});
     return bests;
+}
+
+std::vector<BoardKey> PostgresStore::boardOrder(int mode) {
+    Lease c(*this);
+    Result r(c.db, "SELECT score, replay_id FROM bests WHERE mode = $1 ORDER BY score DESC, replay_id ASC",
+             Params().number(mode));
+    std::vector<BoardKey> order;
+    order.reserve(static_cast<std::size_t>(r.rows()));
+    for (int i = 0; i < r.rows(); ++i) order.push_back({static_cast<std::uint32_t>(r.integer(i, 0)), r.integer(i, 1)});
+    return order;
 }
 
 std::int64_t PostgresStore::rankOfBest(int mode, std::int64_t playerId) {

@@ -29,6 +29,7 @@ public:
     std::int64_t boardVersion(int mode) override;
     BoardSlice board(int mode, int offset, int limit) override;
     std::vector<RankedEntry> playerBests(const std::string& name) override;
+    std::vector<BoardKey> boardOrder(int mode) override;
     std::int64_t rankOfBest(int mode, std::int64_t playerId) override;
     std::optional<EntryRecord> entry(std::int64_t id) override;
     std::optional<Bytes> replayBytes(std::int64_t id) override;

@@ -89,8 +89,10 @@ EntryRecord entryFrom(Statement& s, int first) {
     return e;
 }
 
+// Two range counts, each one walk along bests_order (one OR'd condition would scan the mode).
 constexpr const char* kRankSql =
-    "SELECT COUNT(*) + 1 FROM bests WHERE mode = ?1 AND (score > ?2 OR (score = ?2 AND replay_id < ?3))";
+    "SELECT 1 + (SELECT COUNT(*) FROM bests WHERE mode = ?1 AND score > ?2) "
+    "+ (SELECT COUNT(*) FROM bests WHERE mode = ?1 AND score = ?2 AND replay_id < ?3)";
 
 } // namespace
 
@@ -292,13 +294,16 @@ std::vector<RankedEntry> SqliteStore::playerBests(const std::string& name) {
     s.bind(1, name);
     std::vector<RankedEntry> bests;
     while (s.step()) bests.push_back({0, entryFrom(s, 0)});
-    for (RankedEntry& b : bests) {
-        Statement rank(c.db, kRankSql);
-        rank.bind(1, b.entry.mode).bind(2, b.entry.score).bind(3, b.entry.id);
-        rank.step();
-        b.rank = rank.integer(0);
-    }
     return bests;
+}
+
+std::vector<BoardKey> SqliteStore::boardOrder(int mode) {
+    Lease c(*this);
+    Statement s(c.db, "SELECT score, replay_id FROM bests WHERE mode = ?1 ORDER BY score DESC, replay_id ASC");
+    s.bind(1, mode);
+    std::vector<BoardKey> order;
+    while (s.step()) order.push_back({static_cast<std::uint32_t>(s.integer(0)), s.integer(1)});
+    return order;
 }
 
 std::int64_t SqliteStore::rankOfBest(int mode, std::int64_t playerId) {
