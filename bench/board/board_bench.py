@@ -116,6 +116,9 @@ def bench_pages(args, label, db):
     started = time.time()
     subprocess.run([args.fill, db, str(args.entries), "--one-mode"], check=True, stdout=subprocess.DEVNULL)
     print("pages[%s]: %d entries on the Evolved board, filled in %.0f s" % (label, args.entries, time.time() - started))
+    if db.startswith("postgres"):
+        # After a million inserts autovacuum would otherwise run during the measurement.
+        subprocess.run(["psql", "-q", "-d", db, "-c", "VACUUM ANALYZE"], check=True)
     board = Board(args, db, "--verifiers", "0")
     lua = os.path.join(args.work, "players.lua")
     with open(lua, "w") as f:
@@ -150,14 +153,25 @@ def bench_kills(args):
             except Exception:  # the board died mid-answer (that is the test): try again
                 time.sleep(0.05)
 
-    threads = [threading.Thread(target=sender, args=(n,)) for n in range(4)]
+    threads = [threading.Thread(target=sender, args=(n,)) for n in range(args.senders)]
     board = Board(args, db, port=port)
     for t in threads:
         t.start()
     started = time.time()
     try:
         for k in range(args.kills):
-            time.sleep(random.uniform(0.3, 1.5))
+            # Kill at a random moment once this board has answered at least one 201 (or after
+            # 20 s): replays left queued by killed requests are verified first after a restart,
+            # and a fixed cadence would kill every board before it answers anyone.
+            with lock:
+                seen = len(accepted)
+            waited = time.time()
+            while time.time() - waited < 20:
+                with lock:
+                    if len(accepted) > seen:
+                        break
+                time.sleep(0.05)
+            time.sleep(random.uniform(0.0, 1.0))
             board.stop(kill=True)
             board = Board(args, db, port=port)
     finally:
@@ -167,8 +181,8 @@ def bench_kills(args):
     lost = [i for i in accepted
             if urllib.request.urlopen(board.base + "/api/v1/entries/%d" % i, timeout=10).status != 200]
     board.stop()
-    print("kills: %d kill -9s in %.0f s under 4 submitting clients: %d submissions answered 201, %d of them lost"
-          % (args.kills, time.time() - started, len(accepted), len(lost)))
+    print("kills: %d kill -9s in %.0f s under %d submitting clients: %d submissions answered 201, %d of them lost"
+          % (args.kills, time.time() - started, args.senders, len(accepted), len(lost)))
 
 
 def hostile_bodies(good, rng):
@@ -271,6 +285,7 @@ def main():
     parser.add_argument("--verifications", type=int, default=20)
     parser.add_argument("--seconds", type=int, default=15)
     parser.add_argument("--hostile", type=int, default=10000)
+    parser.add_argument("--senders", type=int, default=3)
     parser.add_argument("--skip", default="")
     parser.add_argument("--keep", action="store_true", help="keep the work folder (logs, databases)")
     parser.add_argument("--postgres-url", default="")

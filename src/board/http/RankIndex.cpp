@@ -4,14 +4,21 @@
 
 std::shared_ptr<const std::vector<BoardKey>> RankIndex::current(int mode, std::int64_t version) {
     const std::uint64_t local = store.localChanges();
+    auto fresh = [&](const Order& o) { return o.keys && o.version == version && o.localChanges == local; };
     {
         std::lock_guard<std::mutex> hold(lock);
-        Order& o = orders[mode];
-        const bool fresh = o.keys && o.version == version && o.localChanges == local;
-        const bool changedHere = o.keys && o.localChanges != local;
-        // Someone is already re-reading a big board: answer from the order we have.
-        if (fresh || (o.reading && o.keys && o.keys->size() > kReadInline && !changedHere)) return o.keys;
-        o.reading = true;
+        const Order& o = orders[mode];
+        if (fresh(o)) return o.keys;
+        // Another process changed a big board and a thread is re-reading it: answer from the
+        // order we have rather than read a million rows again.
+        if (o.reading && o.keys && o.keys->size() > kReadInline && o.localChanges == local) return o.keys;
+    }
+    // One reader per mode; those who waited for it find the order fresh.
+    std::lock_guard<std::mutex> one(readers[mode]);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (fresh(orders[mode])) return orders[mode].keys;
+        orders[mode].reading = true;
     }
     std::shared_ptr<const std::vector<BoardKey>> keys;
     try {

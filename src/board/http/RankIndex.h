@@ -28,7 +28,8 @@ private:
     std::shared_ptr<const std::vector<BoardKey>> current(int mode, std::int64_t version);
 
     BoardStore& store;
-    std::mutex lock;
+    std::mutex lock;       // guards orders
+    std::mutex readers[3]; // held by the one thread reading a mode's order
     Order orders[3];
     // Boards up to this size are re-read by whoever finds them stale: exact, and cheap.
     static constexpr std::size_t kReadInline = 50000;
