@@ -64,6 +64,8 @@ std::int64_t ReadRoutes::currentVersion(int mode) {
     {
         std::lock_guard<std::mutex> hold(cacheLock);
         if (versions[mode] >= 0 && now - versionsReadAt[mode] < kVersionAgeMs) return versions[mode];
+        // One thread asks the database; the others keep the version it is replacing meanwhile.
+        if (versions[mode] >= 0) versionsReadAt[mode] = now;
     }
     const std::int64_t version = store.boardVersion(mode);
     std::lock_guard<std::mutex> hold(cacheLock);
