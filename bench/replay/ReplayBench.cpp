@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -36,6 +37,28 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Processor time of the whole process (every thread, user and system), in seconds: what a board
+// pays for a verification, whatever else keeps the machine busy.
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// The median processor time of a few runs of f.
+template <class F>
+double medianProcessorSeconds(int runs, F f) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double start = processorSeconds();
+        f();
+        times.push_back(processorSeconds() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
 
 template <class F>
 double medianSeconds(int runs, F f) {
@@ -71,7 +94,9 @@ void oneFrame(Kit& kit, HeadlessKit& real, int frame) {
 // A player that lasts: through the menus into Evolved like the tests' script, then each frame it
 // aims at the nearest enemy and flies away from it, back toward the centre when near an edge.
 // Plays `frames` frames of the game, then pauses and leaves. Returns the session's frame count.
-scripted::SessionResult recordLongGame(int playFrames) {
+// With menuFrames, it first idles that long in the main menu, moving the highlight down and back
+// up now and then (each move clicks), as someone reading the menu would.
+scripted::SessionResult recordLongGame(int playFrames, int menuFrames = 0) {
     scripted::SessionResult result;
     const World* seen = nullptr;
     int started = 0;                              // session frame of the first game frame
@@ -80,8 +105,13 @@ scripted::SessionResult recordLongGame(int playFrames) {
     ScriptedKit kit([&](int frame, ScriptedKit& k) {
         if (ending && ending->ended >= 1) return k.close();
         using namespace scripted;
-        press(k, keySpace, frame, 10);
-        press(k, keySpace, frame, 40);
+        if (frame < menuFrames) {
+            press(k, keyS, frame % 600, 300);
+            press(k, keyW, frame % 600, 450);
+            return;
+        }
+        press(k, keySpace, frame - menuFrames, 10);
+        press(k, keySpace, frame - menuFrames, 40);
         if (!started && seen && !seen->inMenu) started = frame;
         if (!started || !seen || !seen->player) return;
         const int play = frame - started;
@@ -204,7 +234,22 @@ int main() {
 
     VerifyOutcome quick, full;
     const double quickSeconds = medianSeconds(3, [&] { quick = verifyReplay(replay, false); });
+    const double quickCpu = medianProcessorSeconds(3, [&] { quick = verifyReplay(replay, false); });
     const double fullSeconds = medianSeconds(1, [&] { full = verifyReplay(replay, true); });
+
+    // --- the same kind of game after a long stay in the menus ---
+    const char* minutesSetting = std::getenv("KAVORYN_BENCH_MENU_MINUTES");
+    const int menuMinutes = minutesSetting ? std::max(0, std::atoi(minutesSetting)) : 60;
+    const auto menuRecordStart = Clock::now();
+    recordLongGame(5 * 60 * 60, menuMinutes * 60 * 60);
+    const double menuRecordSeconds = seconds(Clock::now() - menuRecordStart);
+    ReplayFile late;
+    if (!ReplayFile::load("lastGame.kvr", late, error)) {
+        std::fprintf(stderr, "no replay after the menus: %s\n", error.c_str());
+        return 1;
+    }
+    VerifyOutcome lateQuick;
+    const double lateCpu = medianProcessorSeconds(3, [&] { lateQuick = verifyReplay(late, false); });
     fs::current_path(data);
     fs::remove_all(folder);
 
@@ -219,6 +264,12 @@ int main() {
                 replay.result.score, live.gameOver ? "ended by a game over" : "left by the pause menu");
     std::printf("  replay file %zu bytes (%.1f bytes a frame)\n", fileBytes, double(fileBytes) / replay.sessionFrames);
     std::printf("  --verify, drawing only the last frame: %.3f s (median of 3), exit %d\n", quickSeconds, quick.exitCode);
+    std::printf("    processor time %.3f s (median of 3, every thread)\n", quickCpu);
     std::printf("  the same, drawing every frame:          %.3f s, exit %d\n", fullSeconds, full.exitCode);
-    return quick.exitCode == 0 && full.exitCode == 0 && quick.line == full.line ? 0 : 1;
+    std::printf("after %d minutes in the menus (KAVORYN_BENCH_MENU_MINUTES), a %u-frame game, %u session frames:\n",
+                menuMinutes, late.result.frames, late.sessionFrames);
+    std::printf("  recorded in %.1f s; replay file %zu bytes\n", menuRecordSeconds, late.clockStream.size() +
+                late.inputStream.size() + 48);
+    std::printf("  --verify processor time %.3f s (median of 3), exit %d\n", lateCpu, lateQuick.exitCode);
+    return quick.exitCode == 0 && full.exitCode == 0 && quick.line == full.line && lateQuick.exitCode == 0 ? 0 : 1;
 }

@@ -61,14 +61,13 @@ void setMenuItemFont() { kit().setFont(kFace, 30, 1000); }
 void setMenuFooterFont() { kit().setFont(kFace, 20, 800); }
 void setMenuEndFont() { kit().setFont(kFace, 14, 800); }
 
+// The image itself rather than its pixels: Draw may keep it past this menu's life (DeferredBlits).
 void drawMenuBackground(Draw& draw, const MenuAssets& assets, int index) {
-    if (const Asset* picture = loadedPicture(assets, index))
-        draw.blitOpaque(0.0f, 0.0f, picture->width, picture->height, picture->pixels.get());
+    if (loadedPicture(assets, index)) draw.blitOpaque(0.0f, 0.0f, assets[std::size_t(index)]);
 }
 
 void drawMenuPicture(Draw& draw, const MenuAssets& assets, int index, int x, int y) {
-    if (const Asset* picture = loadedPicture(assets, index))
-        draw.blitAlpha(float(x), float(y), picture->width, picture->height, picture->pixels.get());
+    if (loadedPicture(assets, index)) draw.blitAlpha(float(x), float(y), assets[std::size_t(index)]);
 }
 
 void drawMenuItem(Draw& draw, const MenuAssets& assets, const std::string& text, bool highlighted, int x, int y) {

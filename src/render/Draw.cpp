@@ -27,7 +27,10 @@ Draw::Draw(std::shared_ptr<GameState> startGame) : game(std::move(startGame)) {
     maxGridOffset = 20;
 }
 
-Draw::~Draw() = default;
+Draw::~Draw() {
+    // A playback that stops in the menus still leaves the buffer as the calls made it.
+    writeDeferred();
+}
 
 bool Draw::pixelWrites = true;
 
@@ -42,6 +45,7 @@ int Draw::roundToPixel(float v) {
 
 bool Draw::setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     if (x < 0 || x > width - 1 || y < 0 || y > height - 1 || !screen) return false;
+    if (!recorder.recording()) writeDeferred();
     if (recorder.recording()) {
         DrawCommand command{};
         command.kind = DrawCommand::Kind::Pixel;
@@ -65,6 +69,7 @@ bool Draw::setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uin
 bool Draw::drawLine(int x0, int y0, int x1, int y1, LineColour colour) {
     const int dx = x1 - x0, dy = y1 - y0;
     const bool axisAligned = dx == 0 || dy == 0;
+    if (!recorder.recording()) writeDeferred();
     if (recorder.recording()) {
         if (!screen) return true;
         DrawCommand command{};
@@ -96,6 +101,7 @@ bool Draw::drawLine(int x0, int y0, int x1, int y1, LineColour colour) {
 
 void Draw::clear() {
     if (!screen) return;
+    if (!recorder.recording()) writeDeferred();
     if (recorder.recording()) {
         DrawCommand command{};
         command.kind = DrawCommand::Kind::Clear;
@@ -119,6 +125,7 @@ void Draw::blitOpaque(float x, float y, int w, int h, const std::uint8_t* pixels
     const int skipColumns = left < 0 ? -left : 0;
     const int skipRows = top < 0 ? -top : 0;
     if (copyWidth <= skipColumns || copyHeight <= skipRows) return;
+    if (!recorder.recording()) writeDeferred();
     DrawCommand command{};
     command.kind = DrawCommand::Kind::Opaque;
     command.a = left + skipColumns, command.b = top + skipRows;
@@ -137,6 +144,7 @@ void Draw::blitAlpha(float x, float y, int w, int h, const std::uint8_t* pixels)
     const int ix = roundToPixel(x), iy = roundToPixel(y);
     if (ix + w <= 0 || ix >= width || iy + h <= 0 || iy >= height) return;
     if (!recorder.recording()) {
+        writeDeferred();
         RowWriter at = writer();
         at.blitAlphaRows(ix, iy, w, h, pixels, at.wholeScreen());
         return;
@@ -147,6 +155,37 @@ void Draw::blitAlpha(float x, float y, int w, int h, const std::uint8_t* pixels)
     command.pixels = pixels;
     command.top = std::max(iy, 0), command.bottom = int(std::min<long>(long(iy) + h, height));
     record(command);
+}
+
+void Draw::blitOpaque(float x, float y, const std::shared_ptr<Asset>& image) {
+    if (!image || !image->pixels) return;
+    if (!deferring()) {
+        blitOpaque(x, y, image->width, image->height, image->pixels.get());
+        return;
+    }
+    // From the top-left corner on, at least as large as the screen: the copy blitOpaque works out
+    // is then the whole screen, every byte of it.
+    const bool coversScreen = x == 0.0f && y == 0.0f && image->width >= width && image->height >= height;
+    deferred.add({image, x, y, true}, coversScreen);
+}
+
+void Draw::blitAlpha(float x, float y, const std::shared_ptr<Asset>& image) {
+    if (!image || !image->pixels) return;
+    if (deferring())
+        deferred.add({image, x, y, false}, false);
+    else
+        blitAlpha(x, y, image->width, image->height, image->pixels.get());
+}
+
+void Draw::writeDeferred() {
+    if (deferred.empty()) return;
+    for (const DeferredBlits::Blit& blit : deferred.take()) {
+        const Asset& image = *blit.image;
+        if (blit.opaque)
+            blitOpaque(blit.x, blit.y, image.width, image.height, image.pixels.get());
+        else
+            blitAlpha(blit.x, blit.y, image.width, image.height, image.pixels.get());
+    }
 }
 
 void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angle, int frame) {
@@ -168,6 +207,7 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
 
     const int ix = roundToPixel(x), iy = roundToPixel(y);
     if (ix + w < 1 || ix >= width || iy + h <= 0 || iy >= height) return;
+    if (!recorder.recording()) writeDeferred();
     if (literal) {
         writer().spriteLiteral({source, available, w, h}, ix, iy, angle);
         return;
@@ -207,6 +247,8 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
 }
 
 void Draw::beginFrame() {
+    // Kept pictures go first, before the frame's calls: a recorded frame must not write around them.
+    writeDeferred();
     // The literal reference always draws at each call.
     if (literal) recorder.discard();
     else recorder.begin(width, height);

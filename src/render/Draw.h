@@ -8,6 +8,7 @@
 // themselves are written by kernels/RowWriter; recorded frames are FrameRecorder's.
 #pragma once
 
+#include "render/DeferredBlits.h"
 #include "render/FrameRecorder.h"
 #include "render/GridPoint.h"
 #include "render/kernels/LineColour.h"
@@ -17,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class Asset;
 class GameState;
 class GameObject;
 class Player;
@@ -35,6 +37,13 @@ public:
     void clear();
     void blitOpaque(float x, float y, int w, int h, const std::uint8_t* pixels);
     void blitAlpha(float x, float y, int w, int h, const std::uint8_t* pixels);
+    // The same for a whole loaded image (the menus' pictures). While pixelWrites is off and no
+    // frame is being recorded, these are kept instead of written (DeferredBlits) and written
+    // before the next write that could show them, if no opaque full-screen picture covers them
+    // first: the bytes come out as if written at once, without copying a background that is
+    // painted over unseen every frame. A null image or one without pixels draws nothing.
+    void blitOpaque(float x, float y, const std::shared_ptr<Asset>& image);
+    void blitAlpha(float x, float y, const std::shared_ptr<Asset>& image);
     void drawSprite(float x, float y, int w, int h, int imageIndex, float angle, int frame);
     void centreOn(std::shared_ptr<Player> player);
     void followPlayer(std::shared_ptr<Player> player);
@@ -82,14 +91,19 @@ public:
 
     // Off: every Draw's recorded frames behave as with skipDrawing, for a caller that cannot
     // reach the World's Draw (a replay player deciding frame by frame which frames are seen).
-    // On by default. Menu frames still draw: their opaque blits set the alpha bytes that a
-    // game frame's clear keeps.
+    // On by default. The menus' pictures are kept meanwhile, not dropped (blitOpaque above): their
+    // opaque blits set the alpha bytes that a game frame's clear keeps.
     static bool pixelWrites;
     // The sprite blends' instruction-set tier is chosen by TierChoice (kernels/TierChoice.h), which
     // tests and benchmarks can narrow.
 
 private:
     bool skipping() const { return skipDrawing || !pixelWrites; }
+    bool deferring() const { return !pixelWrites && !recorder.recording() && screen; }
+    // Writes the kept pictures at once, in call order. Called first by every write made at once
+    // and by beginFrame, so nothing reaches the screen ahead of them and no recorded frame starts
+    // with any kept.
+    void writeDeferred();
 
     friend class PushGridOracle; // the test that holds pushGrid to pushGridEveryPoint
 
@@ -114,4 +128,5 @@ private:
     // allocation.
     RowWriter::SpriteScratch scratch;
     FrameRecorder recorder; // this Draw's recorded frames
+    DeferredBlits deferred; // the menus' pictures while pixelWrites is off
 };

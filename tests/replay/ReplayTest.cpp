@@ -3,6 +3,7 @@
 #include "replay/ReplayFile.h"
 #include "replay/ReplayKeeper.h"
 #include "replay/ReplayPlayer.h"
+#include "render/DeferredBlits.h"
 #include "render/Draw.h"
 #include "program/ReplayCommands.h"
 #include "support/KitFixture.h"
@@ -149,6 +150,57 @@ TEST_F(ReplayTest, DrawingOnlyTheLastFrameGivesTheSameResult) {
     EXPECT_EQ(quick.exitCode, 0) << quick.message;
     EXPECT_EQ(full.exitCode, 0) << full.message;
     EXPECT_EQ(quick.line, full.line);
+}
+
+// Before the recorded game the session idles in the main menu, plays and pauses a game, leaves it
+// and idles in the mode menu. Those menu frames are not drawn while unseen (only what the game's
+// first frame can still see of them is): the result and every game frame's picture must be the
+// ones drawing every frame gives.
+TEST_F(ReplayTest, MenusLeftUndrawnBeforeTheGameChangeNothing) {
+    GamePlan first, second;
+    first.mode = 1;
+    first.startAt = 300;        // idling in the main menu first
+    first.playFrames = 100;
+    first.pauseAt = 40;
+    second.mode = 2;
+    second.startAt = first.endAt() + 200; // idling in the mode menu after leaving the first
+    second.playFrames = 150;
+    second.pauseAt = 90;       // the pause menu inside the recorded game, unseen while verifying
+    recordSession({first, second}, 2, false);
+    const ReplayFile replay = loadOrFail("lastGame.kvr");
+    ASSERT_EQ(replay.mode, 2);
+    ASSERT_GT(replay.firstFrame, std::uint32_t(second.startAt));
+
+    const std::size_t droppedBefore = DeferredBlits::droppedCount();
+    const VerifyOutcome quick = verifyReplay(replay, false);
+    // Each menu frame keeps a background and a few boxes, dropped at the next frame's background.
+    EXPECT_GT(DeferredBlits::droppedCount() - droppedBefore, std::size_t(replay.firstFrame)) << "the menus were drawn";
+    const VerifyOutcome plain = verifyReplay(replay, true);
+    EXPECT_EQ(quick.exitCode, 0) << quick.message;
+    EXPECT_EQ(plain.exitCode, 0) << plain.message;
+    EXPECT_EQ(quick.line, plain.line);
+
+    // Watched: the frames before the game unseen (or all drawn, the plain way), every game frame shown.
+    auto watch = [&](bool drawEveryFrame) {
+        HeadlessKit screen;
+        ReplayPlayer player(screen, replay);
+        player.presenting = true;
+        player.beforeFrame = [drawEveryFrame](std::uint32_t, bool seen) { Draw::pixelWrites = seen || drawEveryFrame; };
+        std::vector<std::uint64_t> hashes;
+        installKit(&player);
+        runGame([&](const World&) { hashes.push_back(quickHash(screen.screen.data(), screen.screen.size())); });
+        installKit(nullptr);
+        Draw::pixelWrites = true;
+        EXPECT_TRUE(player.finished()) << player.divergence();
+        return hashes;
+    };
+    const std::vector<std::uint64_t> kept = watch(false), everyFrame = watch(true);
+    ASSERT_EQ(kept.size(), std::size_t(replay.sessionFrames));
+    ASSERT_EQ(everyFrame.size(), kept.size());
+    int differing = 0;
+    for (std::uint32_t f = replay.firstFrame; f <= replay.sessionFrames; ++f)
+        if (kept[f - 1] != everyFrame[f - 1] && differing++ == 0) ADD_FAILURE() << "first differing frame " << f;
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(ReplayTest, DamagedFilesAreRefusedWithAOneLineReason) {
