@@ -10,7 +10,8 @@ set -euo pipefail
 
 game=(build-essential cmake pkg-config
       libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev zlib1g-dev
-      fonts-wine fonts-dejavu-core)
+      fonts-wine fonts-dejavu-core
+      libcurl4-openssl-dev nlohmann-json3-dev) # submitting games to a board (--submit, submit_bests)
 test=(libgtest-dev libgmock-dev libmpfr-dev xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils
       desktop-file-utils appstream groff-base dpkg-dev
       openbox # a window manager: under Xvfb fullscreen only resizes the window with one

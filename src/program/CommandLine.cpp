@@ -23,11 +23,12 @@ void askForVersion(CommandLine& line, const char*) {
     if (line.action != CommandLine::Action::Help) line.action = CommandLine::Action::Version;
 }
 
-// One replay per run: a second --replay or --verify is a mistake rather than a silent choice.
+// One replay per run: a second --replay, --verify or --submit is a mistake rather than a silent choice.
 void chooseReplay(CommandLine& line, CommandLine::Action action, const char* option, const char* file) {
-    if (line.action == CommandLine::Action::Replay || line.action == CommandLine::Action::Verify) {
+    if (line.action == CommandLine::Action::Replay || line.action == CommandLine::Action::Verify ||
+        line.action == CommandLine::Action::Submit) {
         line.action = CommandLine::Action::Mistake;
-        line.mistake = "give one of --replay and --verify, once";
+        line.mistake = "give one of --replay, --verify and --submit, once";
         return;
     }
     if (*file == '\0') {
@@ -44,6 +45,20 @@ void askForReplay(CommandLine& line, const char* file) {
 void askForVerify(CommandLine& line, const char* file) {
     chooseReplay(line, CommandLine::Action::Verify, "--verify", file);
 }
+void askForSubmit(CommandLine& line, const char* file) {
+    chooseReplay(line, CommandLine::Action::Submit, "--submit", file);
+}
+// The settings hold both; these override them for one submission.
+void setOnce(CommandLine& line, std::string& field, const char* option, const char* what, const char* value) {
+    if (!field.empty() || *value == '\0') {
+        line.action = CommandLine::Action::Mistake;
+        line.mistake = std::string(option) + (field.empty() ? " needs " + std::string(what) : " given twice");
+        return;
+    }
+    field = value;
+}
+void chooseBoard(CommandLine& line, const char* url) { setOnce(line, line.board, "--board", "a URL", url); }
+void chooseName(CommandLine& line, const char* name) { setOnce(line, line.name, "--name", "a NAME", name); }
 
 void chooseGlow(CommandLine& line, const char* value) {
     if (std::strcmp(value, "on") == 0) line.glow = CommandLine::Glow::On;
@@ -66,6 +81,12 @@ const Option kOptions[] = {
                                   "                        and off while playing and remembers it in\n"
                                   "                        ~/.config/kavoryn/kavoryn.conf (glow = on|off)",
      chooseGlow},
+    {"--submit", nullptr, "FILE", "send a recorded game to a board, which replays it, and print the score\n"
+                                  "                        and rank it gives; exit 0 accepted, 1 refused, 2 a bad\n"
+                                  "                        file or command line, 3 the board unreachable",
+     askForSubmit},
+    {"--board", nullptr, "URL", "with --submit: the board's address (else board in kavoryn.conf)", chooseBoard},
+    {"--name", nullptr, "NAME", "with --submit: your name on the board (else name in kavoryn.conf)", chooseName},
 };
 
 const Option* findOption(const char* arg) {
@@ -96,6 +117,11 @@ CommandLine CommandLine::parse(int argc, const char* const* argv) {
         option->apply(line, option->value ? argv[++i] : nullptr);
         if (line.action == Action::Mistake) return line;
     }
+    const bool forSubmit = line.action == Action::Submit || line.action == Action::Help || line.action == Action::Version;
+    if ((!line.board.empty() || !line.name.empty()) && !forSubmit) {
+        line.action = Action::Mistake;
+        line.mistake = "--board and --name go with --submit";
+    }
     return line;
 }
 
@@ -112,7 +138,10 @@ std::string CommandLine::usage() {
     text += "\nWithout images/ and sounds/ in the current folder, the game plays from\n"
             "$XDG_DATA_HOME/kavoryn (~/.local/share/kavoryn), where it keeps its scores.\n"
             "Every game is recorded to lastGame.kvr beside the scores, and the best finished\n"
-            "game of each mode to evolvedBest.kvr, deadlineBest.kvr and wavesBest.kvr.\n";
+            "game of each mode to evolvedBest.kvr, deadlineBest.kvr and wavesBest.kvr.\n"
+            "\nSettings: $XDG_CONFIG_HOME/kavoryn/kavoryn.conf (~/.config/kavoryn/kavoryn.conf),\n"
+            "lines 'key = value': board = URL, name = NAME, submit_bests = yes|no (send each\n"
+            "new best to the board by itself). Nothing is sent unless a board is set.\n";
     return text;
 }
 

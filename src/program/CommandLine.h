@@ -13,6 +13,7 @@ public:
         Version, // --version: print versionLine() and exit 0
         Replay,  // --replay FILE: watch a recorded game in the window
         Verify,  // --verify FILE: play a recorded game headless and check its result
+        Submit,  // --submit FILE [--board URL] [--name NAME]: send a recorded game to a board
         Mistake, // anything else: print mistake and exit 2
     };
 
@@ -25,7 +26,9 @@ public:
 
     Action action = Action::Play;
     std::string mistake; // one line saying what was wrong, for Action::Mistake
-    std::string file;    // the replay, for Action::Replay and Action::Verify
+    std::string file;    // the replay, for Action::Replay, Action::Verify and Action::Submit
+    std::string board;   // --board URL, for Action::Submit; empty: the settings' board
+    std::string name;    // --name NAME, for Action::Submit; empty: the settings' name
     enum class Glow { Setting, On, Off };
     Glow glow = Glow::Setting; // --glow for this run, else what the settings file says
 };

@@ -30,9 +30,10 @@ void runPlayback(ReplayPlayer& player, GameWatch& watch, bool drawEveryFrame) {
 
 } // namespace
 
-void playRecorded(Kit& real) {
+void playRecorded(Kit& real, std::function<void(const ReplayFile&)> newBest) {
     ReplayRecorder recorder(real); // before the game draws its first random number
     ReplayKeeper keeper(recorder);
+    keeper.onNewBest = std::move(newBest);
     GameWatch watch(keeper);
     installKit(&recorder);
     runGame([&watch](const World& world) { watch.afterFrame(world); });

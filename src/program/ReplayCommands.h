@@ -9,9 +9,9 @@
 #include <string>
 
 // The game on the given kit (the real one, as main wraps it), recording to lastGame.kvr and the
-// modes' best files in the working folder.
+// modes' best files in the working folder; newBest, when set, hears of each best written.
 class Kit;
-void playRecorded(Kit& real);
+void playRecorded(Kit& real, std::function<void(const ReplayFile&)> newBest = {});
 
 // Shows the recorded game at its real speed with its sound; the frames before it are run unseen.
 // 0 when shown (Escape or closing the window end it early), 2 when the file cannot be used.

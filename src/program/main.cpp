@@ -10,9 +10,14 @@
 #include "platform/files/UserFolder.h"
 #include "program/ReplayCommands.h"
 #include "settings/GlowSetting.h"
+#include "settings/Settings.h"
+#include "submit/BestSubmitter.h"
+#include "submit/SubmitCommand.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <system_error>
 
 namespace {
@@ -49,11 +54,25 @@ void prepareGlow(SdlKit& sdl, CommandLine::Glow choice) {
     sdl.glowToggled = [setting](bool on) { setting.write(on); };
 }
 
+// The settings are read here, once: only the submitter of new bests needs them so far.
+std::unique_ptr<BestSubmitter> submitterFromSettings() {
+    Settings settings;
+    std::string note;
+    if (!settings.load(Settings::defaultPath(), note)) std::fprintf(stderr, "Kavoryn: %s\n", note.c_str());
+    for (const std::string& warning : settings.warnings) std::fprintf(stderr, "Kavoryn: %s\n", warning.c_str());
+    std::unique_ptr<BestSubmitter> submitter = BestSubmitter::fromSettings(settings, note);
+    if (!note.empty()) std::fprintf(stderr, "Kavoryn: %s\n", note.c_str());
+    return submitter;
+}
+
 int play(CommandLine::Glow glow) {
+    const std::unique_ptr<BestSubmitter> submitter = submitterFromSettings();
     SdlKit sdl;
     prepareGlow(sdl, glow);
     FailureWatchKit watched(sdl);
-    playRecorded(watched);
+    std::function<void(const ReplayFile&)> newBest;
+    if (submitter) newBest = [&submitter](const ReplayFile& best) { submitter->newBest(best.encode()); };
+    playRecorded(watched, newBest);
     return watched.failed() ? 1 : 0;
 }
 
@@ -70,6 +89,8 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Verify: // headless: no display needed
         options.file = absoluteFromStart(options.file);
         return enterWorkingFolder() ? verify(options.file) : 2;
+    case CommandLine::Action::Submit: // no display and no game: the board replays it
+        return submitCommand({options.file, options.board, options.name});
     case CommandLine::Action::Replay:
     case CommandLine::Action::Play: break;
     }

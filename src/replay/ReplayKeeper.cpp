@@ -34,8 +34,9 @@ void ReplayKeeper::gameEnded(bool gameOver) {
     ReplayFile best;
     std::string ignored;
     // An unreadable best is no best: the new game takes its place.
-    if (!ReplayFile::load(pathOf(bestName(mode)), best, ignored) || score > best.result.score)
-        write(replay, bestName(mode));
+    if (ReplayFile::load(pathOf(bestName(mode)), best, ignored) && score <= best.result.score) return;
+    write(replay, bestName(mode));
+    if (onNewBest) onNewBest(replay);
 }
 
 void ReplayKeeper::write(const ReplayFile& file, const std::string& name) {

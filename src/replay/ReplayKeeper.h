@@ -7,6 +7,7 @@
 #include "replay/GameListener.h"
 #include "replay/ReplayRecorder.h"
 
+#include <functional>
 #include <string>
 
 class ReplayKeeper : public GameListener {
@@ -17,6 +18,10 @@ public:
     void gameStarted(int mode) override;
     void gameFrameRan(std::uint32_t score, bool handedOver) override;
     void gameEnded(bool gameOver) override;
+
+    // Called on the game's thread right after a new best was written, with that replay; must
+    // return at once (a submitter hands it to its own thread).
+    std::function<void(const ReplayFile&)> onNewBest;
 
     std::string pathOf(const std::string& name) const;
     static std::string bestName(int mode); // "evolvedBest.kvr" ...

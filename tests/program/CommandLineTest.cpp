@@ -58,12 +58,14 @@ TEST(CommandLine, ReplayOptionsTakeOneFileOnce) {
         {"an empty file name", {"--replay", ""}, A::Mistake, ""},
         {"both options", {"--replay", "a.kvr", "--verify", "b.kvr"}, A::Mistake, ""},
         {"one option twice", {"--verify", "a.kvr", "--verify", "a.kvr"}, A::Mistake, ""},
+        {"submit", {"--submit", "best.kvr"}, A::Submit, "best.kvr"},
+        {"submit and verify", {"--verify", "a.kvr", "--submit", "a.kvr"}, A::Mistake, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CommandLine line = parse(c.args);
         EXPECT_EQ(line.action, c.action) << line.mistake;
-        if (c.action == A::Replay || c.action == A::Verify) {
+        if (c.action == A::Replay || c.action == A::Verify || c.action == A::Submit) {
             EXPECT_EQ(line.file, c.file);
         }
         if (c.action == A::Mistake) {
@@ -103,9 +105,45 @@ TEST(CommandLine, GlowIsOnOrOffForOneRunAndOtherwiseTheSetting) {
     }
 }
 
+// --board and --name only change where and under which name --submit sends; alone they would
+// silently do nothing.
+TEST(CommandLine, BoardAndNameGoWithSubmitOnly) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> args;
+        CommandLine::Action action;
+        const char* board;
+        const char* player;
+        const char* mistakeNames;
+    };
+    using A = CommandLine::Action;
+    const Case cases[] = {
+        {"both, either side of the file", {"--board", "http://127.0.0.1:8080", "--submit", "a.kvr", "--name", "Ann Lee"},
+         A::Submit, "http://127.0.0.1:8080", "Ann Lee", ""},
+        {"neither: the settings decide", {"--submit", "a.kvr"}, A::Submit, "", "", ""},
+        {"a board without a submission", {"--board", "http://b"}, A::Mistake, "", "", "--submit"},
+        {"a name while verifying", {"--verify", "a.kvr", "--name", "Ann"}, A::Mistake, "", "", "--submit"},
+        {"a name given twice", {"--submit", "a.kvr", "--name", "A", "--name", "B"}, A::Mistake, "", "", "twice"},
+        {"an empty board", {"--submit", "a.kvr", "--board", ""}, A::Mistake, "", "", "--board needs"},
+        {"a board with no value at the end", {"--submit", "a.kvr", "--board"}, A::Mistake, "", "", "--board needs"},
+        {"help still wins", {"--name", "Ann", "--help"}, A::Help, "", "Ann", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine line = parse(c.args);
+        EXPECT_EQ(line.action, c.action) << line.mistake;
+        if (c.action == A::Mistake) {
+            EXPECT_NE(line.mistake.find(c.mistakeNames), std::string::npos) << line.mistake;
+            continue;
+        }
+        EXPECT_EQ(line.board, c.board);
+        EXPECT_EQ(line.name, c.player);
+    }
+}
+
 TEST(CommandLine, HelpListsEveryOptionAndTheVersionNamesTheProgram) {
     const std::string help = CommandLine::usage();
-    for (const char* option : {"--help", "-h", "--version", "--replay", "--verify", "lastGame.kvr", "--glow on|off",
+    for (const char* option : {"--help", "-h", "--version", "--replay", "--verify", "--submit", "--board", "--name", "lastGame.kvr", "--glow on|off",
                                "F10", "kavoryn.conf"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.find(option), std::string::npos);

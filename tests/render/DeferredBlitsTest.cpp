@@ -137,7 +137,9 @@ TEST_F(DeferredBlitsTest, TheBufferEndsAsDrawingEveryCallAtOnceLeavesIt) {
         pictures = all;
         const std::size_t droppedBefore = DeferredBlits::droppedCount();
         const std::vector<std::uint8_t> kept = run(c, true);
-        if (c.dropsSome) EXPECT_GT(DeferredBlits::droppedCount(), droppedBefore) << "nothing was left unwritten";
+        if (c.dropsSome) {
+            EXPECT_GT(DeferredBlits::droppedCount(), droppedBefore) << "nothing was left unwritten";
+        }
         ASSERT_EQ(plain.size(), kept.size());
         for (std::size_t i = 0; i < plain.size(); ++i) {
             if (plain[i] == kept[i]) continue;

@@ -142,7 +142,9 @@ struct SessionResult {
 
 // Runs the plans one after the other in a session recorded as main records it (files in the
 // working folder), stopping once `stopAfterGames` games have ended.
-inline SessionResult recordSession(const std::vector<GamePlan>& plans, int stopAfterGames, bool hashFrames) {
+// newBest, when set, hears of each best the keeper writes, as a submitter would.
+inline SessionResult recordSession(const std::vector<GamePlan>& plans, int stopAfterGames, bool hashFrames,
+                                   std::function<void(const ReplayFile&)> newBest = {}) {
     SessionResult result;
     EndingListener* ending = nullptr;
     ScriptedKit kit([&](int frame, ScriptedKit& k) {
@@ -154,6 +156,7 @@ inline SessionResult recordSession(const std::vector<GamePlan>& plans, int stopA
     });
     ReplayRecorder recorder(kit);
     ReplayKeeper keeper(recorder);
+    keeper.onNewBest = std::move(newBest);
     EndingListener listener(keeper);
     ending = &listener;
     GameWatch watch(listener);

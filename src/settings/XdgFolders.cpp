@@ -1,0 +1,47 @@
+#include "settings/XdgFolders.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string home() {
+    if (const char* value = std::getenv("HOME"); value && *value) return value;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
+    return "";
+}
+
+fs::path kavorynFolder(const char* variable, const char* underHome) {
+    const char* value = std::getenv(variable);
+    if (value && *value && fs::path(value).is_absolute()) return fs::path(value) / "kavoryn";
+    const std::string base = home();
+    if (!base.empty() && fs::path(base).is_absolute()) return fs::path(base) / underHome / "kavoryn";
+    return {};
+}
+
+} // namespace
+
+fs::path kavorynConfigFolder() { return kavorynFolder("XDG_CONFIG_HOME", ".config"); }
+fs::path kavorynDataFolder() { return kavorynFolder("XDG_DATA_HOME", ".local/share"); }
+
+bool makePrivateFolders(const fs::path& path, std::string& reason) {
+    fs::path sofar;
+    for (const fs::path& part : path) {
+        sofar /= part;
+        if (::mkdir(sofar.c_str(), 0700) == 0 || errno == EEXIST) continue;
+        reason = "cannot create " + sofar.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) {
+        reason = path.string() + " is not a folder";
+        return false;
+    }
+    return true;
+}
