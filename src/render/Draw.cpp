@@ -191,6 +191,9 @@ void Draw::writeDeferred() {
 void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angle, int frame) {
     if (!screen || !game || w <= 0 || h <= 0) return;
     std::shared_ptr<Asset> asset = game->getAsset(imageIndex);
+    // A recorded frame nobody will see keeps none of its calls, and nothing below changes anything
+    // but the command: its sine, cosine and reach were a quarter of a verification's time.
+    if (recorder.recording() && skipping()) return;
     // The source is read as w x h pixels, row after row; only the pixels the image really has
     // are drawn (a box larger than the image, the blank asset, a frame that was never cut).
     const std::uint8_t* source = nullptr;
