@@ -1,8 +1,9 @@
 // The program: options, a display and a working folder first, then the real kit on SDL2 and the
-// game, every game recorded; or a recorded game watched or verified. Exit codes: 0 after a
-// normal end (the window closed, Exit Game, Ctrl+C or SIGTERM), 1 when something failed (no
-// display, a missing file, no screen) or a verified replay differs, 2 for a mistaken command line
-// or a replay that cannot be used.
+// game, every game recorded (new bests sent to a board when the settings ask); or a recorded
+// game watched, verified or submitted. Exit codes: 0 after a normal end (the window closed, Exit
+// Game, Ctrl+C or SIGTERM), 1 when something failed (no display, a missing file, no screen) or a
+// verified replay differs, 2 for a mistaken command line or a replay that cannot be used;
+// --submit's own are SubmitCommand's (3: the board unreachable).
 #include "program/CommandLine.h"
 #include "platform/sdl/DisplayProbe.h"
 #include "platform/kit/FailureWatchKit.h"
