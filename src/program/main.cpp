@@ -8,6 +8,7 @@
 #include "platform/kit/FailureWatchKit.h"
 #include "platform/sdl/SdlKit.h"
 #include "platform/files/UserFolder.h"
+#include "platform/sdl/SdlMessageBoxes.h"
 #include "program/ReplayCommands.h"
 #include "settings/GlowSetting.h"
 
@@ -24,10 +25,13 @@ std::string absoluteFromStart(const std::string& file) {
     return error ? file : path.string();
 }
 
-bool enterWorkingFolder() {
+// withBox: the window is still to come, so a player started from a menu, with no terminal, sees
+// why nothing opens; headless verification only prints.
+bool enterWorkingFolder(bool withBox) {
     UserFolder folder(UserFolder::fromEnvironment());
     if (!folder.prepare() || !folder.enter()) {
         std::fprintf(stderr, "Kavoryn: %s\n", folder.error().c_str());
+        if (withBox) SdlMessageBoxes::showFailure(folder.error());
         return false;
     }
     if (!folder.note().empty()) std::fprintf(stderr, "Kavoryn: %s\n", folder.note().c_str());
@@ -69,7 +73,7 @@ int main(int argc, char** argv) {
         return 2;
     case CommandLine::Action::Verify: // headless: no display needed
         options.file = absoluteFromStart(options.file);
-        return enterWorkingFolder() ? verify(options.file) : 2;
+        return enterWorkingFolder(false) ? verify(options.file) : 2;
     case CommandLine::Action::Replay:
     case CommandLine::Action::Play: break;
     }
@@ -83,9 +87,9 @@ int main(int argc, char** argv) {
     if (options.action == CommandLine::Action::Replay) {
         options.file = absoluteFromStart(options.file);
         const CommandLine::Glow glow = options.glow;
-        code = enterWorkingFolder() ? watchReplay(options.file, [glow](SdlKit& sdl) { prepareGlow(sdl, glow); }) : 2;
+        code = enterWorkingFolder(true) ? watchReplay(options.file, [glow](SdlKit& sdl) { prepareGlow(sdl, glow); }) : 2;
     } else {
-        code = enterWorkingFolder() ? play(options.glow) : 1;
+        code = enterWorkingFolder(true) ? play(options.glow) : 1;
     }
     DisplayProbe::release();
     return code;
