@@ -5,6 +5,7 @@
 #   scripts/install-deps.sh --assets   also what the asset generator needs
 #   scripts/install-deps.sh --ci       also what .ci/run's sanitizer and fuzzing stages need
 #   scripts/install-deps.sh --board    also what the leaderboard server (kavoryn-board) needs
+#   scripts/install-deps.sh --package  also what make package needs (dpkg-dev)
 # Options combine: scripts/install-deps.sh --test --assets
 set -euo pipefail
 
@@ -12,7 +13,7 @@ game=(build-essential cmake pkg-config
       libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev zlib1g-dev
       fonts-wine fonts-dejavu-core)
 test=(libgtest-dev libgmock-dev libmpfr-dev xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils
-      desktop-file-utils appstream groff-base dpkg-dev
+      desktop-file-utils appstream groff-base dpkg-dev lintian git
       openbox # a window manager: under Xvfb fullscreen only resizes the window with one
       libgl1-mesa-dri libegl-mesa0) # OpenGL without a GPU: the glow's GPU path is tested on it
 # kavoryn-board: HTTP, JSON, SQLite, PostgreSQL's client and Argon2 for the players' keys.
@@ -24,6 +25,7 @@ assets=(libcairo2-dev libvorbis-dev libmp3lame-dev libpng-dev)
 # The sanitizer and fuzzing stages of .ci/run: clang, its sanitizer and libFuzzer runtimes, and
 # llvm-symbolizer for readable reports. Building, running or testing the game never needs them.
 ci=(clang libclang-rt-dev llvm)
+package=(dpkg-dev)
 
 packages=("${game[@]}")
 for option in "$@"; do
@@ -32,6 +34,7 @@ for option in "$@"; do
         --board) packages+=("${board[@]}") ;;
         --assets) packages+=("${assets[@]}") ;;
         --ci) packages+=("${ci[@]}") ;;
+        --package) packages+=("${package[@]}") ;;
         *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
     esac
 done
