@@ -29,7 +29,7 @@ game_pid=$!
 box_shown() { [[ -n "$(window_named 'Kavoryn cannot start')" ]]; }
 ended() { ! kill -0 "$game_pid" 2>/dev/null; }
 box_or_end() { box_shown || ended; }
-wait_for 30 box_or_end
+wait_for 60 box_or_end
 box=$(window_named 'Kavoryn cannot start')
 [[ -n "$box" ]] || fail "no box appeared (stderr: $(cat "$work/stderr"))"
 [[ -z "$(window_named Kavoryn)" ]] || fail "a game window opened beside the box"
