@@ -5,13 +5,14 @@
 # make assets   regenerates data/ (needs the generator's extra libraries)
 # make install  installs the game (PREFIX=/usr/local by default; DESTDIR is honoured)
 # make uninstall removes what the last make install put there
-# make package  builds a .deb in $(BUILD)/
+# make package  builds the .deb as Debian would (hardened, /usr/games) in $(BUILD)/deb/
+# make dist     writes the source tarball of the last commit, $(BUILD)/kavoryn-<version>.tar.gz
 # make board    builds the leaderboard server and starts one on SQLite at 127.0.0.1:8080
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps configure build game run test bench assets install uninstall package clean golden-replays bench-replay trig-check board bench-board
+.PHONY: all deps test-deps configure build game run test bench assets install uninstall package dist clean golden-replays bench-replay trig-check board bench-board
 
 
 all: build
@@ -62,8 +63,14 @@ uninstall:
 	@test -f $(BUILD)/install_manifest.txt || { echo "Nothing to uninstall: no $(BUILD)/install_manifest.txt"; exit 1; }
 	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
 
-package: game
-	cd $(BUILD) && cpack -G DEB
+# Its own build tree with Debian's layout and hardening flags (packaging/build-deb.sh).
+package:
+	@bash scripts/install-deps.sh --package
+	JOBS=$(JOBS) bash packaging/build-deb.sh $(BUILD)/deb
+
+# The same bytes every time from the same commit (scripts/make-dist.sh).
+dist:
+	bash scripts/make-dist.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -5,6 +5,7 @@
 #   scripts/install-deps.sh --assets   also what the asset generator needs
 #   scripts/install-deps.sh --ci       also what .ci/run's sanitizer and fuzzing stages need
 #   scripts/install-deps.sh --board    also what the leaderboard server (kavoryn-board) needs
+#   scripts/install-deps.sh --package  also what make package needs (dpkg-dev)
 # Options combine: scripts/install-deps.sh --test --assets
 set -euo pipefail
 
@@ -13,7 +14,7 @@ game=(build-essential cmake pkg-config
       fonts-wine fonts-dejavu-core
       libcurl4-openssl-dev nlohmann-json3-dev) # submitting games to a board (--submit, submit_bests)
 test=(libgtest-dev libgmock-dev libmpfr-dev xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils
-      desktop-file-utils appstream groff-base dpkg-dev
+      desktop-file-utils appstream groff-base dpkg-dev lintian git
       openbox # a window manager: under Xvfb fullscreen only resizes the window with one
       libgl1-mesa-dri libegl-mesa0) # OpenGL without a GPU: the glow's GPU path is tested on it
 # kavoryn-board: HTTP, JSON, SQLite, PostgreSQL's client and Argon2 for the players' keys.
@@ -25,6 +26,7 @@ assets=(libcairo2-dev libvorbis-dev libmp3lame-dev libpng-dev)
 # The sanitizer and fuzzing stages of .ci/run: clang, its sanitizer and libFuzzer runtimes, and
 # llvm-symbolizer for readable reports. Building, running or testing the game never needs them.
 ci=(clang libclang-rt-dev llvm)
+package=(dpkg-dev)
 
 packages=("${game[@]}")
 for option in "$@"; do
@@ -33,6 +35,7 @@ for option in "$@"; do
         --board) packages+=("${board[@]}") ;;
         --assets) packages+=("${assets[@]}") ;;
         --ci) packages+=("${ci[@]}") ;;
+        --package) packages+=("${package[@]}") ;;
         *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
     esac
 done

@@ -9,8 +9,8 @@
 #include "platform/kit/FailureWatchKit.h"
 #include "platform/sdl/SdlKit.h"
 #include "platform/files/UserFolder.h"
+#include "platform/sdl/SdlMessageBoxes.h"
 #include "program/ReplayCommands.h"
-#include "settings/GlowSetting.h"
 #include "settings/Settings.h"
 #include "submit/BestSubmitter.h"
 #include "submit/SubmitCommand.h"
@@ -30,10 +30,13 @@ std::string absoluteFromStart(const std::string& file) {
     return error ? file : path.string();
 }
 
-bool enterWorkingFolder() {
+// withBox: the window is still to come, so a player started from a menu, with no terminal, sees
+// why nothing opens; headless verification only prints.
+bool enterWorkingFolder(bool withBox) {
     UserFolder folder(UserFolder::fromEnvironment());
     if (!folder.prepare() || !folder.enter()) {
         std::fprintf(stderr, "Kavoryn: %s\n", folder.error().c_str());
+        if (withBox) SdlMessageBoxes::showFailure(folder.error());
         return false;
     }
     if (!folder.note().empty()) std::fprintf(stderr, "Kavoryn: %s\n", folder.note().c_str());
@@ -50,9 +53,19 @@ int verify(const std::string& file) {
 // The glow as the command line or else the settings file says; F10 changes it, and the settings
 // file remembers what F10 chose.
 void prepareGlow(SdlKit& sdl, CommandLine::Glow choice) {
-    const GlowSetting setting;
-    sdl.setGlow(choice == CommandLine::Glow::Setting ? setting.read() : choice == CommandLine::Glow::On);
-    sdl.glowToggled = [setting](bool on) { setting.write(on); };
+    const std::filesystem::path path = Settings::defaultPath();
+    Settings settings;
+    std::string reason;
+    if (!path.empty() && !settings.load(path, reason)) std::fprintf(stderr, "Kavoryn: %s\n", reason.c_str());
+    sdl.setGlow(choice == CommandLine::Glow::Setting ? settings.glow : choice == CommandLine::Glow::On);
+    sdl.glowToggled = [path](bool on) {
+        // Read again: the file may have changed since the start, and saving keeps the player's lines.
+        Settings latest;
+        std::string why;
+        if (path.empty() || !latest.load(path, why)) return;
+        latest.glow = on;
+        if (!latest.save(path, why)) std::fprintf(stderr, "Kavoryn: %s\n", why.c_str());
+    };
 }
 
 // The settings are read here, once: only the submitter of new bests needs them so far.
@@ -89,7 +102,7 @@ int main(int argc, char** argv) {
         return 2;
     case CommandLine::Action::Verify: // headless: no display needed
         options.file = absoluteFromStart(options.file);
-        return enterWorkingFolder() ? verify(options.file) : 2;
+        return enterWorkingFolder(false) ? verify(options.file) : 2;
     case CommandLine::Action::Submit: // no display and no game: the board replays it
         return submitCommand({options.file, options.board, options.name});
     case CommandLine::Action::Replay:
@@ -105,9 +118,9 @@ int main(int argc, char** argv) {
     if (options.action == CommandLine::Action::Replay) {
         options.file = absoluteFromStart(options.file);
         const CommandLine::Glow glow = options.glow;
-        code = enterWorkingFolder() ? watchReplay(options.file, [glow](SdlKit& sdl) { prepareGlow(sdl, glow); }) : 2;
+        code = enterWorkingFolder(true) ? watchReplay(options.file, [glow](SdlKit& sdl) { prepareGlow(sdl, glow); }) : 2;
     } else {
-        code = enterWorkingFolder() ? play(options.glow) : 1;
+        code = enterWorkingFolder(true) ? play(options.glow) : 1;
     }
     DisplayProbe::release();
     return code;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real game in a virtual X display, driven like a player would: answer the controller
-# question, Space to Play, Space to Evolved, fly with D and S while holding the left mouse button,
-# Escape to pause; each screen is checked by screenshot, then SIGTERM must end the game with 0.
+# question (asked over the game's window, dark until the first frame), Space to Play, Space to
+# Evolved, fly with D and S while holding the left mouse button, Escape to pause; each screen is
+# checked by screenshot, then SIGTERM must end the game with 0.
 #
 #   bash tests/e2e/run-e2e.sh <kavoryn binary> <data folder>
 #
@@ -55,6 +56,13 @@ box_or_menu() { [[ -n "$(window_named 'Controller Unplugged!')" ]] || main_menu_
 wait_for 60 box_or_menu || fail "neither the controller question nor the main menu appeared"
 box=$(window_named 'Controller Unplugged!')
 if [[ -n "$box" ]]; then
+    # The box sits over the game's window, which shows its plain dark picture meanwhile (the box
+    # is centred, so the window's left 400 columns are clear of it).
+    xwininfo -id "$game_window" | grep -q "Map State: IsViewable" || fail "the controller question came before the game's window"
+    shot waiting || fail "no screenshot behind the box"
+    dark=$(count_colour waiting 0 0 400 720 '#03030A' 1%)
+    [[ $dark -eq 288000 ]] || fail "behind the box the window is not all dark ($dark of 288000 pixels)"
+    echo "e2e: the game's window shows dark behind the controller question"
     for _ in $(seq 1 10); do
         xdotool windowfocus "$box" 2>/dev/null
         sleep 0.3

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make install's tree, under a temporary DESTDIR: every file in its place, the desktop entry and
-# the metainfo validated, the icons at their sizes, the man page clean, and the installed binary
-# playing from its per-user folder.
+# the metainfo validated (pedantically, without a single note), the version the same everywhere,
+# the icons at their sizes, the man page clean, and the installed binary playing from its
+# per-user folder.
 #   bash tests/install/check-install.sh <build folder> <source folder>
 # Needs desktop-file-utils, appstream and groff-base (scripts/install-deps.sh --test).
 set -uo pipefail
@@ -27,7 +28,8 @@ root=$work/root
 DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; echo "FAILED: cmake --install"; exit 1; }
 usr=$root/usr
-app=org.kavoryn.Kavoryn
+app=org.kavoryn.kavoryn
+version=$(head -n 1 "$source/VERSION")
 
 # --- every file in its place ---
 check "the binary" test -x "$usr/bin/kavoryn"
@@ -39,16 +41,35 @@ done
 check "no score file is installed" test -z "$(find "$root" -name '*Score.txt*')"
 check "the desktop entry" test -f "$usr/share/applications/$app.desktop"
 check "the metainfo" test -f "$usr/share/metainfo/$app.metainfo.xml"
-check "the man page" test -f "$usr/share/man/man6/kavoryn.6"
+check "the man page, compressed" test -f "$usr/share/man/man6/kavoryn.6.gz"
+check "the license" cmp -s "$usr/share/doc/kavoryn/LICENSE" "$source/LICENSE"
+check "the changelog" cmp -s "$usr/share/doc/kavoryn/CHANGELOG.md" "$source/CHANGELOG.md"
+check "the license is MIT" grep -qx "MIT License" "$source/LICENSE"
 check "nothing outside /usr" test "$(ls -A "$root")" = usr
 
 # --- validated ---
 check "desktop-file-validate" desktop-file-validate "$usr/share/applications/$app.desktop"
-check "appstreamcli validate --no-net" appstreamcli validate --no-net "$usr/share/metainfo/$app.metainfo.xml"
+appstreamcli validate --no-net --pedantic "$usr/share/metainfo/$app.metainfo.xml" >"$work/appstream.log" 2>&1
+check "appstreamcli validate --no-net --pedantic: no notes ($(cat "$work/appstream.log"))" \
+    test "$(grep -cv '^$\|Validation was successful\.$' "$work/appstream.log")" -eq 0
+metainfo=$usr/share/metainfo/$app.metainfo.xml
+check "the metainfo names the project license MIT" \
+    grep -q "<project_license>MIT</project_license>" "$metainfo"
+check "the metainfo's own license is CC0-1.0" grep -q "<metadata_license>CC0-1.0</metadata_license>" "$metainfo"
+# Every dated release in the changelog, newest first, with its date; this version among them.
+releases=$(sed -n 's/^## \[\([0-9.]*\)\] - \([0-9-]*\)$/<release version="\1" date="\2"\/>/p' "$source/CHANGELOG.md")
+check "the metainfo lists the changelog's releases ($releases)" \
+    test "$(grep -o '<release [^>]*>' "$metainfo")" = "$releases" -a -n "$releases"
+check "the metainfo has a release for version $version" grep -q "<release version=\"$version\"" "$metainfo"
+check "the metainfo: a content rating" grep -q '<content_rating type="oars-1.1">' "$metainfo"
+for control in keyboard pointing gamepad; do
+    check "the metainfo: supports $control" grep -q "<control>$control</control>" "$metainfo"
+done
 check "the metainfo names the desktop entry" grep -q "<launchable type=\"desktop-id\">$app.desktop<" \
     "$usr/share/metainfo/$app.metainfo.xml"
 check "the desktop entry starts the installed binary" grep -qx "Exec=kavoryn" "$usr/share/applications/$app.desktop"
-groff -man -ww -z -Tutf8 "$usr/share/man/man6/kavoryn.6" 2>"$work/groff.log"
+zcat "$usr/share/man/man6/kavoryn.6.gz" >"$work/kavoryn.6"
+groff -man -ww -z -Tutf8 "$work/kavoryn.6" 2>"$work/groff.log"
 check "the man page formats without warnings ($(cat "$work/groff.log"))" test ! -s "$work/groff.log"
 
 # --- icons: the entry's Icon name, in several hicolor sizes, each PNG as large as its folder says ---
@@ -66,7 +87,9 @@ check "icons in several sizes (found $sizes)" test "$sizes" -ge 4
 check "a 48x48 icon, the size menus look for" test -f "$usr/share/icons/hicolor/48x48/apps/$icon.png"
 
 # --- the installed binary, moved under DESTDIR, still finds its data and plays from the per-user folder ---
-check "installed --version" "$usr/bin/kavoryn" --version
+check "installed --version says $version" test "$("$usr/bin/kavoryn" --version)" = "kavoryn $version"
+check "the man page is of version $version" grep -q "^\.TH KAVORYN 6 [0-9-]* \"Kavoryn $version\"" "$work/kavoryn.6"
+check "the man page has no placeholder left" test -z "$(grep '@[A-Z_]*@' "$work/kavoryn.6")"
 mkdir -p "$work/start"
 (cd "$work/start" && exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/xdg" \
     "$usr/bin/kavoryn" >"$work/game.log" 2>&1 </dev/null) &

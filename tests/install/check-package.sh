@@ -1,26 +1,39 @@
 #!/usr/bin/env bash
-# make package's .deb, built by CPack into a temporary folder: its file list and its dependencies.
-#   bash tests/install/check-package.sh <build folder>
+# make package's .deb, built as packaging/build-deb.sh builds it: its file list and dependencies,
+# lintian's verdict (no error or warning, also with --pedantic), Debian's hardening in its
+# binary, the binary stripped with its build ID kept, and the packaged binary replaying the
+# golden games to the results every other build gets.
+#   bash tests/install/check-package.sh <package build folder> <source folder>
+# Needs dpkg-dev and lintian (scripts/install-deps.sh --test). The build folder is kept between
+# runs, so only the first one compiles the whole game.
 set -uo pipefail
 
-build=$(realpath "${1:?usage: check-package.sh <build folder>}")
+build=${1:?usage: check-package.sh <package build folder> <source folder>}
+source=$(realpath "${2:?usage: check-package.sh <package build folder> <source folder>}")
 work=$(mktemp -d /tmp/kavoryn-package-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+for tool in dpkg-buildflags lintian readelf; do
+    command -v "$tool" >/dev/null || { echo "check-package: $tool is missing (scripts/install-deps.sh --test)"; exit 1; }
+done
 
-(cd "$build" && cpack -G DEB -B "$work" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; echo "FAILED: cpack"; exit 1; }
-deb=$(ls "$work"/*.deb 2>/dev/null | head -1)
-[[ -n "$deb" ]] || { cat "$work/cpack.log"; echo "FAILED: no .deb written"; exit 1; }
+deb=$(bash "$source/packaging/build-deb.sh" "$build" 2>"$work/build.log" | tail -1)
+[[ -f "$deb" ]] || { cat "$work/build.log"; echo "FAILED: no .deb written"; exit 1; }
 echo "package: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB"
+version=$(head -n 1 "$source/VERSION")
 
+# --- what it holds ---
 files=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|')
-for path in /usr/bin/kavoryn /usr/share/applications/org.kavoryn.Kavoryn.desktop \
-    /usr/share/metainfo/org.kavoryn.Kavoryn.metainfo.xml /usr/share/man/man6/kavoryn.6 \
-    /usr/share/icons/hicolor/48x48/apps/kavoryn.png /usr/share/kavoryn/images/Vyx.png \
-    /usr/share/kavoryn/sounds/fire_normal.wav; do
+app=org.kavoryn.kavoryn
+for path in /usr/games/kavoryn /usr/share/applications/$app.desktop /usr/share/metainfo/$app.metainfo.xml \
+    /usr/share/man/man6/kavoryn.6.gz /usr/share/icons/hicolor/48x48/apps/kavoryn.png \
+    /usr/share/games/kavoryn/images/Vyx.png /usr/share/games/kavoryn/sounds/fire_normal.wav \
+    /usr/share/doc/kavoryn/copyright /usr/share/doc/kavoryn/changelog.gz /usr/share/doc/kavoryn/changelog.Debian.gz \
+    /usr/share/lintian/overrides/kavoryn; do
     check "the package holds $path" grep -qx "$path" <<<"$files"
 done
 check "every file under /usr" test -z "$(grep -v '^/usr\(/\|$\)' <<<"$files" | grep -v '^/$')"
+check "nothing in /usr/bin: a game goes to /usr/games" test -z "$(grep '^/usr/bin/.' <<<"$files")"
 check "no score files" test -z "$(grep 'Score\.txt' <<<"$files")"
 check "no test or benchmark binaries" test -z "$(grep -E 'kavoryn_(tests|bench|assetgen)' <<<"$files")"
 
@@ -31,5 +44,50 @@ for library in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer
 done
 check "Depends names a font for the texts" grep -q "fonts-wine" <<<"$depends"
 check "the package is called kavoryn" test "$(dpkg-deb -f "$deb" Package)" = kavoryn
+check "its version is VERSION's, revision 1 ($(dpkg-deb -f "$deb" Version))" test "$(dpkg-deb -f "$deb" Version)" = "$version-1"
+check "in the games section" test "$(dpkg-deb -f "$deb" Section)" = games
+
+# --- lintian: errors and warnings fail; the informational tags left are printed ---
+lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1
+lint_status=$?
+check "lintian: no error or warning ($(grep -v '^running with root' "$work/lintian"))" test "$lint_status" -eq 0
+lintian --pedantic -I --fail-on error,warning,pedantic "$deb" >"$work/lintian-pedantic" 2>&1
+lint_status=$?
+grep -v '^running with root' "$work/lintian-pedantic" | sed 's/^/lintian --pedantic: /'
+check "lintian --pedantic: no error, warning or pedantic tag" test "$lint_status" -eq 0
+check "lintian --pedantic: no hardening tag" test -z "$(grep hardening- "$work/lintian-pedantic")"
+
+# --- the binary: hardened, stripped, its build ID kept ---
+dpkg-deb -x "$deb" "$work/root"
+game=$work/root/usr/games/kavoryn
+check "full RELRO: bound at start" grep -q "BIND_NOW" <(readelf -d "$game")
+check "full RELRO: a read-only relocation segment" grep -q "GNU_RELRO" <(readelf -lW "$game")
+check "fortified calls (__*_chk)" grep -q "__[a-z]*printf_chk" <(readelf -W --dyn-syms "$game")
+check "stack protector" grep -q "__stack_chk_fail" <(readelf -W --dyn-syms "$game")
+check "stripped: no symbol table" test -z "$(readelf -SW "$game" | grep -E '\.symtab|\.debug_')"
+check "no .comment section" test -z "$(readelf -SW "$game" | grep '\.comment')"
+check "the build ID kept" grep -q "Build ID: [0-9a-f]\{40\}" <(readelf -n "$game")
+check "no path of the build machine inside" test -z "$(strings -a "$game" | grep -F "$source")"
+
+# --- the Debian files ---
+zcat "$work/root/usr/share/doc/kavoryn/changelog.Debian.gz" >"$work/changelog.Debian"
+check "changelog.Debian parses, for this version" \
+    test "$(dpkg-parsechangelog -l "$work/changelog.Debian" -S Version)" = "$version-1"
+check "changelog.gz is the players' changelog, with this version" \
+    grep -q "^## \[$version\] - " <(zcat "$work/root/usr/share/doc/kavoryn/changelog.gz")
+copyright=$work/root/usr/share/doc/kavoryn/copyright
+check "copyright: machine-readable format" grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$copyright"
+check "copyright: everything MIT" grep -qx "License: MIT" "$copyright"
+check "copyright: the license's text" grep -q "Permission is hereby granted, free of charge" "$copyright"
+
+# --- the packaged binary computes what every build computes: the golden replays verify ---
+mkdir -p "$work/start"
+for replay in "$source"/tests/replays/*.kvr; do
+    (cd "$work/start" && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/xdg" \
+        "$game" --verify "$replay" >"$work/verify" 2>&1)
+    check "the packaged binary verifies $(basename "$replay") ($(cat "$work/verify"))" test $? -eq 0
+done
+check "the packaged binary played from the installed data" \
+    test "$(readlink "$work/xdg/kavoryn/images")" = "$work/root/usr/share/games/kavoryn/images"
 
 finish_checks

@@ -137,6 +137,15 @@ check "SIGINT: without XDG_DATA_HOME the folder is ~/.local/share/kavoryn" \
     test -L "$work/home/.local/share/kavoryn/images" -a -L "$work/home/.local/share/kavoryn/sounds"
 check "the start folder still stays empty" test -z "$(ls -A "$work/start")"
 
+# --- a per-user folder that cannot be made: said on stderr, and as a box where one can show;
+# the dummy driver cannot show one, so the call must fail fast rather than hang ---
+touch "$work/not-a-folder"
+run 30 env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/not-a-folder/xdg" \
+    bash -c 'cd "$1" && exec "$2"' _ "$work/empty" "$game"
+check "no per-user folder: exit 1 (got $status)" test "$status" -eq 1
+check "no per-user folder: the reason on stderr (got: $err)" grep -q "cannot create $work/not-a-folder/xdg" <<<"$err"
+check "no per-user folder: over within 10 s, no box waited for (took $seconds s)" test "$(echo "$seconds < 10" | bc)" -eq 1
+
 # --- a folder with its own data (make run's data/) is played in, and nothing else is made ---
 mkdir -p "$work/checkout"
 ln -s "$data/images" "$work/checkout/images"

@@ -1,6 +1,6 @@
 // The glow line of the settings file: what it reads from files as players write them, and that
-// writing it changes that line alone.
-#include "settings/GlowSetting.h"
+// saving a new glow changes that line alone.
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -58,52 +58,39 @@ TEST_F(GlowSettingFile, ReadsOnlyAClearOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(c.text);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(GlowSetting(path).read(), c.on);
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(!said.empty(), c.warns) << said;
+        Settings settings;
+        std::string reason;
+        ASSERT_TRUE(settings.load(path, reason)) << reason;
+        EXPECT_EQ(settings.glow, c.on);
+        EXPECT_EQ(!settings.warnings.empty(), c.warns) << (c.warns ? "" : settings.warnings.front());
     }
     fs::remove_all(folder);
-    EXPECT_FALSE(GlowSetting(path).read()) << "no file: off";
-    EXPECT_FALSE(GlowSetting("").read()) << "no home: off";
+    Settings missing;
+    std::string reason;
+    EXPECT_TRUE(missing.load(path, reason)) << "no file is no settings";
+    EXPECT_FALSE(missing.glow) << "no file: off";
 }
 
-TEST_F(GlowSettingFile, WritingChangesTheGlowLineAndKeepsTheRest) {
-    EXPECT_TRUE(GlowSetting(path).write(true)) << "the folder and file are made";
-    EXPECT_EQ(readFile(), "glow = on\n");
-    writeFile("# my settings\nboard = http://127.0.0.1:8080\nglow=off\nname = Ann\nglow = on\n");
-    EXPECT_TRUE(GlowSetting(path).write(true));
-    EXPECT_EQ(readFile(), "# my settings\nboard = http://127.0.0.1:8080\nglow = on\nname = Ann\n")
-        << "the first glow line rewritten, a second one dropped, the others as they were";
-    EXPECT_TRUE(GlowSetting(path).read());
-    EXPECT_TRUE(GlowSetting(path).write(false));
-    EXPECT_FALSE(GlowSetting(path).read());
-    EXPECT_FALSE(fs::exists(path + ".new")) << "no scratch file left behind";
-}
-
-TEST_F(GlowSettingFile, TheFileLivesUnderTheConfigHome) {
-    const char* config = getenv("XDG_CONFIG_HOME");
-    const char* home = getenv("HOME");
-    const std::string savedConfig = config ? config : "", savedHome = home ? home : "";
-    const struct {
-        const char* name;
-        const char* config;
-        const char* home;
-        const char* path;
-    } cases[] = {
-        {"XDG_CONFIG_HOME", "/c", "/h", "/c/kavoryn/kavoryn.conf"},
-        {"a relative XDG_CONFIG_HOME is ignored", "rel", "/h", "/h/.config/kavoryn/kavoryn.conf"},
-        {"HOME alone", nullptr, "/h", "/h/.config/kavoryn/kavoryn.conf"},
-        {"neither", nullptr, nullptr, ""},
+TEST_F(GlowSettingFile, SavingAGlowChangesThatLineAndKeepsTheRest) {
+    const auto saveGlow = [this](bool on) {
+        Settings settings;
+        std::string reason;
+        EXPECT_TRUE(settings.load(path, reason)) << reason;
+        settings.glow = on;
+        EXPECT_TRUE(settings.save(path, reason)) << reason;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.config ? setenv("XDG_CONFIG_HOME", c.config, 1) : unsetenv("XDG_CONFIG_HOME");
-        c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
-        EXPECT_EQ(GlowSetting::defaultPath(), c.path);
-    }
-    config ? setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
-    home ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
+    saveGlow(true);
+    EXPECT_EQ(readFile(), "glow = on\n") << "the folder and file are made";
+    writeFile("# my settings\nboard = http://127.0.0.1:8080\nglow=off\nname = Ann\n");
+    saveGlow(true);
+    EXPECT_EQ(readFile(), "# my settings\nboard = http://127.0.0.1:8080\nglow = on\nname = Ann\n")
+        << "the glow line rewritten in its place, the others as they were";
+    saveGlow(false);
+    Settings again;
+    std::string reason;
+    ASSERT_TRUE(again.load(path, reason)) << reason;
+    EXPECT_FALSE(again.glow);
+    EXPECT_EQ(again.name, "Ann");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/present/PresentPath.h"
 #include "platform/present/SdlFonts.h"
 #include "platform/sdl/SdlKeyMap.h"
+#include "platform/sdl/SdlMessageBoxes.h"
 #include "platform/present/SdlTextCache.h"
 
 #include <SDL_image.h>
@@ -20,13 +21,19 @@ namespace {
 const Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
 const Uint32 kInactivePollMs = 20; // how soon a stopped game notices it is back, with a controller
 
-// The dummy and offscreen drivers cannot show a box, and SDL would otherwise try X11 behind
-// their back and block a headless run on a window nobody sees.
+// The colour of the window before the game's first frame: the main menu background's dark edge,
+// so the menu follows it without a flash (B, G, R as in the buffer).
+const std::uint8_t kWaitingBlue = 0x0A, kWaitingGreen = 0x03, kWaitingRed = 0x03;
+
 int showSdlMessageBox(const SDL_MessageBoxData* data, int* pressed) {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver) driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return -1;
+    if (!SdlMessageBoxes::canShow()) return -1;
     return SDL_ShowMessageBox(data, pressed);
+}
+
+// A start-up failure is shown as well as printed: started from a menu, nobody reads stderr.
+void reportStartFailure(const std::string& reason) {
+    std::fprintf(stderr, "Kavoryn: %s\n", reason.c_str());
+    SdlMessageBoxes::showFailure(reason);
 }
 
 } // namespace
@@ -57,7 +64,7 @@ bool SdlKit::initSdl() {
     // driver is always.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(kSubsystems) != 0) {
-        std::fprintf(stderr, "Kavoryn: cannot start SDL video: %s\n", SDL_GetError());
+        reportStartFailure(std::string("cannot start SDL video: ") + SDL_GetError());
         return false;
     }
     initialised = kSubsystems;
@@ -77,7 +84,7 @@ SDL_Window* SdlKit::makeWindow(int width, int height) {
     // Hidden until the first finished frame, so nobody sees an empty window while the game loads.
     SDL_Window* made = SDL_CreateWindow("Kavoryn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
                                         windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-    if (!made) std::fprintf(stderr, "Kavoryn: cannot open the window: %s\n", SDL_GetError());
+    if (!made) reportStartFailure(std::string("cannot open the window: ") + SDL_GetError());
     return made;
 }
 
@@ -132,6 +139,23 @@ bool SdlKit::update() {
     while (SDL_PollEvent(&event)) handleEvent(event);
     waitWhileInactive();
     return !closed && !quitRequested;
+}
+
+void SdlKit::showWindowBeforeBox() {
+    if (windowShown || !window || !presenter) return;
+    // A box must sit over the game's window, not alone on the desktop. Until the game's first
+    // frame is finished the buffer may be half drawn, so the window shows a plain picture of its
+    // own; the buffer is left exactly as the game has it.
+    std::vector<std::uint8_t> waiting(std::size_t(screenWidth) * screenHeight * 4);
+    for (std::size_t i = 0; i < waiting.size(); i += 4) {
+        waiting[i] = kWaitingBlue;
+        waiting[i + 1] = kWaitingGreen;
+        waiting[i + 2] = kWaitingRed;
+        waiting[i + 3] = 0xFF;
+    }
+    SDL_ShowWindow(window); // under X11 this waits until the window is mapped
+    windowShown = true;
+    presenter->present(waiting.data(), {});
 }
 
 void SdlKit::present() {
@@ -316,6 +340,7 @@ bool SdlKit::controllerState(int index, ControllerState& pad) { return index == 
 
 MessageAnswer SdlKit::messageBox(const std::string& text, const std::string& title, MessageButtons buttons) {
     const Clock::time_point began = Clock::now();
+    showWindowBeforeBox();
     MessageAnswer answer = buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
     if (!showSdlBox(text, title, buttons, answer)) {
         // Nobody can answer: say it where someone may read it, and take the safe answer.

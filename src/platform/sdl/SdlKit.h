@@ -1,8 +1,9 @@
 // SdlKit: the real kit on SDL2, SDL2_image and SDL2_ttf. One window that shows the game's
 // 1280 x 720 buffer letterboxed at any window size, through the presenter PresentPath picks for
 // the machine; texts drawn in a frame are laid over it when the frame is presented. The window
-// opens hidden and appears with the first finished frame; F11 and Alt+Enter toggle fullscreen,
-// F10 the glow on the presented picture (the game never sees F10).
+// opens hidden and appears with the first finished frame, or with a plain dark picture when a
+// message box comes first, so the box sits over it; F11 and Alt+Enter toggle fullscreen, F10 the
+// glow on the presented picture (the game never sees F10).
 // Owned by main (one at a time per process); the clock stands still while a message box is open
 // or the window is minimised or unfocused.
 #pragma once
@@ -80,6 +81,7 @@ private:
     SDL_Window* makeWindow(int width, int height);
     bool createWindow(int width, int height);
     void present();
+    void showWindowBeforeBox(); // once, when a box comes before the first finished frame
     void collectTexts(std::vector<Presenter::Text>& texts);
     void reportFirstFrame(); // for start-up measurements: KAVORYN_STARTUP_TRACE set
     void handleEvent(const SDL_Event& event);
@@ -95,7 +97,7 @@ private:
     std::vector<std::uint8_t> screen;        // B,G,R,A pixels the game draws into
     int screenWidth = 0, screenHeight = 0;
     long updates = 0;                        // update() calls since the screen opened
-    bool windowShown = false;                // shown at the first present of a finished frame
+    bool windowShown = false;                // shown at the first finished frame or the first box
 
     bool closed = false;                     // close() was called
     bool quitRequested = false;              // window closed, SDL_QUIT or SIGTERM

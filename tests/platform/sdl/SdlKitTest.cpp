@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -311,6 +312,64 @@ TEST_F(SdlKitTest, MessageBoxOffersKeyboardDefaultsAndStopsTheClockWhileOpen) {
     EXPECT_EQ(kit().messageBox("text", "failed", MessageButtons::YesNo), MessageAnswer::No);
     EXPECT_LT(kit().clock() - clockBefore, 50u);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("failed"), std::string::npos);
+}
+
+// A box asked before the game's first frame (the controller question) comes over the game's
+// window, which shows a plain dark picture meanwhile: never the half-drawn buffer, never nothing.
+TEST(SdlKitFirstBox, WindowShowsDarkBehindABoxBeforeTheFirstFrameAndTheBufferIsLeftAlone) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    static SdlKit* seen = nullptr; // the kit under test, for the stand-in box below
+    struct BoxSeen {
+        bool called = false, shown = false, overTheWindow = false;
+        std::vector<std::uint32_t> picture;
+    };
+    static BoxSeen box;
+    box = BoxSeen{};
+    SdlKit sdl;
+    seen = &sdl;
+    int w = 1280, h = 720;
+    ASSERT_TRUE(sdl.openScreen(w, h));
+    SDL_SetWindowSize(sdl.sdlWindow(), 1280, 720);
+    installKit(&sdl);
+    ASSERT_TRUE(sdl.update()); // the frame loop's first update: nothing drawn yet, nothing shown
+    ASSERT_FALSE(SDL_GetWindowFlags(sdl.sdlWindow()) & SDL_WINDOW_SHOWN);
+
+    // Half a frame drawn, white and a pattern, when the game stops to ask.
+    std::uint8_t* buffer = sdl.screenBuffer();
+    for (std::size_t i = 0; i < std::size_t(1280) * 720 * 4; ++i) buffer[i] = std::uint8_t(i % 4 == 3 ? 255 : i % 251);
+    const std::vector<std::uint8_t> drawn(buffer, buffer + std::size_t(1280) * 720 * 4);
+    sdl.showBox = [](const SDL_MessageBoxData* data, int* pressed) {
+        box.called = true;
+        box.shown = (SDL_GetWindowFlags(seen->sdlWindow()) & SDL_WINDOW_SHOWN) != 0;
+        box.overTheWindow = data->window == seen->sdlWindow();
+        int pw = 0, ph = 0;
+        seen->activePresenter()->readBack(box.picture, pw, ph);
+        box.picture.resize(std::size_t(pw) * ph);
+        *pressed = 0;
+        return 0;
+    };
+    EXPECT_EQ(kit().messageBox("Keep the controller?", "Controller", MessageButtons::YesNo), MessageAnswer::No);
+    ASSERT_TRUE(box.called);
+    EXPECT_TRUE(box.shown) << "the window is up before the box";
+    EXPECT_TRUE(box.overTheWindow) << "the box belongs to the game's window";
+    ASSERT_EQ(box.picture.size(), std::size_t(1280) * 720);
+    std::size_t other = 0;
+    for (std::uint32_t p : box.picture) other += p != 0x03030Au;
+    EXPECT_EQ(other, 0u) << "every pixel behind the box is the dark waiting colour";
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), sdl.screenBuffer())) << "the game's buffer is untouched";
+
+    // The frame then finishes and is what the window shows; a later box leaves it there.
+    ASSERT_TRUE(sdl.update());
+    std::vector<std::uint32_t> shown;
+    int pw = 0, ph = 0;
+    ASSERT_TRUE(sdl.activePresenter()->readBack(shown, pw, ph));
+    ASSERT_GE(shown.size(), std::size_t(1280) * 720);
+    EXPECT_EQ(shown[0], (std::uint32_t(drawn[2]) << 16) | (std::uint32_t(drawn[1]) << 8) | drawn[0]);
+    EXPECT_EQ(shown[1280 * 720 - 1], (std::uint32_t(drawn[1280 * 720 * 4 - 2]) << 16) |
+                                         (std::uint32_t(drawn[1280 * 720 * 4 - 3]) << 8) | drawn[1280 * 720 * 4 - 4]);
+    kit().messageBox("Again?", "Controller", MessageButtons::YesNo);
+    EXPECT_NE(box.picture[0], 0x03030Au) << "the dark picture is for the wait before the first frame only";
+    installKit(nullptr);
 }
 
 TEST_F(SdlKitTest, TextsAppearOverTheBufferInTheirFrameOnly) {
