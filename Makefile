@@ -8,11 +8,12 @@
 # make package  builds the .deb as Debian would (hardened, /usr/games) in $(BUILD)/deb/
 # make dist     writes the source tarball of the last commit, $(BUILD)/kavoryn-<version>.tar.gz
 # make board    builds the leaderboard server and starts one on SQLite at 127.0.0.1:8080
+# make web      builds the browser module, its pages and data into $(BUILD)/web
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps configure build game run test bench assets install uninstall package dist clean golden-replays bench-replay trig-check board bench-board
+.PHONY: all deps test-deps configure build game run test bench assets install uninstall package dist clean golden-replays bench-replay trig-check board bench-board web bench-web
 
 
 all: build
@@ -99,3 +100,10 @@ board: deps
 bench-board: build
 	cd $(BUILD) && bash ../tests/board/run-postgres.sh /usr/bin/python3 ../bench/board/board_bench.py \
 	  --board ./kavoryn-board --fill ./kavoryn_board_fill --source ..
+
+# The browser build alone (the desktop's build does it too once emscripten is installed).
+web:
+	@bash scripts/install-deps.sh --web
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(BUILD)/wasm -DCMAKE_BUILD_TYPE=Release \
+	  -DKAVORYN_WEB_OUT=$(abspath $(BUILD))/web >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build $(BUILD)/wasm -j $(JOBS)

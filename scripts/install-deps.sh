@@ -6,6 +6,8 @@
 #   scripts/install-deps.sh --ci       also what .ci/run's sanitizer and fuzzing stages need
 #   scripts/install-deps.sh --board    also what the leaderboard server (kavoryn-board) needs
 #   scripts/install-deps.sh --package  also what make package needs (dpkg-dev)
+#   scripts/install-deps.sh --web      also what the browser build and its page tests need
+#                                      (--test includes it, so make test builds and checks it)
 # Options combine: scripts/install-deps.sh --test --assets
 set -euo pipefail
 
@@ -27,12 +29,17 @@ assets=(libcairo2-dev libvorbis-dev libmp3lame-dev libpng-dev)
 # llvm-symbolizer for readable reports. Building, running or testing the game never needs them.
 ci=(clang libclang-rt-dev llvm)
 package=(dpkg-dev)
+# The browser build: Debian's emscripten (no downloads on first use), stb_image for decoding PNG in
+# the module, and headless Chromium driven through Selenium for the page tests. libstb-dev is also
+# what the native test compares SDL_image's decoding against.
+web=(emscripten libstb-dev nodejs chromium chromium-driver python3-selenium)
 
 packages=("${game[@]}")
 for option in "$@"; do
     case "$option" in
-        --test) packages+=("${test[@]}" "${board[@]}" "${board_test[@]}") ;;
+        --test) packages+=("${test[@]}" "${board[@]}" "${board_test[@]}" "${web[@]}") ;;
         --board) packages+=("${board[@]}") ;;
+        --web) packages+=("${web[@]}") ;;
         --assets) packages+=("${assets[@]}") ;;
         --ci) packages+=("${ci[@]}") ;;
         --package) packages+=("${package[@]}") ;;

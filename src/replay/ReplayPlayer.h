@@ -39,6 +39,7 @@ public:
                              MessageButtons buttons) override;
 
     std::uint32_t framesRun() const { return frames; } // frames begun
+    std::uint32_t recordedClock() const { return clockValue; } // ms: the last clock reading handed out
     bool finished() const { return frames == file.sessionFrames && !ranOut; } // every frame ran as recorded
     bool stoppedByViewer() const { return viewerStopped; }
     // Empty while the game reads only what was recorded; else what went wrong and in which frame.

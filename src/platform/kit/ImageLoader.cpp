@@ -85,11 +85,6 @@ bool loadPng(SDL_RWops* rw, std::unique_ptr<std::uint8_t[]>& pixels, int& width,
 
 } // namespace
 
-bool imageSizeAllowed(std::uint32_t width, std::uint32_t height) {
-    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
-           std::uint64_t(width) * height <= kMaxImagePixels;
-}
-
 bool loadPngFile(const std::string& path, std::unique_ptr<std::uint8_t[]>& pixels, int& width, int& height) {
     return loadPng(SDL_RWFromFile(path.c_str(), "rb"), pixels, width, height);
 }

@@ -133,6 +133,7 @@ AudioResult AudioSystem::createSound(const std::string& path, unsigned mode, voi
     auto* loaded = new AudioSound();
     if (mode & kAudioCreateStream) {
         loaded->music = Mix_LoadMUS_RW(file, 1);
+        loaded->stream = loaded->music != nullptr;
         loaded->looping = (mode & kAudioLoopNormal) != 0;
     } else {
         // Closed here rather than by the loader: SDL_mixer 2.6 leaves the file open when it

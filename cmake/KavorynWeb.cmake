@@ -1,0 +1,65 @@
+# The browser build, configured by emcmake (make web, or the native build's kavoryn_web target):
+# the game's sources as the desktop builds them, minus the SDL rooms, plus the browser's kit and
+# entry points; one module (kavoryn.js + kavoryn.wasm) for the pages and for node's verify.mjs.
+# Writes KAVORYN_WEB_OUT (default build/web): the module, the pages, the game's data and font.
+set(KAVORYN_WEB_OUT "${CMAKE_BINARY_DIR}/web" CACHE PATH "Where the browser build is written")
+
+file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+# SDL's rooms and the desktop's program stay out; Letterbox is plain arithmetic and comes along.
+list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/src/platform/(sdl|present)/.*")
+list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/src/platform/mixer/(AudioSystem|AudioChannel|AudioSound|AudioMixerState|AlsaQuiet)\\.cpp$")
+list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/src/platform/kit/ImageLoader\\.cpp$")
+list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/src/program/[^/]+\\.cpp$")
+# The board is a server program of its own; the page submits to it itself (play.js), so the
+# desktop's submitting over libcurl stays out.
+list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/src/(board|submit)/.*")
+list(APPEND WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/present/Letterbox.cpp)
+
+find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT STB_INCLUDE_DIR)
+  message(FATAL_ERROR "stb_image.h not found: apt-get install libstb-dev (scripts/install-deps.sh --web)")
+endif()
+
+add_executable(kavoryn_web ${WEB_SOURCES})
+set_target_properties(kavoryn_web PROPERTIES OUTPUT_NAME kavoryn SUFFIX ".js"
+                      RUNTIME_OUTPUT_DIRECTORY ${KAVORYN_WEB_OUT})
+target_include_directories(kavoryn_web PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(kavoryn_web SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+# One thread: no pthreads (a page would need cross-origin isolation for them), so the drawing
+# runs on the game's thread. No SIMD flags: the drawing takes its portable path, held to the
+# same oracles as the desktop's.
+set(WEB_LINK_FLAGS
+  -sMODULARIZE=1 -sEXPORT_NAME=KavorynModule -sENVIRONMENT=web,node
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
+  -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString']"
+  -lnodefs.js
+  --js-library ${CMAKE_SOURCE_DIR}/src/platform/web/WebPageCalls.js)
+target_link_options(kavoryn_web PRIVATE ${WEB_LINK_FLAGS})
+set_property(TARGET kavoryn_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/WebPageCalls.js)
+
+# The pages, the game's data and its font beside the module. The font is Wine's Tahoma
+# (LGPL-2.1+, its licence shipped with it), the face the desktop game draws its texts in;
+# DejaVu Sans where Wine's fonts are not installed.
+file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/game/*)
+set(WEB_FONT /usr/share/wine/fonts/tahoma.ttf)
+set(WEB_FONT_LICENCE /usr/share/common-licenses/LGPL-2.1)
+if(NOT EXISTS ${WEB_FONT})
+  set(WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+  set(WEB_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
+endif()
+add_custom_command(
+  OUTPUT ${KAVORYN_WEB_OUT}/data/manifest.json
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KAVORYN_WEB_OUT}/data ${KAVORYN_WEB_OUT}/fonts
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data/images ${KAVORYN_WEB_OUT}/data/images
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data/sounds ${KAVORYN_WEB_OUT}/data/sounds
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_FONT} ${KAVORYN_WEB_OUT}/fonts/game.ttf
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_FONT_LICENCE} ${KAVORYN_WEB_OUT}/fonts/LICENCE
+  COMMAND ${CMAKE_COMMAND} -DDATA=${KAVORYN_WEB_OUT}/data -P ${CMAKE_SOURCE_DIR}/cmake/WebManifest.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/WebManifest.cmake
+  COMMENT "Copying the game's data for the browser build")
+add_custom_target(kavoryn_web_files ALL
+  DEPENDS ${KAVORYN_WEB_OUT}/data/manifest.json
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE_FILES} ${KAVORYN_WEB_OUT}/
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KAVORYN_WEB_OUT}/replays
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/tests/replays ${KAVORYN_WEB_OUT}/replays)

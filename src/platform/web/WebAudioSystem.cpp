@@ -1,0 +1,104 @@
+// AudioSystem.h in the browser build: the same calls and answers as on SDL_mixer, played by the
+// page through Web Audio (web/game/kavoryn-page.js: one gain per slot, the desktop's limiter on the
+// sum). Under node, where there is no page, the page's side answers as a silent mixer would.
+#include "platform/mixer/AudioSystem.h"
+
+#include "platform/mixer/AudioChannel.h"
+#include "platform/mixer/AudioMixerState.h"
+#include "platform/mixer/AudioSound.h"
+#include "platform/web/WebAudioCalls.h"
+
+#include <algorithm>
+#include <cmath>
+
+AudioResult AudioSystem::create(std::unique_ptr<AudioSystem>& out) {
+    out.reset(new AudioSystem());
+    return AudioResult::Ok;
+}
+
+AudioSystem::~AudioSystem() {
+    AudioMixerState& state = audioMixerState();
+    if (!state.open) return;
+    kvAudioStopAll();
+    state.open = false;
+    state.silent = false;
+    state.slotGeneration.clear();
+    state.musicGeneration = 0;
+}
+
+AudioResult AudioSystem::init(int maxChannels, unsigned, void*) {
+    AudioMixerState& state = audioMixerState();
+    if (state.open) return AudioResult::Ok;
+    state.open = true;
+    state.silent = kvAudioOpen() == 0;
+    state.slotGeneration.assign(maxChannels > 0 ? maxChannels : 1, 0);
+    state.musicGeneration = 0;
+    return AudioResult::Ok;
+}
+
+AudioResult AudioSystem::createSound(const std::string& path, unsigned mode, void*, AudioSound** sound) {
+    if (sound == nullptr) return AudioResult::InvalidHandle;
+    *sound = nullptr;
+    if (!audioMixerState().open) return AudioResult::Uninitialized;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return AudioResult::FileNotFound;
+    std::fclose(file);
+    // The page decodes in the background; a sound asked for before it is ready is not heard.
+    const int number = kvAudioLoad(path.c_str());
+    if (number <= 0) return AudioResult::Format;
+    auto* loaded = new AudioSound();
+    loaded->pageSound = number;
+    loaded->stream = (mode & kAudioCreateStream) != 0;
+    loaded->looping = loaded->stream && (mode & kAudioLoopNormal) != 0;
+    *sound = loaded;
+    return AudioResult::Ok;
+}
+
+AudioResult AudioSystem::playSound(int channelId, AudioSound* sound, bool paused, AudioChannel* channel) {
+    AudioChannel started;
+    AudioResult result = AudioResult::InvalidHandle;
+    if (!audioMixerState().open)
+        result = AudioResult::Uninitialized;
+    else if (channelId == kAudioChannelFree && sound != nullptr)
+        result = sound->isStream() ? playStream(*sound, started) : playEffect(*sound, started);
+    if (result == AudioResult::Ok && paused) started.setPaused(true);
+    if (channel != nullptr) *channel = started;
+    return result;
+}
+
+AudioResult AudioSystem::playStream(AudioSound& sound, AudioChannel& started) {
+    AudioMixerState& state = audioMixerState();
+    kvAudioPlay(sound.pageSound, kMusicSlot, sound.looping ? 1 : 0);
+    state.musicGeneration = ++state.lastGeneration;
+    started.slot = kMusicSlot;
+    started.generation = state.musicGeneration;
+    return AudioResult::Ok;
+}
+
+AudioResult AudioSystem::playEffect(AudioSound& sound, AudioChannel& started) {
+    AudioMixerState& state = audioMixerState();
+    // The first free slot, as on the desktop; its volume back at full before it sounds.
+    int slot = 0;
+    const int count = static_cast<int>(state.slotGeneration.size());
+    while (slot < count && kvAudioPlaying(slot) != 0) ++slot;
+    if (slot == count) return AudioResult::ChannelAlloc;
+    kvAudioVolume(slot, 1.0f);
+    kvAudioPlay(sound.pageSound, slot, 0);
+    state.slotGeneration[slot] = ++state.lastGeneration;
+    started.slot = slot;
+    started.generation = state.slotGeneration[slot];
+    return AudioResult::Ok;
+}
+
+AudioResult AudioSystem::update() {
+    return audioMixerState().open ? AudioResult::Ok : AudioResult::Uninitialized;
+}
+
+bool AudioSystem::silent() const {
+    return audioMixerState().silent;
+}
+
+void AudioSystem::setMasterVolume(float volume) {
+    // The desktop mixer's 128 steps, so a level reads the same in both builds.
+    kvAudioMasterVolume(float(std::lround(std::clamp(volume, 0.0f, 1.0f) * 128)) / 128);
+}

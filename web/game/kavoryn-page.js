@@ -1,0 +1,350 @@
+// The page's side of the browser build, shared by play.html, watch.html and bench.html: loads the
+// module and the game's files into its file system, shows the 1280 x 720 buffer letterboxed on a
+// canvas with the texts on a second canvas above it, plays the sounds through Web Audio, and hands
+// keys, the pointer and the controller to the module. Every text the game draws goes through the
+// canvas's fillText, never into markup.
+'use strict';
+
+const KavorynPage = (() => {
+  const BUFFER_WIDTH = 1280, BUFFER_HEIGHT = 720;
+  const FONT = 'KavorynGame';
+
+  // --- the stage: picture and texts, letterboxed ---
+  class Stage {
+    constructor(element) {
+      this.element = element;
+      this.picture = element.querySelector('canvas.picture');
+      this.overlay = element.querySelector('canvas.texts');
+      this.picture.width = BUFFER_WIDTH;
+      this.picture.height = BUFFER_HEIGHT;
+      this.pictureContext = this.picture.getContext('2d', { alpha: false });
+      this.textContext = this.overlay.getContext('2d');
+      this.image = this.pictureContext.createImageData(BUFFER_WIDTH, BUFFER_HEIGHT);
+      this.texts = [];
+      this.fontScale = null; // font pixels per pixel of cell height, measured once the font is in
+      this.frames = 0;
+      this.layout();
+      window.addEventListener('resize', () => this.layout());
+    }
+
+    // The largest 16:9 rectangle that fits, centred; scaled pictures stay sharp (pixelated).
+    layout() {
+      const w = this.element.clientWidth, h = this.element.clientHeight;
+      const scale = Math.min(w / BUFFER_WIDTH, h / BUFFER_HEIGHT);
+      const boxWidth = Math.round(BUFFER_WIDTH * scale), boxHeight = Math.round(BUFFER_HEIGHT * scale);
+      const left = Math.floor((w - boxWidth) / 2), top = Math.floor((h - boxHeight) / 2);
+      for (const canvas of [this.picture, this.overlay]) {
+        Object.assign(canvas.style, { left: left + 'px', top: top + 'px', width: boxWidth + 'px', height: boxHeight + 'px' });
+      }
+      this.picture.classList.toggle('scaled', boxWidth !== BUFFER_WIDTH);
+      // The texts are drawn at the screen's own resolution, so they stay smooth at any size.
+      const ratio = window.devicePixelRatio || 1;
+      this.overlay.width = Math.max(1, Math.round(boxWidth * ratio));
+      this.overlay.height = Math.max(1, Math.round(boxHeight * ratio));
+      this.textScale = (boxWidth * ratio) / BUFFER_WIDTH;
+      this.drawTexts(this.shownTexts || []);
+    }
+
+    present(rgba) {
+      this.image.data.set(rgba);
+      this.pictureContext.putImageData(this.image, 0, 0);
+      this.shownTexts = this.texts;
+      this.texts = [];
+      this.drawTexts(this.shownTexts);
+      this.frames++;
+    }
+
+    text(x, y, argb, text, face, height, bold) {
+      this.texts.push({ x, y, argb, text, height, bold });
+    }
+
+    // Windows' font height is the cell (ascent + descent); the canvas sizes fonts by the em.
+    measureFont() {
+      const c = this.textContext;
+      c.font = `100px ${FONT}`;
+      const m = c.measureText('Hg');
+      const cell = (m.fontBoundingBoxAscent || 100) + (m.fontBoundingBoxDescent || 20);
+      this.fontScale = 100 / cell;
+      this.ascentShare = (m.fontBoundingBoxAscent || 83) / cell;
+    }
+
+    drawTexts(texts) {
+      const c = this.textContext;
+      c.setTransform(1, 0, 0, 1, 0, 0);
+      c.clearRect(0, 0, this.overlay.width, this.overlay.height);
+      if (!this.fontScale) this.measureFont();
+      c.setTransform(this.textScale, 0, 0, this.textScale, 0, 0);
+      c.textBaseline = 'alphabetic';
+      for (const t of texts) {
+        const a = ((t.argb >>> 24) & 255) / 255, r = (t.argb >>> 16) & 255, g = (t.argb >>> 8) & 255, b = t.argb & 255;
+        c.fillStyle = `rgba(${r},${g},${b},${a === 0 ? 1 : a})`;
+        c.font = `${t.bold ? 'bold ' : ''}${t.height * this.fontScale}px ${FONT}`;
+        c.fillText(t.text, t.x, t.y + t.height * this.ascentShare);
+      }
+    }
+
+    // A pointer event's place on the stage, in the stage's CSS pixels.
+    stagePoint(event) {
+      const r = this.element.getBoundingClientRect();
+      return [Math.round(event.clientX - r.left), Math.round(event.clientY - r.top), Math.round(r.width), Math.round(r.height)];
+    }
+  }
+
+  // --- sound: one gain per slot, summed, then the desktop's limiter ---
+  class Audio {
+    constructor() {
+      this.context = null;
+      this.buffers = new Map();   // sound number -> AudioBuffer, once decoded
+      this.slots = new Map();     // slot -> { source, gain, sound, loop, paused, offset, started, volume }
+      this.master = null;
+      this.level = 1;           // the master volume, 0..1
+    }
+
+    // Browsers start audio only after a gesture: made on the first key or click.
+    async resume() {
+      if (!this.context) {
+        const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+        if (!AudioContextClass) return;
+        this.context = new AudioContextClass({ sampleRate: 44100 });
+        this.master = this.context.createGain();
+        this.master.gain.value = this.level;
+        let output = this.master;
+        try {
+          await this.context.audioWorklet.addModule('audio-limiter.js');
+          const limiter = new AudioWorkletNode(this.context, 'kavoryn-limiter', { outputChannelCount: [2] });
+          this.master.connect(limiter);
+          output = limiter;
+        } catch (error) {
+          console.warn('Playing without the limiter:', error.message);
+        }
+        output.connect(this.context.destination);
+        for (const [number, bytes] of this.pending || []) this.decode(number, bytes);
+        this.pending = null;
+      }
+      if (this.context.state === 'suspended') await this.context.resume();
+    }
+
+    load(number, bytes) {
+      const copy = bytes.slice().buffer; // the module's memory may move
+      if (!this.context) {
+        (this.pending = this.pending || []).push([number, copy]);
+        return;
+      }
+      this.decode(number, copy);
+    }
+
+    decode(number, bytes) {
+      this.context.decodeAudioData(bytes).then((buffer) => this.buffers.set(number, buffer),
+        (error) => console.warn('A sound could not be decoded:', error && error.message));
+    }
+
+    slot(number) {
+      let s = this.slots.get(number);
+      if (!s) {
+        s = { source: null, gain: null, volume: 1, playing: false, paused: false };
+        this.slots.set(number, s);
+      }
+      return s;
+    }
+
+    play(sound, number, loop) {
+      const s = this.slot(number);
+      this.stop(number);
+      s.playing = true;
+      s.paused = false;
+      s.sound = sound;
+      s.loop = loop;
+      s.offset = 0;
+      // Without a decoded buffer the slot still plays for the mixer's bookkeeping, silently.
+      s.endsAt = loop ? Infinity : performance.now() + 50;
+      this.startSource(s);
+    }
+
+    startSource(s) {
+      const buffer = this.buffers.get(s.sound);
+      if (!this.context || !buffer) return;
+      s.gain = this.context.createGain();
+      s.gain.gain.value = s.volume;
+      s.gain.connect(this.master);
+      s.source = this.context.createBufferSource();
+      s.source.buffer = buffer;
+      s.source.loop = s.loop;
+      s.source.connect(s.gain);
+      s.started = this.context.currentTime - s.offset;
+      s.source.start(0, s.offset % buffer.duration);
+      s.endsAt = s.loop ? Infinity : performance.now() + (buffer.duration - s.offset) * 1000;
+      const source = s.source;
+      source.onended = () => { if (s.source === source && !s.paused) { s.playing = false; s.source = null; } };
+    }
+
+    playing(number) {
+      const s = this.slots.get(number);
+      if (!s || !s.playing) return false;
+      if (!s.paused && performance.now() > s.endsAt && !s.source) s.playing = false;
+      return s.playing;
+    }
+
+    paused(number) { const s = this.slots.get(number); return !!(s && s.playing && s.paused); }
+
+    pause(number, paused) {
+      const s = this.slots.get(number);
+      if (!s || !s.playing || s.paused === paused) return;
+      s.paused = paused;
+      if (paused) {
+        if (s.source && this.context) {
+          s.offset = this.context.currentTime - s.started;
+          const source = s.source;
+          s.source = null;
+          source.stop();
+        }
+      } else {
+        this.startSource(s);
+      }
+    }
+
+    volume(number, volume) {
+      const s = this.slot(number);
+      s.volume = volume;
+      if (s.gain) s.gain.gain.value = volume;
+    }
+
+    getVolume(number) { return this.slot(number).volume; }
+
+    stop(number) {
+      const s = this.slots.get(number);
+      if (!s) return;
+      s.playing = false;
+      s.paused = false;
+      if (s.source) {
+        const source = s.source;
+        s.source = null;
+        try { source.stop(); } catch (error) { /* never started */ }
+      }
+    }
+
+    stopAll() { for (const number of this.slots.keys()) this.stop(number); }
+
+    masterVolume(volume) {
+      this.level = volume;
+      if (this.master) this.master.gain.value = volume;
+    }
+  }
+
+  // --- keys: KeyboardEvent.code to the virtual keys the desktop maps its scancodes to ---
+  const NAMED_KEYS = {
+    Enter: 0x0D, Escape: 0x1B, Backspace: 0x08, Tab: 0x09, Space: 0x20, Minus: 0xBD, Equal: 0xBB,
+    BracketLeft: 0xDB, BracketRight: 0xDD, Backslash: 0xDC, Semicolon: 0xBA, Quote: 0xDE, Backquote: 0xC0,
+    Comma: 0xBC, Period: 0xBE, Slash: 0xBF, IntlBackslash: 0xE2, CapsLock: 0x14, PrintScreen: 0x2C,
+    ScrollLock: 0x91, Pause: 0x13, Insert: 0x2D, Home: 0x24, PageUp: 0x21, Delete: 0x2E, End: 0x23,
+    PageDown: 0x22, ArrowRight: 0x27, ArrowLeft: 0x25, ArrowDown: 0x28, ArrowUp: 0x26, NumLock: 0x90,
+    NumpadDivide: 0x6F, NumpadMultiply: 0x6A, NumpadSubtract: 0x6D, NumpadAdd: 0x6B, NumpadEnter: 0x0D,
+    Numpad0: 0x60, NumpadDecimal: 0x6E, ContextMenu: 0x5D, ControlLeft: 0xA2, ShiftLeft: 0xA0,
+    AltLeft: 0xA4, MetaLeft: 0x5B, ControlRight: 0xA3, ShiftRight: 0xA1, AltRight: 0xA5, MetaRight: 0x5C,
+  };
+  function virtualKey(code) {
+    let m;
+    if ((m = /^Key([A-Z])$/.exec(code))) return m[1].charCodeAt(0);
+    if ((m = /^Digit([0-9])$/.exec(code))) return 0x30 + Number(m[1]);
+    if ((m = /^Numpad([1-9])$/.exec(code))) return 0x60 + Number(m[1]);
+    if ((m = /^F([0-9]+)$/.exec(code)) && Number(m[1]) >= 1 && Number(m[1]) <= 24) return 0x6F + Number(m[1]);
+    return NAMED_KEYS[code] || 0;
+  }
+
+  // The standard gamepad's buttons, in the order the module's kvController reads its bits:
+  // A B X Y, shoulders, back, start, sticks pressed, then the pad's four directions.
+  const PAD_BUTTONS = [0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15];
+  function readGamepad(module) {
+    const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    const pad = Array.from(pads || []).find((p) => p && p.connected);
+    if (!pad) { module._kvController(0, 0, 0, 0, 0, 0, 0, 0); return; }
+    let bits = 0;
+    PAD_BUTTONS.forEach((b, i) => { if (pad.buttons[b] && pad.buttons[b].pressed) bits |= 1 << i; });
+    const trigger = (b) => Math.round(255 * (pad.buttons[b] ? pad.buttons[b].value : 0));
+    // Sticks: -1..1 with y down in the browser; -32768..32767 with y up in the game's record.
+    const axis = (v) => Math.max(-32768, Math.min(32767, Math.round((v || 0) * 32767)));
+    module._kvController(1, bits, trigger(6), trigger(7), axis(pad.axes[0]), -axis(pad.axes[1]), axis(pad.axes[2]), -axis(pad.axes[3]));
+  }
+
+  // --- the module and the game's files ---
+  async function loadModule(page, onStatus) {
+    const module = await KavorynModule({ page, print: (t) => console.log(t), printErr: (t) => console.warn(t) });
+    onStatus && onStatus('Loading the game\u2019s files\u2026');
+    const names = await (await fetch('data/manifest.json')).json();
+    const FS = module.FS;
+    FS.mkdirTree('/data/images');
+    FS.mkdirTree('/data/sounds');
+    await Promise.all(names.map(async (name) => {
+      const response = await fetch('data/' + name);
+      if (!response.ok) throw new Error(`data/${name}: ${response.status}`);
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      const at = '/data/' + name;
+      FS.mkdirTree(at.substring(0, at.lastIndexOf('/')));
+      FS.writeFile(at, bytes);
+    }));
+    return module;
+  }
+
+  async function loadFont() {
+    try {
+      const face = new FontFace(FONT, 'url(fonts/game.ttf)');
+      document.fonts.add(await face.load());
+    } catch (error) {
+      console.warn('The game\u2019s font did not load; texts use the page\u2019s:', error.message);
+    }
+  }
+
+  // A message box as the page's own dialog; answers true for Yes (and OK).
+  function messageBox(text, title, yesNo) {
+    const line = `${title}\n\n${text}`;
+    if (yesNo) return window.confirm(line);
+    window.alert(line);
+    return true;
+  }
+
+  // Input from the page to the module, for the page's whole life.
+  function wireInput(module, stage, audio) {
+    const ignore = (event) => event.ctrlKey || event.metaKey; // the browser's own shortcuts
+    window.addEventListener('keydown', (event) => {
+      audio.resume();
+      if (ignore(event)) return;
+      const key = virtualKey(event.code);
+      if (!key) return;
+      event.preventDefault();
+      if (!event.repeat) module._kvKey(key, 1);
+    });
+    window.addEventListener('keyup', (event) => {
+      const key = virtualKey(event.code);
+      if (key) { event.preventDefault(); module._kvKey(key, 0); }
+    });
+    const pointer = (event) => {
+      const [x, y, w, h] = stage.stagePoint(event);
+      module._kvPointer(x, y, w, h);
+    };
+    const buttons = (event) => {
+      // The browser's bits: 1 left, 2 right, 4 middle, 8 back, 16 forward: the module's order.
+      module._kvButtons(event.buttons & 31);
+    };
+    stage.element.addEventListener('pointermove', pointer);
+    stage.element.addEventListener('pointerdown', (event) => { audio.resume(); pointer(event); buttons(event); event.preventDefault(); });
+    window.addEventListener('pointerup', (event) => { pointer(event); buttons(event); });
+    stage.element.addEventListener('contextmenu', (event) => event.preventDefault());
+    document.addEventListener('visibilitychange', () => module._kvActive(document.hidden ? 0 : 1));
+    window.addEventListener('blur', () => { for (let k = 1; k < 256; k++) module._kvKey(k, 0); });
+  }
+
+  // The frame clock: the game's frames at 60 a second, whatever the display's rate.
+  class FrameClock {
+    constructor(rate) { this.period = 1000 / rate; this.next = null; }
+    // How many frames are due at now (at most max, so a stall never turns into a burst).
+    due(now, max) {
+      if (this.next === null || now - this.next > 250) this.next = now;
+      let n = 0;
+      while (now >= this.next && n < max) { n++; this.next += this.period; }
+      return n;
+    }
+    reset() { this.next = null; }
+  }
+
+  return { Stage, Audio, FrameClock, loadModule, loadFont, messageBox, wireInput, readGamepad, virtualKey,
+           BUFFER_WIDTH, BUFFER_HEIGHT };
+})();
