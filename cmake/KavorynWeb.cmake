@@ -53,6 +53,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KAVORYN_WEB_OUT}/data ${KAVORYN_WEB_OUT}/fonts
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data/images ${KAVORYN_WEB_OUT}/data/images
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data/sounds ${KAVORYN_WEB_OUT}/data/sounds
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/icons/hicolor/64x64/apps/kavoryn.png ${KAVORYN_WEB_OUT}/icon.png
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_FONT} ${KAVORYN_WEB_OUT}/fonts/game.ttf
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_FONT_LICENCE} ${KAVORYN_WEB_OUT}/fonts/LICENCE
   COMMAND ${CMAKE_COMMAND} -DDATA=${KAVORYN_WEB_OUT}/data -P ${CMAKE_SOURCE_DIR}/cmake/WebManifest.cmake

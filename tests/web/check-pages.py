@@ -1,0 +1,166 @@
+#!/usr/bin/python3
+"""The browser build's pages in headless Chromium (Debian's chromium and chromium-driver, through
+Selenium), served on loopback by serve.py as the board serves them:
+  - /watch of each golden replay reaches its last frame, and the picture canvas (the texts are on
+    their own canvas above it) hashes to the hash `--verify` prints for that replay;
+  - /play reaches the main menu, Space starts a mode from the keyboard, and the game's HUD shows;
+  - no page writes an error to the console.
+    check-pages.py WEB_DIR KAVORYN DATA_DIR REPLAYS_DIR [SCREENSHOT_DIR]"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+
+WEB, KAVORYN, DATA, REPLAYS = sys.argv[1:5]
+SHOTS = sys.argv[5] if len(sys.argv) > 5 else None
+failures = []
+
+
+def check(ok, what):
+    print(('ok   ' if ok else 'FAIL ') + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def native_hash(name):
+    out = subprocess.run([KAVORYN, '--verify', os.path.join(REPLAYS, name + '.kvr')], cwd=DATA,
+                         capture_output=True, text=True, env={**os.environ, 'SDL_AUDIODRIVER': 'dummy',
+                                                             'SDL_VIDEODRIVER': 'dummy'}, timeout=120)
+    return out.stdout.split()[-1]
+
+
+# The picture canvas's pixels, back in the buffer's B,G,R,A order, hashed as the replay's screen
+# hash is (replaybytes::screenHash): eight bytes a step, little-endian. The canvas gets byte 3 as
+# 255 (no kit shows it), which the game's pictures hold there anyway.
+HASH_CANVAS = r'''
+const stage = window.kavorynWatch.stage;
+const rgba = stage.pictureContext.getImageData(0, 0, 1280, 720).data;
+const bytes = new Uint8Array(rgba.length);
+for (let i = 0; i < rgba.length; i += 4) {
+  bytes[i] = rgba[i + 2]; bytes[i + 1] = rgba[i + 1]; bytes[i + 2] = rgba[i]; bytes[i + 3] = rgba[i + 3];
+}
+const words = new BigUint64Array(bytes.buffer);
+const mask = (1n << 64n) - 1n;
+let h = 0xCBF29CE484222325n;
+for (let i = 0; i < words.length; i++) {
+  h ^= words[i];
+  h = (h * 0x100000001B3n) & mask;
+  h ^= h >> 32n;
+}
+return h.toString(16).padStart(16, '0');
+'''
+
+
+def start_browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = '/usr/bin/chromium'
+    for flag in ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+                 '--disable-component-update', '--disable-sync', '--no-first-run', '--mute-audio',
+                 '--autoplay-policy=no-user-gesture-required', '--window-size=1400,860',
+                 '--user-data-dir=' + profile]:
+        options.add_argument(flag)
+    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+    return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+
+
+def console_errors(driver):
+    return [e['message'] for e in driver.get_log('browser') if e['level'] == 'SEVERE']
+
+
+def wait_for(driver, script, seconds):
+    end = time.time() + seconds
+    while time.time() < end:
+        value = driver.execute_script(script)
+        if value:
+            return value
+        time.sleep(0.2)
+    return None
+
+
+def shown_texts(driver):
+    return driver.execute_script(
+        'const p = window.kavorynPlay; return p && p.stage.shownTexts ? p.stage.shownTexts.map(t => t.text.trim()) : [];')
+
+
+def main():
+    server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), 'serve.py'), WEB, '0'],
+                              stdout=subprocess.PIPE, text=True)
+    profile = tempfile.mkdtemp(prefix='kavoryn-chromium-')
+    driver = None
+    try:
+        port = int(server.stdout.readline())
+        base = f'http://127.0.0.1:{port}'
+        driver = start_browser(profile)
+
+        for name in ['evolved', 'deadline', 'waves']:
+            expected = native_hash(name)
+            driver.get(f'{base}/watch/{name}?file=replays/{name}.kvr')
+            ended = wait_for(driver, 'const w = window.kavorynWatch; return w && (w.ended || w.phase === "failed") && w.phase;', 90)
+            check(ended == 'ended', f'watching {name} reaches its last frame (phase {ended})')
+            if ended != 'ended':
+                continue
+            state = driver.execute_script('const w = window.kavorynWatch; return [w.hash, w.framesRun, w.sessionFrames, w.diverged];')
+            check(state[0] == expected, f'{name}: the module\'s buffer hashes to {expected} (got {state[0]})')
+            check(state[1] == state[2] and not state[3], f'{name}: every recorded frame ran as recorded ({state[1]} of {state[2]})')
+            picture = driver.execute_script(HASH_CANVAS)
+            check(picture == expected, f'{name}: the canvas picture hashes to {expected} (got {picture})')
+            shown = driver.find_element('id', 'result').is_displayed()
+            check(shown, f'{name}: the verified score is shown at the end')
+            if SHOTS:
+                driver.save_screenshot(os.path.join(SHOTS, f'watch-{name}.png'))
+            errors = console_errors(driver)
+            check(not errors, f'watching {name}: no console errors {errors}')
+
+        driver.get(f'{base}/play')
+        # With no controller the game asks, as the desktop does, whether to keep using one: the
+        # page's own dialog. No gives it up for the session.
+        box = None
+        end = time.time() + 30
+        while box is None and time.time() < end:
+            try:
+                box = driver.switch_to.alert
+            except Exception:
+                time.sleep(0.1)
+        check(box is not None and 'Controller' in box.text, f'the controller question is a page dialog ({box.text if box else None!r})')
+        if box is not None:
+            box.dismiss()
+        menu = wait_for(driver, 'const p = window.kavorynPlay; return p && p.frames > 20 && p.stage.shownTexts && '
+                                'p.stage.shownTexts.some(t => t.text.trim() === "Play");', 30)
+        check(bool(menu), f'/play reaches the main menu (texts {shown_texts(driver)})')
+        if SHOTS:
+            driver.save_screenshot(os.path.join(SHOTS, 'play-menu.png'))
+        # Space selects Play, then the first mode; the menus lock input for 200 ms after each.
+        body = driver.find_element('tag name', 'body')
+        for expected_text in ['Evolved', 'SCORE']:
+            time.sleep(0.5)
+            ActionChains(driver).key_down(' ').pause(0.1).key_up(' ').perform()
+            seen = wait_for(driver, 'const p = window.kavorynPlay; return p.stage.shownTexts && '
+                                    f'p.stage.shownTexts.some(t => t.text.trim() === "{expected_text}");', 10)
+            check(bool(seen), f'Space leads to a screen showing "{expected_text}" (texts {shown_texts(driver)})')
+        # Play a little: move and fire, so the game runs with input.
+        ActionChains(driver).move_to_element_with_offset(body, 100, 100).click_and_hold().key_down('d').pause(1.0) \
+            .key_up('d').release().perform()
+        running = driver.execute_script('return !window.kavorynPlay.closed && window.kavorynPlay.frames;')
+        check(bool(running) and running > 60, f'the game keeps running ({running} frames)')
+        if SHOTS:
+            driver.save_screenshot(os.path.join(SHOTS, 'play-game.png'))
+        errors = console_errors(driver)
+        check(not errors, f'/play: no console errors {errors}')
+    finally:
+        if driver:
+            driver.quit()
+        server.terminate()
+        server.wait(10)
+        shutil.rmtree(profile, ignore_errors=True)
+    print(f'{len(failures)} failed' if failures else 'all passed')
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

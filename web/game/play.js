@@ -1,0 +1,157 @@
+// /play: the game from its menus in the page, every game recorded as on the desktop. The working
+// folder's own files (score files, lastGame.kvr, the modes' bests) are kept in the browser's
+// storage, so high scores survive a reload; a best can be sent to the board that served the page.
+'use strict';
+
+(async () => {
+  const { Stage, Audio, FrameClock, loadModule, loadFont, messageBox, wireInput, readGamepad } = KavorynPage;
+  const status = document.getElementById('status');
+  const say = (text) => { status.textContent = text; };
+  const FOLDER = '/play';
+  const STORE = 'kavoryn:file:';     // localStorage key prefix: one entry per saved file, base64
+  const MOST_STORED = 1 << 20;       // bytes: a file bigger than this stays in the session only
+
+  // --- the saved files ---
+  const savedTimes = new Map();
+  const toBase64 = (bytes) => { let s = ''; for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)); return btoa(s); };
+  const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  // Names the game writes are plain; anything else in the storage is not ours to restore.
+  const plainName = (name) => /^[A-Za-z0-9_.-]{1,64}$/.test(name) && name !== '.' && name !== '..';
+
+  function restoreFiles(FS) {
+    for (let i = 0; i < localStorage.length; i++) {
+      const key = localStorage.key(i);
+      if (!key.startsWith(STORE)) continue;
+      const name = key.substring(STORE.length);
+      if (!plainName(name)) continue;
+      try { FS.writeFile(`${FOLDER}/${name}`, fromBase64(localStorage.getItem(key))); } catch (error) { /* damaged: skipped */ }
+    }
+    for (const name of FS.readdir(FOLDER)) {
+      const stat = FS.lstat(`${FOLDER}/${name}`);
+      if (FS.isFile(stat.mode)) savedTimes.set(name, stat.mtime.getTime());
+    }
+  }
+
+  function saveFiles(FS) {
+    for (const name of FS.readdir(FOLDER)) {
+      if (!plainName(name)) continue;
+      const at = `${FOLDER}/${name}`;
+      const stat = FS.lstat(at);
+      if (!FS.isFile(stat.mode) || stat.size > MOST_STORED) continue;
+      const time = stat.mtime.getTime();
+      if (savedTimes.get(name) === time) continue;
+      try {
+        localStorage.setItem(STORE + name, toBase64(FS.readFile(at)));
+        savedTimes.set(name, time);
+      } catch (error) {
+        console.warn(`${name} could not be kept in the browser's storage:`, error.message);
+        savedTimes.set(name, time);
+      }
+    }
+    document.getElementById('download').disabled = !savedTimes.has('lastGame.kvr');
+  }
+
+  function download(FS, name) {
+    const blob = new Blob([FS.readFile(`${FOLDER}/${name}`)], { type: 'application/octet-stream' });
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  // --- submitting bests to the board that served the page ---
+  function playerKey() {
+    let key = localStorage.getItem('kavoryn:key');
+    if (!/^[0-9a-f]{64}$/.test(key || '')) {
+      const bytes = crypto.getRandomValues(new Uint8Array(32));
+      key = Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+      localStorage.setItem('kavoryn:key', key);
+    }
+    return key;
+  }
+
+  async function submitBests(FS, name) {
+    const results = [];
+    for (const file of ['evolvedBest.kvr', 'deadlineBest.kvr', 'wavesBest.kvr']) {
+      let bytes;
+      try { bytes = FS.readFile(`${FOLDER}/${file}`); } catch (error) { continue; }
+      const response = await fetch('/api/v1/replays', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/octet-stream', // A header carries bytes: the name's UTF-8, as the desktop game sends it.
+                   'Kavoryn-Name': unescape(encodeURIComponent(name)),
+                   'Kavoryn-Key': playerKey() },
+        body: bytes,
+      });
+      let answer = {};
+      try { answer = await response.json(); } catch (error) { /* not JSON */ }
+      results.push(response.ok ? `${answer.mode}: ${answer.score}, rank ${answer.rank}`
+                               : `${file}: refused (${answer.error || response.status})`);
+    }
+    return results.length ? results.join('; ') : 'no bests yet';
+  }
+
+  try {
+    say('Loading…');
+    const stage = new Stage(document.getElementById('stage'));
+    const audio = new Audio();
+    const page = {
+      present: (rgba) => stage.present(rgba),
+      text: (...args) => stage.text(...args),
+      messageBox: (text, title, yesNo) => { clock.reset(); return messageBox(text, title, yesNo); },
+      audio,
+    };
+    const clock = new FrameClock(60);
+    const [module] = await Promise.all([loadModule(page, say), loadFont()]);
+    stage.measureFont();
+    const FS = module.FS;
+    FS.mkdir(FOLDER);
+    restoreFiles(FS);
+    FS.symlink('/data/images', `${FOLDER}/images`);
+    FS.symlink('/data/sounds', `${FOLDER}/sounds`);
+    wireInput(module, stage, audio);
+    document.getElementById('download').addEventListener('click', () => download(FS, 'lastGame.kvr'));
+    const form = document.getElementById('submit');
+    const nameField = document.getElementById('name');
+    nameField.value = localStorage.getItem('kavoryn:name') || '';
+    form.hidden = false;
+    form.addEventListener('submit', async (event) => {
+      event.preventDefault();
+      const name = nameField.value.trim();
+      if (!name) { say('Give a name first'); return; }
+      localStorage.setItem('kavoryn:name', name);
+      say('Submitting…');
+      try { say(await submitBests(FS, name)); } catch (error) { say('The board cannot be reached'); }
+    });
+    // Typing a name is not playing.
+    for (const type of ['keydown', 'keyup']) nameField.addEventListener(type, (event) => event.stopPropagation());
+
+    if (!module.ccall('kvPlayStart', 'number', ['string'], [FOLDER])) throw new Error(module.UTF8ToString(module._kvMessage()));
+    saveFiles(FS);
+    say('Arrows or WASD move, the mouse aims and fires, Escape pauses');
+    window.kavorynPlay = { module, stage, frames: 0, closed: false };
+    let framesSinceSave = 0;
+    const tick = (now) => {
+      if (document.hidden) { clock.reset(); requestAnimationFrame(tick); return; }
+      readGamepad(module);
+      const due = clock.due(now, 4);
+      for (let i = 0; i < due; i++) {
+        if (!module._kvPlayFrame()) {
+          saveFiles(FS);
+          window.kavorynPlay.closed = true;
+          say('The game has closed. Reload the page to play again.');
+          return;
+        }
+        window.kavorynPlay.frames++;
+        // Score files and replays are written when a game ends: kept within a second of it.
+        if (++framesSinceSave >= 60) { framesSinceSave = 0; saveFiles(FS); }
+      }
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+    window.addEventListener('pagehide', () => saveFiles(FS));
+  } catch (error) {
+    console.error(error);
+    say('The game could not start: ' + error.message);
+  }
+})();
