@@ -139,7 +139,9 @@ def main():
         body = driver.find_element('tag name', 'body')
         for expected_text in ['Evolved', 'SCORE']:
             time.sleep(0.5)
-            ActionChains(driver).key_down(' ').pause(0.1).key_up(' ').perform()
+            # A tap, released at once: the kit counts a key pressed since the last frame as down,
+            # and a key held longer than the menus' 200 ms lockout would select twice.
+            ActionChains(driver).key_down(' ').key_up(' ').perform()
             seen = wait_for(driver, 'const p = window.kavorynPlay; return p.stage.shownTexts && '
                                     f'p.stage.shownTexts.some(t => t.text.trim() === "{expected_text}");', 10)
             check(bool(seen), f'Space leads to a screen showing "{expected_text}" (texts {shown_texts(driver)})')
