@@ -9,6 +9,7 @@
 # make dist     writes the source tarball of the last commit, $(BUILD)/kavoryn-<version>.tar.gz
 # make board    builds the leaderboard server and starts one on SQLite at 127.0.0.1:8080
 # make web      builds the browser module, its pages and data into $(BUILD)/web
+# make bench-web  the browser build's figures in headless Chromium (size, first menu frame, frame time)
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -107,3 +108,6 @@ web:
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(BUILD)/wasm -DCMAKE_BUILD_TYPE=Release \
 	  -DKAVORYN_WEB_OUT=$(abspath $(BUILD))/web >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build $(BUILD)/wasm -j $(JOBS)
+
+bench-web: web
+	/usr/bin/python3 bench/web/run-web-bench.py $(BUILD)/web

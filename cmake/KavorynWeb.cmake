@@ -20,11 +20,14 @@ if(NOT STB_INCLUDE_DIR)
   message(FATAL_ERROR "stb_image.h not found: apt-get install libstb-dev (scripts/install-deps.sh --web)")
 endif()
 
-add_executable(kavoryn_web ${WEB_SOURCES})
+# Compiled once for the module and its benchmark twin.
+add_library(kavoryn_web_objects OBJECT ${WEB_SOURCES})
+target_include_directories(kavoryn_web_objects PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(kavoryn_web_objects SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+
+add_executable(kavoryn_web $<TARGET_OBJECTS:kavoryn_web_objects>)
 set_target_properties(kavoryn_web PROPERTIES OUTPUT_NAME kavoryn SUFFIX ".js"
                       RUNTIME_OUTPUT_DIRECTORY ${KAVORYN_WEB_OUT})
-target_include_directories(kavoryn_web PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_include_directories(kavoryn_web SYSTEM PRIVATE ${STB_INCLUDE_DIR})
 # One thread: no pthreads (a page would need cross-origin isolation for them), so the drawing
 # runs on the game's thread. No SIMD flags: the drawing takes its portable path, held to the
 # same oracles as the desktop's.
@@ -37,6 +40,15 @@ set(WEB_LINK_FLAGS
   --js-library ${CMAKE_SOURCE_DIR}/src/platform/web/WebPageCalls.js)
 target_link_options(kavoryn_web PRIVATE ${WEB_LINK_FLAGS})
 set_property(TARGET kavoryn_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/WebPageCalls.js)
+
+# bench.html's module: the same objects and the desktop benchmark's crowded game frame.
+add_executable(kavoryn_web_bench $<TARGET_OBJECTS:kavoryn_web_objects> ${CMAKE_SOURCE_DIR}/bench/GameFrames.cpp
+               ${CMAKE_SOURCE_DIR}/bench/web/WebBench.cpp)
+set_target_properties(kavoryn_web_bench PROPERTIES OUTPUT_NAME kavoryn-bench SUFFIX ".js"
+                      RUNTIME_OUTPUT_DIRECTORY ${KAVORYN_WEB_OUT})
+target_include_directories(kavoryn_web_bench PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench)
+target_compile_definitions(kavoryn_web_bench PRIVATE KAVORYN_DATA_DIR="/data")
+target_link_options(kavoryn_web_bench PRIVATE ${WEB_LINK_FLAGS})
 
 # The pages, the game's data and its font beside the module. The font is Wine's Tahoma
 # (LGPL-2.1+, its licence shipped with it), the face the desktop game draws its texts in;

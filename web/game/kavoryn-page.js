@@ -46,6 +46,7 @@ const KavorynPage = (() => {
     }
 
     present(rgba) {
+      if (this.firstPresentAt === undefined) this.firstPresentAt = performance.now(); // ms from opening
       this.image.data.set(rgba);
       this.pictureContext.putImageData(this.image, 0, 0);
       this.shownTexts = this.texts;

@@ -98,10 +98,17 @@
     const page = {
       present: (rgba) => stage.present(rgba),
       text: (...args) => stage.text(...args),
-      messageBox: (text, title, yesNo) => { clock.reset(); return messageBox(text, title, yesNo); },
+      messageBox: (text, title, yesNo) => {
+        const began = performance.now();
+        const answer = messageBox(text, title, yesNo);
+        dialogMs += performance.now() - began; // for start-up figures: the player's time, not ours
+        clock.reset();
+        return answer;
+      },
       audio,
     };
     const clock = new FrameClock(60);
+    let dialogMs = 0;
     const [module] = await Promise.all([loadModule(page, say), loadFont()]);
     stage.measureFont();
     const FS = module.FS;
@@ -129,7 +136,7 @@
     if (!module.ccall('kvPlayStart', 'number', ['string'], [FOLDER])) throw new Error(module.UTF8ToString(module._kvMessage()));
     saveFiles(FS);
     say('Arrows or WASD move, the mouse aims and fires, Escape pauses');
-    window.kavorynPlay = { module, stage, frames: 0, closed: false };
+    window.kavorynPlay = { module, stage, frames: 0, closed: false, dialogMs: () => dialogMs };
     let framesSinceSave = 0;
     const tick = (now) => {
       if (document.hidden) { clock.reset(); requestAnimationFrame(tick); return; }

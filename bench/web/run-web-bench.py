@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""Figures of the browser build (make bench-web), in headless Chromium on loopback:
+  - the module and its loader, compressed with gzip -9;
+  - the first menu frame of /play, in ms from the page opening (the controller question's time
+    on screen taken out: it waits for the player);
+  - bench.html's frame time on a 2,000-enemy scene (and 50), the game frame and the showing.
+    run-web-bench.py WEB_DIR [RUNS]"""
+import gzip
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import shutil
+
+from selenium import webdriver  # noqa: E402
+from selenium.common.exceptions import UnexpectedAlertPresentException  # noqa: E402
+from selenium.webdriver.chrome.service import Service  # noqa: E402
+
+WEB = os.path.abspath(sys.argv[1])
+RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+
+
+def browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = '/usr/bin/chromium'
+    for flag in ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+                 '--disable-component-update', '--disable-sync', '--no-first-run', '--mute-audio',
+                 '--window-size=1400,860', '--user-data-dir=' + profile]:
+        options.add_argument(flag)
+    # The controller question is answered No by the driver itself, at once.
+    options.set_capability('unhandledPromptBehavior', 'dismiss and notify')
+    return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+
+
+def wait_for(driver, script, seconds):
+    end = time.time() + seconds
+    while time.time() < end:
+        try:
+            value = driver.execute_script(script)
+        except UnexpectedAlertPresentException:  # the driver answered the dialog: look again
+            continue
+        if value:
+            return value
+        time.sleep(0.05)
+    return None
+
+
+def main():
+    size = 0
+    for name in ['kavoryn.js', 'kavoryn.wasm']:
+        with open(os.path.join(WEB, name), 'rb') as f:
+            raw = f.read()
+        packed = len(gzip.compress(raw, 9))
+        size += packed
+        print(f'{name}: {len(raw)} bytes, {packed} gzip -9')
+    print(f'module and loader: {size} bytes gzip -9 ({size / 1e6:.2f} MB)')
+
+    server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..',
+                                                            'tests', 'web', 'serve.py'), WEB, '0'],
+                              stdout=subprocess.PIPE, text=True)
+    try:
+        port = int(server.stdout.readline())
+        firsts = []
+        for run in range(RUNS):
+            profile = tempfile.mkdtemp(prefix='kavoryn-bench-')
+            driver = browser(profile)
+            try:
+                driver.get(f'http://127.0.0.1:{port}/play')
+                got = wait_for(driver, 'const p = window.kavorynPlay; return p && p.stage.firstPresentAt !== undefined && '
+                                       '[p.stage.firstPresentAt, p.dialogMs()];', 30)
+                if got:
+                    firsts.append(got[0] - got[1])
+            finally:
+                driver.quit()
+                shutil.rmtree(profile, ignore_errors=True)
+        if firsts:
+            print(f'/play first menu frame: median {statistics.median(firsts):.0f} ms from opening '
+                  f'(runs: {", ".join(f"{v:.0f}" for v in firsts)})')
+        profile = tempfile.mkdtemp(prefix='kavoryn-bench-')
+        driver = browser(profile)
+        try:
+            driver.get(f'http://127.0.0.1:{port}/web/bench.html')
+            results = wait_for(driver, 'return window.kavorynBench;', 300)
+            for key, value in (results or {}).items():
+                print(f'bench.html {key}: {value:.2f}' if isinstance(value, float) else f'bench.html {key}: {value}')
+        finally:
+            driver.quit()
+            shutil.rmtree(profile, ignore_errors=True)
+    finally:
+        server.terminate()
+        server.wait(10)
+
+
+if __name__ == '__main__':
+    main()
