@@ -148,6 +148,11 @@ def main():
         # Play a little: move and fire, so the game runs with input.
         ActionChains(driver).move_to_element_with_offset(body, 100, 100).click_and_hold().key_down('d').pause(1.0) \
             .key_up('d').release().perform()
+        # The keys were the gesture that lets the page's audio start: every sound decoded, the
+        # mode's music on its slot.
+        sound = wait_for(driver, 'const a = window.kavorynPlay.audio; return a.context && a.context.state === "running" && '
+                                 'a.buffers.size === 11 && a.playing(-1) && [a.context.state, a.buffers.size];', 10)
+        check(bool(sound), f'the sounds play through Web Audio ({sound})')
         running = driver.execute_script('return !window.kavorynPlay.closed && window.kavorynPlay.frames;')
         check(bool(running) and running > 60, f'the game keeps running ({running} frames)')
         if SHOTS:

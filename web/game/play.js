@@ -136,7 +136,7 @@
     if (!module.ccall('kvPlayStart', 'number', ['string'], [FOLDER])) throw new Error(module.UTF8ToString(module._kvMessage()));
     saveFiles(FS);
     say('Arrows or WASD move, the mouse aims and fires, Escape pauses');
-    window.kavorynPlay = { module, stage, frames: 0, closed: false, dialogMs: () => dialogMs };
+    window.kavorynPlay = { module, stage, audio, frames: 0, closed: false, dialogMs: () => dialogMs };
     let framesSinceSave = 0;
     const tick = (now) => {
       if (document.hidden) { clock.reset(); requestAnimationFrame(tick); return; }
