@@ -94,7 +94,7 @@
         score: module._kvWatchScore(), frames: module._kvWatchGameFrames(), diverged: module._kvWatchDiverged() !== 0,
         hash: module.UTF8ToString(module._kvWatchHash()),
       };
-      Object.assign(state, computed);
+      Object.assign(state, computed, { framesRun: module._kvWatchFramesRun() });
       say('The end of the recording');
       showResult(entry, computed);
     };
