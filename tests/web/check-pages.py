@@ -4,6 +4,7 @@ Selenium), served on loopback by serve.py as the board serves them:
   - /watch of each golden replay reaches its last frame, and the picture canvas (the texts are on
     their own canvas above it) hashes to the hash `--verify` prints for that replay;
   - /play reaches the main menu, Space starts a mode from the keyboard, and the game's HUD shows;
+    the sounds play; the game's recording verifies on the desktop; a reload keeps the saved files;
   - no page writes an error to the console.
     check-pages.py WEB_DIR KAVORYN DATA_DIR REPLAYS_DIR [SCREENSHOT_DIR]"""
 import os
@@ -16,6 +17,8 @@ import time
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.support import expected_conditions
+from selenium.webdriver.support.ui import WebDriverWait
 
 WEB, KAVORYN, DATA, REPLAYS = sys.argv[1:5]
 SHOTS = sys.argv[5] if len(sys.argv) > 5 else None
@@ -157,8 +160,41 @@ def main():
         check(bool(running) and running > 60, f'the game keeps running ({running} frames)')
         if SHOTS:
             driver.save_screenshot(os.path.join(SHOTS, 'play-game.png'))
+
+        # Left alone, the ship is soon out of lives: the game ends and its files are written.
+        ended = wait_for(driver, "return window.kavorynPlay.module.FS.readdir('/play').includes('evolvedBest.kvr');", 120)
+        check(bool(ended), 'a game played to its end leaves evolvedBest.kvr')
+        saved = driver.execute_script('''
+            const FS = window.kavorynPlay.module.FS, out = {};
+            for (const name of FS.readdir('/play'))
+                if (FS.isFile(FS.lstat('/play/' + name).mode)) out[name] = Array.from(FS.readFile('/play/' + name));
+            return out;''')
+        if ended:
+            # The browser's recording is the desktop's: the desktop verifies it.
+            with tempfile.NamedTemporaryFile(suffix='.kvr', delete=False) as f:
+                f.write(bytes(saved['lastGame.kvr']))
+            verified = subprocess.run([KAVORYN, '--verify', f.name], cwd=DATA, capture_output=True, text=True,
+                                      env={**os.environ, 'SDL_AUDIODRIVER': 'dummy', 'SDL_VIDEODRIVER': 'dummy'})
+            os.unlink(f.name)
+            check(verified.returncode == 0, f'the desktop verifies the browser\'s lastGame.kvr ({verified.stdout.strip()} '
+                                            f'{verified.stderr.strip()})')
         errors = console_errors(driver)
         check(not errors, f'/play: no console errors {errors}')
+
+        # A reload keeps the score files and replays: from the browser's storage, byte for byte.
+        driver.get(f'{base}/play')
+        wait_for(driver, 'return !!window.kavorynPlay || !!document.querySelector("#status");', 10)
+        try:
+            WebDriverWait(driver, 20).until(expected_conditions.alert_is_present()).dismiss()
+        except Exception:
+            pass
+        restored = wait_for(driver, '''
+            if (!window.kavorynPlay) return null;
+            const FS = window.kavorynPlay.module.FS, out = {};
+            for (const name of FS.readdir('/play'))
+                if (FS.isFile(FS.lstat('/play/' + name).mode)) out[name] = Array.from(FS.readFile('/play/' + name));
+            return out;''', 20) or {}
+        check(saved and saved == restored, f'after a reload the saved files are back ({sorted(restored)} of {sorted(saved)})')
     finally:
         if driver:
             driver.quit()
