@@ -135,7 +135,13 @@ const KavorynPage = (() => {
     }
 
     decode(number, bytes) {
-      this.context.decodeAudioData(bytes).then((buffer) => this.buffers.set(number, buffer),
+      this.context.decodeAudioData(bytes).then((buffer) => {
+        this.buffers.set(number, buffer);
+        // Music asked for before sound could start (no gesture yet) comes in now, from its start.
+        for (const s of this.slots.values()) {
+          if (s.playing && !s.paused && !s.source && s.loop && s.sound === number) this.startSource(s);
+        }
+      },
         (error) => console.warn('A sound could not be decoded:', error && error.message));
     }
 

@@ -74,6 +74,11 @@
     document.getElementById('stage').addEventListener('pointerdown', () => audio.resume());
     document.addEventListener('visibilitychange', () => { if (document.hidden && !state.paused) togglePause(); });
 
+    // Sound starts now where the browser allows it, else at the first key or click.
+    audio.resume().then(() => {
+      if (audio.context && audio.context.state !== 'running') say('Click or press a key for sound');
+    });
+
     // The menus before the game, unseen and unheard, a slice per animation frame.
     say('Preparing the game…');
     state.phase = 'preparing';
