@@ -23,6 +23,8 @@ endif()
 # Compiled once for the module and its benchmark twin.
 add_library(kavoryn_web_objects OBJECT ${WEB_SOURCES})
 target_include_directories(kavoryn_web_objects PUBLIC ${CMAKE_SOURCE_DIR}/src)
+# zlib's CRC-32 is the only zlib the game needs: our own, behind its header (WebCrc32.cpp).
+target_include_directories(kavoryn_web_objects BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/web/zlib)
 target_include_directories(kavoryn_web_objects SYSTEM PRIVATE ${STB_INCLUDE_DIR})
 
 add_executable(kavoryn_web $<TARGET_OBJECTS:kavoryn_web_objects>)
