@@ -27,6 +27,10 @@ bool WebKit::openScreen(int& w, int& h) {
     if (w <= 0 || h <= 0) return false;
     width = w;
     height = h;
+    // A new game in the same page (a second watch, say) opens the screen again after the last
+    // one closed the kit.
+    closed = false;
+    updates = 0;
     screen.assign(std::size_t(w) * h * 4, 0);
     shown.assign(screen.size(), 255);
     return true;
