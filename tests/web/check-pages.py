@@ -104,6 +104,20 @@ def main():
         for name in ['evolved', 'deadline', 'waves']:
             expected = native_hash(name)
             driver.get(f'{base}/watch/{name}?file=replays/{name}.kvr')
+            if name == 'evolved':
+                # Pause holds the picture where it is; Resume carries on from there.
+                playing = wait_for(driver, 'const w = window.kavorynWatch; return w && w.phase === "playing" && w.framesRun > w.firstFrame;', 60)
+                driver.find_element('id', 'pause').click()
+                # The module's own count, not the page's copy of it.
+                count = 'return window.kavorynWatch.module._kvWatchFramesRun();'
+                held = driver.execute_script(count)
+                time.sleep(1.0)
+                still = driver.execute_script(count)
+                driver.find_element('id', 'pause').click()
+                moved = wait_for(driver, f'return window.kavorynWatch.module._kvWatchFramesRun() > {still} || '
+                                         'window.kavorynWatch.ended;', 10)
+                check(bool(playing) and held == still and bool(moved),
+                      f'pausing holds the replay ({held} then {still} frames) and resuming moves it on')
             ended = wait_for(driver, 'const w = window.kavorynWatch; return w && (w.ended || w.phase === "failed") && w.phase;', 90)
             check(ended == 'ended', f'watching {name} reaches its last frame (phase {ended})')
             if ended != 'ended':
