@@ -23,6 +23,7 @@ endif()
 # Compiled once for the module and its benchmark twin.
 add_library(kavoryn_web_objects OBJECT ${WEB_SOURCES})
 target_include_directories(kavoryn_web_objects PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_definitions(kavoryn_web_objects PUBLIC KAVORYN_PORTABLE_DRAW)
 # zlib's CRC-32 is the only zlib the game needs: our own, behind its header (WebCrc32.cpp).
 target_include_directories(kavoryn_web_objects BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/web/zlib)
 target_include_directories(kavoryn_web_objects SYSTEM PRIVATE ${STB_INCLUDE_DIR})
@@ -31,8 +32,8 @@ add_executable(kavoryn_web $<TARGET_OBJECTS:kavoryn_web_objects>)
 set_target_properties(kavoryn_web PROPERTIES OUTPUT_NAME kavoryn SUFFIX ".js"
                       RUNTIME_OUTPUT_DIRECTORY ${KAVORYN_WEB_OUT})
 # One thread: no pthreads (a page would need cross-origin isolation for them), so the drawing
-# runs on the game's thread. No SIMD flags: the drawing takes its portable path, held to the
-# same oracles as the desktop's.
+# runs on the game's thread. The drawing's portable path (KAVORYN_PORTABLE_DRAW), which .ci/run
+# holds to the same oracles, whole games and golden replays as the SIMD tiers.
 set(WEB_LINK_FLAGS
   -sMODULARIZE=1 -sEXPORT_NAME=KavorynModule -sENVIRONMENT=web,node
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB

@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 using drawkernels::kAlpha;
 
-// Each pixel's eight floats start 16-byte aligned (the array is, from operator new[]),
-// so the blends load them with aligned loads that fold into their arithmetic.
-static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "blendWithTerms and blendFour load terms aligned");
+// Each pixel's eight floats start 16-byte aligned, so the blends load them with aligned loads
+// that fold into their arithmetic. Asked of new explicitly: it gives 16 by default here, but 8 in
+// WebAssembly.
+void FrameTables::AlignedFloats::operator()(float* floats) const {
+    ::operator delete[](floats, std::align_val_t(kTermAlignment));
+}
 
 const float* FrameTables::blendTermsOf(const std::uint8_t* pixels, long available) {
     BlendTerms* made = terms.find(pixels);
@@ -20,7 +24,8 @@ const float* FrameTables::blendTermsOf(const std::uint8_t* pixels, long availabl
     // Left unset by new: every float is written below. A header of four floats holds the pixel
     // count the planes after the terms are laid out by (see drawkernels::planesOf); after the
     // planes, zeros that a last step's masked-out lanes may read.
-    kept.versions.emplace_back(new float[std::size_t(available) * 12 + 4 + drawkernels::kPlanesPast]);
+    kept.versions.emplace_back(new (std::align_val_t(kTermAlignment))
+                                   float[std::size_t(available) * 12 + 4 + drawkernels::kPlanesPast]);
     kept.available = available;
     float* const pixelTerms = kept.versions.back().get() + 4;
     std::memcpy(pixelTerms - 4, &available, sizeof available);

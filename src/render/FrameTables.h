@@ -6,6 +6,7 @@
 
 #include "render/FrameImages.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -24,10 +25,14 @@ public:
     void clear();
 
 private:
+    static constexpr std::size_t kTermAlignment = 16; // bytes: the blends' aligned loads
+    struct AlignedFloats {
+        void operator()(float* floats) const; // frees what new (align_val_t) float[] made
+    };
     struct BlendTerms {
         // The newest holds the most pixels; older ones stay until the frame is finished, as
         // recorded calls may point into them.
-        std::vector<std::unique_ptr<float[]>> versions;
+        std::vector<std::unique_ptr<float[], AlignedFloats>> versions;
         long available = 0;
     };
     FrameImages<BlendTerms> terms;
