@@ -63,6 +63,7 @@ if(NOT EXISTS ${WEB_FONT})
   set(WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
   set(WEB_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
 endif()
+file(GLOB_RECURSE WEB_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/images/* ${CMAKE_SOURCE_DIR}/data/sounds/*)
 add_custom_command(
   OUTPUT ${KAVORYN_WEB_OUT}/data/manifest.json
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KAVORYN_WEB_OUT}/data ${KAVORYN_WEB_OUT}/fonts
@@ -72,7 +73,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_FONT} ${KAVORYN_WEB_OUT}/fonts/game.ttf
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_FONT_LICENCE} ${KAVORYN_WEB_OUT}/fonts/LICENCE
   COMMAND ${CMAKE_COMMAND} -DDATA=${KAVORYN_WEB_OUT}/data -P ${CMAKE_SOURCE_DIR}/cmake/WebManifest.cmake
-  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/WebManifest.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/WebManifest.cmake ${WEB_DATA_FILES}
   COMMENT "Copying the game's data for the browser build")
 add_custom_target(kavoryn_web_files ALL
   DEPENDS ${KAVORYN_WEB_OUT}/data/manifest.json
