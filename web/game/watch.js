@@ -96,7 +96,7 @@
       state.phase = 'ended';
       pauseButton.disabled = true;
       const computed = {
-        score: module._kvWatchScore(), frames: module._kvWatchGameFrames(), diverged: module._kvWatchDiverged() !== 0,
+        mode: module._kvWatchMode(), score: module._kvWatchScore(), frames: module._kvWatchGameFrames(), diverged: module._kvWatchDiverged() !== 0,
         hash: module.UTF8ToString(module._kvWatchHash()),
       };
       Object.assign(state, computed, { framesRun: module._kvWatchFramesRun() });
