@@ -3,6 +3,7 @@
 #include "numeric/DoubleDouble.h"
 #include "numeric/TrigReduction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
