@@ -7,7 +7,8 @@
 # Usage: check-fma-builds.sh [BUILD_ROOT]   (two build folders under BUILD_ROOT, default build-fma)
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-root=${1:-$source_dir/build-fma}
+# Absolute: the checks below run from data/.
+root=$(realpath -m "${1:-$source_dir/build-fma}")
 long_game=$source_dir/tests/determinism/long-game.kvr
 
 if ! grep -qw fma /proc/cpuinfo; then
