@@ -1,5 +1,7 @@
 #include "board/verify/VerifyWorker.h"
 
+#include <SDL.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -17,7 +19,12 @@ VerifyWorker::VerifyWorker(BoardStore& s, const std::string& gameData, std::int6
 
 void VerifyWorker::start() {
     stopping = false;
-    thread = std::thread([this] { loop(); });
+    thread = std::thread([this] {
+        loop();
+        // The game's verification reaches SDL (the mixer, SDL_GetError), which keeps data per
+        // thread; a thread SDL did not start must hand it back itself before it ends.
+        SDL_TLSCleanup();
+    });
 }
 
 void VerifyWorker::stop() {
