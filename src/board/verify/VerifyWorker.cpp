@@ -1,6 +1,6 @@
 #include "board/verify/VerifyWorker.h"
 
-#include <SDL.h>
+#include "platform/sdl/SdlThreadData.h"
 
 #include <chrono>
 #include <cstdio>
@@ -21,9 +21,8 @@ void VerifyWorker::start() {
     stopping = false;
     thread = std::thread([this] {
         loop();
-        // The game's verification reaches SDL (the mixer, SDL_GetError), which keeps data per
-        // thread; a thread SDL did not start must hand it back itself before it ends.
-        SDL_TLSCleanup();
+        // The game's verification reaches SDL (the mixer, its error text) from this thread.
+        releaseSdlThreadData();
     });
 }
 

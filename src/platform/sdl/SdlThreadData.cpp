@@ -1,0 +1,5 @@
+#include "platform/sdl/SdlThreadData.h"
+
+#include <SDL.h>
+
+void releaseSdlThreadData() { SDL_TLSCleanup(); }
