@@ -1,10 +1,7 @@
 #include "settings/XdgFolders.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -30,18 +27,3 @@ fs::path kavorynFolder(const char* variable, const char* underHome) {
 fs::path kavorynConfigFolder() { return kavorynFolder("XDG_CONFIG_HOME", ".config"); }
 fs::path kavorynDataFolder() { return kavorynFolder("XDG_DATA_HOME", ".local/share"); }
 
-bool makePrivateFolders(const fs::path& path, std::string& reason) {
-    fs::path sofar;
-    for (const fs::path& part : path) {
-        sofar /= part;
-        if (::mkdir(sofar.c_str(), 0700) == 0 || errno == EEXIST) continue;
-        reason = "cannot create " + sofar.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    std::error_code ec;
-    if (!fs::is_directory(path, ec)) {
-        reason = path.string() + " is not a folder";
-        return false;
-    }
-    return true;
-}

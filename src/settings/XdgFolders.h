@@ -11,6 +11,3 @@
 std::filesystem::path kavorynConfigFolder();
 std::filesystem::path kavorynDataFolder();
 
-// Creates each missing folder of path with mode 0700 (folders made on the player's behalf are
-// theirs alone). False with a one-line reason when one cannot be made.
-bool makePrivateFolders(const std::filesystem::path& path, std::string& reason);

@@ -1,5 +1,6 @@
 #include "submit/BestSubmitter.h"
 
+#include "platform/files/FileWrites.h"
 #include "replay/ReplayFile.h"
 #include "settings/XdgFolders.h"
 #include "submit/PlayerKey.h"

@@ -1,9 +1,11 @@
 #include "platform/files/FileWrites.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool writeAllAt(int fd, const void* data, std::size_t size, off_t offset) {
@@ -24,4 +26,21 @@ void syncFolderOf(const std::string& path) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+bool makePrivateFolders(const std::filesystem::path& path, std::string& reason) {
+    namespace fs = std::filesystem;
+    fs::path sofar;
+    for (const fs::path& part : path) {
+        sofar /= part;
+        if (::mkdir(sofar.c_str(), 0700) == 0 || errno == EEXIST) continue;
+        reason = "cannot create " + sofar.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) {
+        reason = path.string() + " is not a folder";
+        return false;
+    }
+    return true;
 }

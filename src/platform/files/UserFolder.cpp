@@ -1,5 +1,7 @@
 #include "platform/files/UserFolder.h"
 
+#include "platform/files/FileWrites.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -25,23 +27,6 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
-// Creates each missing folder of path with mode 0700, as the XDG base directory rules ask for
-// folders made on the user's behalf.
-bool makeFolders(const fs::path& path, std::string& reason) {
-    fs::path sofar;
-    for (const fs::path& part : path) {
-        sofar /= part;
-        if (::mkdir(sofar.c_str(), 0700) == 0 || errno == EEXIST) continue;
-        reason = "cannot create " + sofar.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    std::error_code ec;
-    if (!fs::is_directory(path, ec)) {
-        reason = path.string() + " is not a folder";
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -104,7 +89,7 @@ bool UserFolder::prepare() {
         reason = "cannot find the per-user folder: neither XDG_DATA_HOME nor HOME is an absolute path";
         return false;
     }
-    if (!makeFolders(own, reason) || !linkData(fs::absolute(*data).lexically_normal())) return false;
+    if (!makePrivateFolders(own, reason) || !linkData(fs::absolute(*data).lexically_normal())) return false;
     chosen = own;
     return true;
 }
