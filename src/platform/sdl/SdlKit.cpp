@@ -165,10 +165,13 @@ void SdlKit::present() {
         SDL_ShowWindow(window);
         windowShown = true;
     }
+    presentLog.presenting();
     presenter->present(screen.data(), texts);
+    presentLog.presented();
     if (updates == 2 && SDL_getenv("KAVORYN_STARTUP_TRACE")) reportFirstFrame();
     if (textCache) textCache->endFrame();
     pacer.framePresented();
+    presentLog.paced();
 }
 
 void SdlKit::reportFirstFrame() {

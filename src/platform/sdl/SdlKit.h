@@ -13,6 +13,7 @@
 #include "platform/present/Presenter.h"
 #include "platform/sdl/SdlController.h"
 #include "platform/sdl/SdlFramePacer.h"
+#include "platform/sdl/PresentLog.h"
 
 #include <SDL.h>
 
@@ -107,6 +108,7 @@ private:
     Clock::duration stopped{};               // time spent in message boxes and inactive waits
 
     SdlFramePacer pacer;
+    PresentLog presentLog;                   // off unless KAVORYN_PRESENT_LOG names a file
 
     std::unique_ptr<SdlFonts> fonts;         // created with TTF, at openScreen
     std::unique_ptr<SdlTextCache> textCache;
