@@ -3,7 +3,9 @@
 # moving and firing for 20 s, the moment of every present logged by the game (KAVORYN_PRESENT_LOG),
 # run with nothing beside it, beside one busy loop and beside two (ordinary processes, nice 0,
 # as a browser or a build would be). For each, the intervals between presents over 20 ms and over
-# 33 ms, the 99th percentile, the longest, and the processor time the game used per frame.
+# 33 ms, the 99th percentile, the longest, and the processor time the game used per frame; the
+# intervals both between the moments the pictures were handed to the display server and between
+# the moments its answers came back.
 #
 #   bash bench/pacing.sh <kavoryn binary> <data folder> [runs per case, default 3]
 #
@@ -46,16 +48,20 @@ rows = [tuple(map(int, line.split())) for line in open(path) if line[0] != '#']
 rows = [r for r in rows if start <= r[0] <= end]
 if len(rows) < 2:
     print("no presents logged in the play window"); sys.exit()
-gaps = sorted((b[0] - a[0]) / 1e6 for a, b in zip(rows, rows[1:]))
-n = len(gaps)
-p99 = gaps[min(n - 1, int(0.99 * n))]
-over20 = sum(g > 20 for g in gaps); over33 = sum(g > 33.4 for g in gaps)
+def figures(column):
+    gaps = sorted((b[column] - a[column]) / 1e6 for a, b in zip(rows, rows[1:]))
+    n = len(gaps)
+    over20 = sum(g > 20 for g in gaps); over33 = sum(g > 33.4 for g in gaps)
+    return (f"over 20 ms {over20} ({100 * over20 / n:.1f} %), over 33 ms {over33}, "
+            f"p99 {gaps[min(n - 1, int(0.99 * n))]:.1f} ms, longest {gaps[-1]:.1f} ms")
 frames = len(rows) - 1
 game_cpu = (rows[-1][1] - rows[0][1]) / 1e6 / frames
 all_cpu = (rows[-1][2] - rows[0][2]) / 1e6 / frames
-print(f"{n} intervals: over 20 ms {over20} ({100 * over20 / n:.1f} %), over 33 ms {over33}, "
-      f"p99 {p99:.1f} ms, longest {gaps[-1]:.1f} ms; per frame {game_cpu:.2f} ms on the game's "
-      f"thread, {all_cpu:.2f} ms in all threads")
+print(f"{frames} intervals; per frame {game_cpu:.2f} ms on the game's thread, {all_cpu:.2f} ms in all threads")
+# The picture reaches the display server when the present begins; the call returns when the
+# server has answered, which on a busy machine can wait for the game's thread's next turn.
+print(f"    handed over: {figures(3)}")
+print(f"    returned:    {figures(0)}")
 PY
 }
 

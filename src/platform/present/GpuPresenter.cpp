@@ -92,13 +92,17 @@ void GpuPresenter::draw(const std::vector<Text>& texts) {
     }
 }
 
-bool GpuPresenter::present(const std::uint8_t* buffer, const std::vector<Text>& texts) {
+bool GpuPresenter::compose(const std::uint8_t* buffer, const std::vector<Text>& texts) {
     if (!screenTexture) return false;
     SDL_UpdateTexture(screenTexture, nullptr, buffer, bufferWidth * 4);
     draw(texts);
-    SDL_RenderPresent(renderer);
     lastBuffer = buffer;
     lastTexts = texts;
+    return true;
+}
+
+bool GpuPresenter::show() {
+    SDL_RenderPresent(renderer);
     return true;
 }
 

@@ -15,7 +15,8 @@ public:
     ~GpuPresenter() override;
 
     const char* name() const override { return "gpu"; }
-    bool present(const std::uint8_t* buffer, const std::vector<Text>& texts) override;
+    bool compose(const std::uint8_t* buffer, const std::vector<Text>& texts) override;
+    bool show() override;
     SDL_Renderer* textRenderer() const override { return renderer; }
     void windowResized() override { chooseScaleMode(); }
     bool deviceReset() override;

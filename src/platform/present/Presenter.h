@@ -28,9 +28,15 @@ public:
 
     // "gpu" or "software", as KAVORYN_PRESENT names them.
     virtual const char* name() const = 0;
-    // Shows buffer (bufferWidth x bufferHeight B,G,R,A pixels) with texts over it. False when
-    // the picture could not be shown this time (the next frame tries again).
-    virtual bool present(const std::uint8_t* buffer, const std::vector<Text>& texts) = 0;
+    // Makes the window's next picture of buffer (bufferWidth x bufferHeight B,G,R,A pixels) with
+    // texts over it, without showing it yet. False when it could not be made this time (the next
+    // frame tries again).
+    virtual bool compose(const std::uint8_t* buffer, const std::vector<Text>& texts) = 0;
+    // Shows the picture compose made; called only after a compose that succeeded. Apart from the
+    // other, it can wait for the frame's moment with the work already done, so that the moment it
+    // is shown depends on nothing but the wait.
+    virtual bool show() = 0;
+    bool present(const std::uint8_t* buffer, const std::vector<Text>& texts) { return compose(buffer, texts) && show(); }
     // The renderer text images must be textures of, or null when they stay surfaces.
     virtual SDL_Renderer* textRenderer() const { return nullptr; }
     // Called after the window changed size (fullscreen included).

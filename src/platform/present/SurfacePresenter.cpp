@@ -99,7 +99,7 @@ void SurfacePresenter::putPicture(const std::uint8_t* buffer, std::uint8_t* to, 
         std::memcpy(to + std::size_t(y) * pitch, buffer + std::size_t(y) * rowBytes, std::size_t(rowBytes));
 }
 
-bool SurfacePresenter::present(const std::uint8_t* buffer, const std::vector<Text>& texts) {
+bool SurfacePresenter::compose(const std::uint8_t* buffer, const std::vector<Text>& texts) {
     SDL_Surface* surface = SDL_GetWindowSurface(window); // a new one after a resize
     if (!surface) return false;
     const Letterbox box(bufferWidth, bufferHeight, surface->w, surface->h);
@@ -144,8 +144,10 @@ bool SurfacePresenter::present(const std::uint8_t* buffer, const std::vector<Tex
     target.reset();
     if (staging) SDL_BlitSurface(staging.get(), nullptr, surface, nullptr);
     else if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    return SDL_UpdateWindowSurface(window) == 0;
+    return true;
 }
+
+bool SurfacePresenter::show() { return SDL_UpdateWindowSurface(window) == 0; }
 
 bool SurfacePresenter::readBack(std::vector<std::uint32_t>& pixels, int& width, int& height) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);

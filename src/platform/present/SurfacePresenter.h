@@ -17,7 +17,8 @@ public:
     ~SurfacePresenter() override = default;
 
     const char* name() const override { return "software"; }
-    bool present(const std::uint8_t* buffer, const std::vector<Text>& texts) override;
+    bool compose(const std::uint8_t* buffer, const std::vector<Text>& texts) override;
+    bool show() override;
     void outputSize(int& width, int& height) const override;
     bool readBack(std::vector<std::uint32_t>& pixels, int& width, int& height) override;
     bool setGlow(bool on) override;

@@ -1,6 +1,13 @@
 #include "platform/sdl/SdlFramePacer.h"
 
-#include <SDL_timer.h>
+#include <algorithm>
+#include <thread>
+
+SdlFramePacer::SdlFramePacer() : SdlFramePacer(Time{}) {}
+
+SdlFramePacer::SdlFramePacer(Time t) : time(std::move(t)) {
+    if (!time.sleepUntil) time.sleepUntil = [](Clock::time_point until) { std::this_thread::sleep_until(until); };
+}
 
 void SdlFramePacer::start(int refreshHz, bool vsyncClaimed) {
     if (refreshHz <= 0) refreshHz = 60;
@@ -9,8 +16,36 @@ void SdlFramePacer::start(int refreshHz, bool vsyncClaimed) {
     restart();
 }
 
+void SdlFramePacer::restart() {
+    haveMoment = false;
+    frameStarted = false;
+    framesMeasured = 0;
+    work.fill(Clock::duration::zero());
+}
+
+SdlFramePacer::Clock::duration SdlFramePacer::lead() const {
+    // The longest of the last frames' work, and a little more: a frame that needs more than its
+    // lead is late by the difference, so the lead follows the slow frames, not the usual ones.
+    const Clock::duration longest = *std::max_element(work.begin(), work.end());
+    return std::min<Clock::duration>(kLeastLead + longest, period / 2);
+}
+
+void SdlFramePacer::waitToPresent() {
+    const Clock::time_point now = time.now();
+    if (frameStarted) {
+        work[std::size_t(workNext)] = now - frameStart;
+        workNext = (workNext + 1) % kMeasuredFrames;
+        frameStarted = false;
+    }
+    if (trustVsync || !haveMoment) return;
+    // Later than half a period: present now and start a new grid from here, rather than present
+    // the next frames in a hurry to catch up.
+    if (now - moment > period / 2) haveMoment = false;
+    else if (now < moment) time.sleepUntil(moment);
+}
+
 void SdlFramePacer::framePresented() {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = time.now();
     if (trustVsync) {
         // Real vsync cannot run faster than the refresh; a quarter faster means it is not waiting.
         if (framesMeasured == 0) measureStart = now;
@@ -20,11 +55,21 @@ void SdlFramePacer::framePresented() {
         }
         if (trustVsync) return;
     }
-    // A deadline that advances by whole periods keeps the average rate exact although SDL_Delay
-    // only sleeps whole milliseconds; after falling behind, start afresh instead of racing.
-    if (!haveDeadline || now - deadline > period) deadline = now;
-    haveDeadline = true;
-    deadline += period;
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-    if (wait > 0) SDL_Delay(Uint32(wait));
+    // Whole periods from the first moment: the average rate stays exact however long a present
+    // or a sleep takes.
+    if (!haveMoment) moment = now;
+    haveMoment = true;
+    moment += period;
+}
+
+void SdlFramePacer::waitToStartFrame() {
+    frameStart = time.now();
+    frameStarted = true;
+    if (trustVsync || !haveMoment) return;
+    const Clock::time_point begin = moment - lead();
+    if (frameStart >= begin) return;
+    // The frame's time counts from the moment it was meant to start, so that a sleep that ends
+    // late (the machine busy) lengthens the lead as a slow frame does.
+    frameStart = begin;
+    time.sleepUntil(begin);
 }

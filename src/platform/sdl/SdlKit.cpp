@@ -5,6 +5,7 @@
 #include "platform/present/SdlFonts.h"
 #include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/SdlMessageBoxes.h"
+#include "platform/sdl/ShortSlices.h"
 #include "platform/present/SdlTextCache.h"
 
 #include <SDL_image.h>
@@ -111,6 +112,8 @@ bool SdlKit::createWindow(int width, int height) {
 bool SdlKit::openScreen(int& width, int& height) {
     if (width <= 0 || height <= 0) return false;
     if (presenter) return width == screenWidth && height == screenHeight; // already open
+    // Before SDL, the mixer and the drawing start threads of their own, so that they inherit it.
+    shortSlices::request();
     if (!initialised && !initSdl()) return false;
     if (!createWindow(width, height)) return false;
     screen.assign(std::size_t(width) * height * 4, 0);
@@ -135,6 +138,9 @@ bool SdlKit::update() {
     // The first update comes before the game has drawn anything: there is no frame to show yet.
     if (updates++ > 0) present();
     pendingTexts.clear();
+    // The input is read after the pacer's sleep, just before the frame that uses it.
+    pacer.waitToStartFrame();
+    presentLog.paced();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
     waitWhileInactive();
@@ -165,13 +171,16 @@ void SdlKit::present() {
         SDL_ShowWindow(window);
         windowShown = true;
     }
+    // The picture is made before the wait, so that showing it takes the game's thread only a
+    // moment after it wakes: a thread that has just worked long loses its turn on a busy machine.
+    const bool composed = presenter->compose(screen.data(), texts);
+    pacer.waitToPresent();
     presentLog.presenting();
-    presenter->present(screen.data(), texts);
+    if (composed) presenter->show();
     presentLog.presented();
     if (updates == 2 && SDL_getenv("KAVORYN_STARTUP_TRACE")) reportFirstFrame();
-    if (textCache) textCache->endFrame();
     pacer.framePresented();
-    presentLog.paced();
+    if (textCache) textCache->endFrame();
 }
 
 void SdlKit::reportFirstFrame() {
