@@ -23,8 +23,10 @@ fi
 sed -E "s|^ExecStart=/[^ ]*/kavoryn-board |ExecStart=$board |" "$unit" >"$work/kavoryn-board.service"
 check "the stand-in is in ExecStart" grep -q "^ExecStart=$board " "$work/kavoryn-board.service"
 
-# verify warns about unknown keys without failing: any word from it fails here.
-systemd-analyze verify "$work/kavoryn-board.service" >"$work/verify" 2>&1
+# verify warns about unknown keys without failing: any word from it fails here. --man=no: the
+# manual page the unit's Documentation names comes with the package, not installed here (the
+# package's test reads it).
+systemd-analyze verify --man=no "$work/kavoryn-board.service" >"$work/verify" 2>&1
 status=$?
 check "systemd-analyze verify: clean ($(cat "$work/verify"))" test "$status" -eq 0 -a ! -s "$work/verify"
 exposure=$(systemd-analyze security --offline=true "$work/kavoryn-board.service" 2>/dev/null |
