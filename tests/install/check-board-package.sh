@@ -134,6 +134,7 @@ check_manual_options "$board" "$text"
 check "the man page names the default game data" grep -q "/usr/share/games/kavoryn" <<<"$text"
 
 # --- the packaged board serves the packaged pages and verifies with the game package's data ---
+# (The font's link leads out of this unpacked tree, to the font's package: checked above.)
 SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy "$board" --listen 127.0.0.1:0 --db "$work/board.sqlite" \
     --game-data "$root/usr/share/games/kavoryn" --page-dir "$root/usr/share/kavoryn-board/page" \
     --web-root "$root$web" >"$work/board.log" 2>&1 &
@@ -148,7 +149,7 @@ check "the packaged board serves on loopback ($(head -c 300 "$work/board.log"))"
 if [[ -n "$port" ]]; then
     url=http://127.0.0.1:$port
     for path in / /play /watch/1 /web/kavoryn.wasm /web/data/manifest.json /web/data/images/Vyx.png \
-        /web/data/sounds/fire_normal.wav /web/fonts/game.ttf; do
+        /web/data/sounds/fire_normal.wav; do
         check "GET $path: 200" test "$(curl -s -o /dev/null -w '%{http_code}' "$url$path")" = 200
     done
     check "the wasm served is the packaged one" cmp -s <(curl -s "$url/web/kavoryn.wasm") "$root$web/kavoryn.wasm"
@@ -157,5 +158,10 @@ if [[ -n "$port" ]]; then
         -H "Kavoryn-Name: Ann" -H "Kavoryn-Key: $key" "$url/api/v1/replays")
     check "a golden replay verifies on the packaged board ($answer)" grep -q '"score":4550.* 201$' <<<"$answer"
 fi
+kill -TERM "$pid" 2>/dev/null
+status=0
+wait "$pid" || status=$?
+pid=
+check "the packaged board ends with 0 on SIGTERM, as systemd stops it (got $status)" test "$status" -eq 0
 
 finish_checks
