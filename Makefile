@@ -5,7 +5,7 @@
 # make assets   regenerates data/ (needs the generator's extra libraries)
 # make install  installs the game (PREFIX=/usr/local by default; DESTDIR is honoured)
 # make uninstall removes what the last make install put there
-# make package  builds the .deb as Debian would (hardened, /usr/games) in $(BUILD)/deb/
+# make package  builds the .debs as Debian would (hardened; the game in /usr/games, kavoryn-board beside it) in $(BUILD)/deb/
 # make dist     writes the source tarball of the last commit, $(BUILD)/kavoryn-<version>.tar.gz
 # make board    builds the leaderboard server and starts one on SQLite at 127.0.0.1:8080
 # make web      builds the browser module, its pages and data into $(BUILD)/web
@@ -65,7 +65,7 @@ uninstall:
 	@test -f $(BUILD)/install_manifest.txt || { echo "Nothing to uninstall: no $(BUILD)/install_manifest.txt"; exit 1; }
 	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
 
-# Its own build tree with Debian's layout and hardening flags (packaging/build-deb.sh).
+# Its own build tree with Debian's layout and hardening flags, the game's package and the board's (packaging/build-deb.sh).
 package:
 	@bash scripts/install-deps.sh --package
 	JOBS=$(JOBS) bash packaging/build-deb.sh $(BUILD)/deb

@@ -1,6 +1,5 @@
 # kavoryn-board: the leaderboard server (src/board), its tests (tests/board) and benchmark
 # (bench/board). Built only when its libraries are there: make board and make test install them.
-include(GNUInstallDirs)
 pkg_check_modules(BOARD_LIBS IMPORTED_TARGET cpp-httplib sqlite3 libargon2)
 find_package(nlohmann_json 3 QUIET)
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/board/store/PostgresStore.cpp)
@@ -27,19 +26,31 @@ endif()
 
 add_executable(kavoryn-board ${CMAKE_SOURCE_DIR}/src/board/program/BoardMain.cpp)
 target_link_libraries(kavoryn-board PRIVATE kavoryn_board_lib)
-# A checkout's own folders first (a board run from the source tree verifies with its own data),
-# then the installed ones.
+# The installed folders first, then a checkout's own (a board run from the build tree verifies
+# with the source's data). The installed game data is where the game's own install rule puts it
+# (cmake/InstallLayout.cmake), so the board and the game agree in every layout. The packaged
+# board knows no checkout: it would name a folder of the build machine that no user has.
+if(KAVORYN_DEBIAN_LAYOUT)
+  set(board_source_data "")
+  set(board_source_page "")
+  set(board_build_web "")
+else()
+  set(board_source_data ${CMAKE_SOURCE_DIR}/data)
+  set(board_source_page ${CMAKE_SOURCE_DIR}/web/board)
+  set(board_build_web ${CMAKE_BINARY_DIR}/web)
+endif()
 target_compile_definitions(kavoryn-board PRIVATE
-  KAVORYN_BOARD_SOURCE_DATA="${CMAKE_SOURCE_DIR}/data"
-  KAVORYN_BOARD_INSTALLED_DATA="${CMAKE_INSTALL_FULL_DATADIR}/kavoryn"
-  KAVORYN_BOARD_SOURCE_PAGE="${CMAKE_SOURCE_DIR}/web/board"
-  KAVORYN_BOARD_INSTALLED_PAGE="${CMAKE_INSTALL_FULL_DATADIR}/kavoryn/board"
-  KAVORYN_BOARD_BUILD_WEB="${CMAKE_BINARY_DIR}/web"
-  KAVORYN_BOARD_INSTALLED_WEB="${CMAKE_INSTALL_FULL_DATADIR}/kavoryn/web")
+  KAVORYN_BOARD_SOURCE_DATA="${board_source_data}"
+  KAVORYN_BOARD_INSTALLED_DATA="${KAVORYN_GAME_FULL_DATADIR}"
+  KAVORYN_BOARD_SOURCE_PAGE="${board_source_page}"
+  KAVORYN_BOARD_INSTALLED_PAGE="${CMAKE_INSTALL_PREFIX}/${KAVORYN_BOARD_PAGEDIR}"
+  KAVORYN_BOARD_BUILD_WEB="${board_build_web}"
+  KAVORYN_BOARD_INSTALLED_WEB="${CMAKE_INSTALL_PREFIX}/${KAVORYN_BOARD_WEBDIR}")
 # A component of its own, left out of make install and the game's .deb (players need no server):
-# cmake --install build --component board
+# cmake --install build --component board. Its service files, manual and package are
+# packaging/board's.
 install(TARGETS kavoryn-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT board EXCLUDE_FROM_ALL)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/board/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kavoryn/board
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/board/ DESTINATION ${KAVORYN_BOARD_PAGEDIR}
         COMPONENT board EXCLUDE_FROM_ALL)
 
 if(GTest_FOUND)

@@ -53,16 +53,10 @@ target_include_directories(kavoryn_web_bench PRIVATE ${CMAKE_SOURCE_DIR}/src ${C
 target_compile_definitions(kavoryn_web_bench PRIVATE KAVORYN_DATA_DIR="/data")
 target_link_options(kavoryn_web_bench PRIVATE ${WEB_LINK_FLAGS})
 
-# The pages, the game's data and its font beside the module. The font is Wine's Tahoma
-# (LGPL-2.1+, its licence shipped with it), the face the desktop game draws its texts in;
-# DejaVu Sans where Wine's fonts are not installed.
+# The pages, the game's data and its font (cmake/WebFont.cmake, its licence shipped with it)
+# beside the module.
 file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/game/*)
-set(WEB_FONT /usr/share/wine/fonts/tahoma.ttf)
-set(WEB_FONT_LICENCE /usr/share/common-licenses/LGPL-2.1)
-if(NOT EXISTS ${WEB_FONT})
-  set(WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-  set(WEB_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
-endif()
+include(${CMAKE_SOURCE_DIR}/cmake/WebFont.cmake)
 file(GLOB_RECURSE WEB_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/images/* ${CMAKE_SOURCE_DIR}/data/sounds/*)
 add_custom_command(
   OUTPUT ${KAVORYN_WEB_OUT}/data/manifest.json

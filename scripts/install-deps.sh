@@ -5,7 +5,8 @@
 #   scripts/install-deps.sh --assets   also what the asset generator needs
 #   scripts/install-deps.sh --ci       also what .ci/run's sanitizer and fuzzing stages need
 #   scripts/install-deps.sh --board    also what the leaderboard server (kavoryn-board) needs
-#   scripts/install-deps.sh --package  also what make package needs (dpkg-dev)
+#   scripts/install-deps.sh --package  also what make package needs: dpkg-dev, and the board's
+#                                      libraries and em++ for kavoryn-board's package
 #   scripts/install-deps.sh --web      also what the browser build and its page tests need
 #                                      (--test includes it, so make test builds and checks it)
 # Options combine: scripts/install-deps.sh --test --assets
@@ -32,7 +33,8 @@ package=(dpkg-dev)
 # The browser build: Debian's emscripten (no downloads on first use), stb_image for decoding PNG in
 # the module, and headless Chromium driven through Selenium for the page tests. libstb-dev is also
 # what the native test compares SDL_image's decoding against.
-web=(emscripten libstb-dev nodejs chromium chromium-driver python3-selenium)
+web_build=(emscripten libstb-dev nodejs)
+web=("${web_build[@]}" chromium chromium-driver python3-selenium)
 
 packages=("${game[@]}")
 for option in "$@"; do
@@ -42,7 +44,7 @@ for option in "$@"; do
         --web) packages+=("${web[@]}") ;;
         --assets) packages+=("${assets[@]}") ;;
         --ci) packages+=("${ci[@]}") ;;
-        --package) packages+=("${package[@]}") ;;
+        --package) packages+=("${package[@]}" "${board[@]}" "${web_build[@]}") ;;
         *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
     esac
 done

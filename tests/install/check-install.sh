@@ -62,6 +62,8 @@ check "the metainfo lists the changelog's releases ($releases)" \
     test "$(grep -o '<release [^>]*>' "$metainfo")" = "$releases" -a -n "$releases"
 check "the metainfo has a release for version $version" grep -q "<release version=\"$version\"" "$metainfo"
 check "the metainfo: a content rating" grep -q '<content_rating type="oars-1.1">' "$metainfo"
+# The game sends scores to a board the player names: the rating says so.
+check "the metainfo: sharing with a board rated (social-info)" grep -q '<content_attribute id="social-info">mild<' "$metainfo"
 for control in keyboard pointing gamepad; do
     check "the metainfo: supports $control" grep -q "<control>$control</control>" "$metainfo"
 done
@@ -107,5 +109,27 @@ check "the installed game ends with 0 on SIGTERM (got $status: $(cat "$work/game
 check "its per-user folder links the installed images" \
     test "$(readlink "$work/xdg/kavoryn/images")" = "$usr/share/kavoryn/images"
 check "the start folder stays empty" test -z "$(ls -A "$work/start")"
+
+# --- the board's component (not in make install): its files, and the browser build's links
+# landing on the game's installed data in the same tree ---
+if [[ -x "$build/kavoryn-board" ]]; then
+    board_root=$work/board-root
+    DESTDIR=$board_root cmake --install "$build" --prefix /usr >>"$work/install.log" 2>&1
+    DESTDIR=$board_root cmake --install "$build" --prefix /usr --component board >"$work/board-install.log" 2>&1
+    check "cmake --install --component board ($(tail -n 3 "$work/board-install.log"))" test $? -eq 0
+    busr=$board_root/usr
+    check "the board's binary" test -x "$busr/bin/kavoryn-board"
+    check "the board's unit" test -f "$busr/lib/systemd/system/kavoryn-board.service"
+    check "the board's manual page" test -f "$busr/share/man/man1/kavoryn-board.1.gz"
+    check "the board's page" test -f "$busr/share/kavoryn/board/index.html"
+    if [[ -d "$build/web" ]]; then
+        check "the browser build" test -f "$busr/share/kavoryn/web/kavoryn.wasm" -a -f "$busr/share/kavoryn/web/play.html"
+        check "its pictures are the installed game's" \
+            test "$(realpath "$busr/share/kavoryn/web/data/images")" = "$(realpath "$busr/share/kavoryn/images")"
+        check "its sounds are the installed game's" \
+            test "$(realpath "$busr/share/kavoryn/web/data/sounds")" = "$(realpath "$busr/share/kavoryn/sounds")"
+        check "its font is there" test -f "$busr/share/kavoryn/web/fonts/game.ttf"
+    fi
+fi
 
 finish_checks

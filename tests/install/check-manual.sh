@@ -11,37 +11,17 @@ binary=${1:?usage: check-manual.sh <kavoryn binary> <man page> <source folder>}
 page=${2:?usage: check-manual.sh <kavoryn binary> <man page> <source folder>}
 source=${3:?usage: check-manual.sh <kavoryn binary> <man page> <source folder>}
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/manual-options.sh"
 
 # Options the man page may document before the binary at hand has them: the leaderboard client's,
 # built beside this page. Once --help lists them they are held to it like every other option.
 documented_ahead=" --submit --board --name "
 
-# The page as a reader sees it, wide enough that no option line wraps; one section by name.
-text=$(groff -man -Tutf8 -rLL=200n -P-cbou "$page" 2>/dev/null)
-section() { awk -v name="$1" '/^[A-Z]/ { inside = ($0 == name) } inside' <<<"$text"; }
-synopsis=$(section SYNOPSIS)
+text=$(manual_text "$page")
+section() { manual_section "$1" "$text"; }
 environment=$(section ENVIRONMENT)
 
-# "--replay FILE", "--help" ...: from --help's option lines, and from the tags of OPTIONS.
-options_in() { sed -nE 's/^ {2,7}(-[a-zA-Z], | {4})?(--[a-z-]+)( [A-Z][A-Za-z0-9.]*)?( .*)?$/\2\3/p'; }
-help_options=$("$binary" --help | options_in)
-page_options=$(section OPTIONS | grep -E '^ {7}-' | options_in)
-check "--help lists options ($(tr '\n' ' ' <<<"$help_options"))" test -n "$help_options"
-check "OPTIONS documents options ($(tr '\n' ' ' <<<"$page_options"))" test -n "$page_options"
-
-while read -r option value; do
-    check "$option${value:+ $value}: in OPTIONS as --help shows it" grep -qxF -- "$option${value:+ $value}" <<<"$page_options"
-    check "$option: in the synopsis" grep -qE -- "(^|[[ ])$option(\]| |$)" <<<"$synopsis"
-    [[ -z "$value" ]] || check "$option $value: the synopsis names its $value" grep -qF -- "$option $value" <<<"$synopsis"
-done <<<"$help_options"
-while read -r option value; do
-    grep -qx -- "$option${value:+ $value}" <<<"$help_options" && continue
-    if [[ "$documented_ahead" == *" $option "* ]] && ! grep -q -- "^$option\b" <<<"$help_options"; then
-        echo "note: $option is documented ahead of this binary's --help"
-        continue
-    fi
-    check "$option${value:+ $value}: documented, and --help lists it so" false
-done <<<"$page_options"
+check_manual_options "$binary" "$text" "$documented_ahead"
 
 # Every variable the game reads by name (the board server is its own program with its own page).
 variables=$(grep -rhoE '(getenv|environment)\("[A-Z_][A-Z0-9_]*"\)' "$source/src" --include='*.cpp' \

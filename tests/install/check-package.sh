@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# make package's .deb, built as packaging/build-deb.sh builds it: its file list and dependencies,
+# make package's game .deb, built as packaging/build-deb.sh builds it: its file list and dependencies,
 # lintian's verdict (no error or warning, also with --pedantic), Debian's hardening in its
 # binary, the binary stripped with its build ID kept, and the packaged binary replaying the
 # golden games to the results every other build gets.
@@ -17,7 +17,8 @@ for tool in dpkg-buildflags lintian readelf; do
     command -v "$tool" >/dev/null || { echo "check-package: $tool is missing (scripts/install-deps.sh --test)"; exit 1; }
 done
 
-deb=$(bash "$source/packaging/build-deb.sh" "$build" 2>"$work/build.log" | tail -1)
+# The game's .deb; check-board-package.sh checks the board's, written beside it.
+deb=$(bash "$source/packaging/build-deb.sh" "$build" 2>"$work/build.log" | grep '/kavoryn_[^/]*\.deb$')
 [[ -f "$deb" ]] || { cat "$work/build.log"; echo "FAILED: no .deb written"; exit 1; }
 echo "package: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB"
 version=$(head -n 1 "$source/VERSION")
