@@ -8,6 +8,9 @@
 #include "render/Asset.h"
 #include "render/Draw.h"
 
+#include <sched.h>
+
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,16 +110,53 @@ KAVORYN_BENCH(drawSprites, 130) {
     spriteLine(report, draw, particle, 4, true, "drawSprite 4 x 4, random angles");
 }
 
-// A recorded frame of 1024 turned 32 x 32 sprites, written band by band as the game writes its
-// frames; the time per sprite.
-KAVORYN_BENCH(drawSpriteFrame, 131) {
+namespace {
+// The time per sprite of a recorded frame of 1024 turned 32 x 32 sprites, written band by band as
+// the game writes its frames; threads 0 lets the drawing choose as the game's does.
+double spriteFrameNs(int threads) {
     auto game = std::make_shared<BenchGame>();
     Draw draw(game);
+    if (threads > 0) draw.setDrawingThreads(threads);
     const int ship = game->addDisc(32);
     const std::vector<Placement> where = placements(1024, true);
-    report.line("drawSprite 32 x 32, random angles, recorded frame of 1024, per sprite", medianNs(31, [&] {
-                    draw.beginFrame();
-                    for (const Placement& p : where) draw.drawSprite(p.x, p.y, 32, 32, ship, p.angle, 0);
-                    draw.finishFrame();
-                }) / 1024);
+    return medianNs(31, [&] {
+               draw.beginFrame();
+               for (const Placement& p : where) draw.drawSprite(p.x, p.y, 32, 32, ship, p.angle, 0);
+               draw.finishFrame();
+           }) / 1024;
+}
+
+// Keeps the calling thread, and the threads it starts meanwhile, on the processor it is on now.
+class PinnedToOneCore {
+public:
+    PinnedToOneCore() {
+        sched_getaffinity(0, sizeof before, &before);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~PinnedToOneCore() { sched_setaffinity(0, sizeof before, &before); }
+    PinnedToOneCore(const PinnedToOneCore&) = delete;
+    PinnedToOneCore& operator=(const PinnedToOneCore&) = delete;
+
+private:
+    cpu_set_t before;
+};
+} // namespace
+
+KAVORYN_BENCH(drawSpriteFrame, 131) {
+    report.line("drawSprite 32 x 32, random angles, recorded frame of 1024, per sprite", spriteFrameNs(0));
+}
+
+// The same frame where the process gets one core although the machine has more (as when other
+// programs hold the rest): the drawing's own choice against the one-thread writer, in one run.
+KAVORYN_BENCH(drawSpriteFramePinned, 132) {
+    const PinnedToOneCore pinned;
+    const double chosen = spriteFrameNs(0);
+    const double oneThread = spriteFrameNs(1);
+    report.line("recorded frame of 1024, per sprite, pinned to one core, threads as chosen", chosen);
+    report.line("recorded frame of 1024, per sprite, pinned to one core, one thread", oneThread);
+    std::printf("  pinned to one core: the drawing's choice takes %.2f times the one-thread writer\n",
+                chosen / oneThread);
 }

@@ -1,5 +1,6 @@
 #include "render/DrawWorkers.h"
 
+#include <algorithm>
 #include <chrono>
 
 #if defined(__SSE2__)
@@ -46,7 +47,9 @@ DrawWorkers::~DrawWorkers() {
 
 void DrawWorkers::run(int taskCount, Task newTask, void* newContext) {
     if (taskCount <= 0) return;
-    if (helpers.empty() || taskCount == 1) {
+    const bool solo = soloRunsLeft > 0;
+    if (solo) --soloRunsLeft;
+    if (helpers.empty() || taskCount == 1 || solo) {
         for (int i = 0; i < taskCount; ++i) newTask(newContext, i);
         return;
     }
@@ -62,27 +65,53 @@ void DrawWorkers::run(int taskCount, Task newTask, void* newContext) {
         ticket.store(std::uint64_t(runNumber) << 32, std::memory_order_release);
     }
     wake.notify_all();
-    workOn(runNumber);
+    const Clock::time_point began = Clock::now();
+    const int callerRan = workOn(runNumber);
+    const Clock::time_point callerDone = Clock::now();
     // A helper's last task mostly ends within microseconds of the caller's (Draw balances its bands
     // for that), while waking a thread that went to sleep takes tens of microseconds here: watch
     // for a while before sleeping.
     watchFor(kWatchBeforeSleep, [&] { return done.load(std::memory_order_acquire) == taskCount; });
-    std::unique_lock<std::mutex> lock(mutex);
-    allDone.wait(lock, [&] { return done.load(std::memory_order_acquire) == taskCount; });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        allDone.wait(lock, [&] { return done.load(std::memory_order_acquire) == taskCount; });
+    }
+    judge(callerRan == taskCount, callerDone - began, Clock::now() - callerDone);
 }
 
-void DrawWorkers::workOn(std::uint32_t runNumber) {
-    for (;;) {
+void DrawWorkers::judge(bool callerDidAll, Clock::duration callerWorked, Clock::duration callerWaited) {
+    // The helpers helped when the run ended sooner than the caller alone would have ended it:
+    // with two threads, when it waited for them less than it worked itself. Longer means a helper
+    // was not running alongside: the system gave its core to something else.
+    const bool helped = !callerDidAll && callerWaited <= callerWorked + std::chrono::microseconds(50);
+    if (helped) {
+        trialRunsLeft = 0;
+        soloRunsNext = kFirstSoloRuns;
+        return;
+    }
+    // Helpers that slept through the runs on one thread (and a core the system let idle) need a
+    // few runs to be quick again: a trial fails only when none of its runs went well.
+    if (trialRunsLeft > 0 && --trialRunsLeft > 0) return;
+    soloRunsLeft = soloRunsNext;
+    soloRunsNext = std::min(soloRunsNext * 2, kMostSoloRuns);
+    trialRunsLeft = kTrialRuns;
+}
+
+int DrawWorkers::workOn(std::uint32_t runNumber) {
+    for (int ran = 0;; ++ran) {
         std::uint64_t t = ticket.load(std::memory_order_acquire);
-        if (std::uint32_t(t >> 32) != runNumber) return;
+        if (std::uint32_t(t >> 32) != runNumber) return ran;
         const int index = int(std::uint32_t(t));
         // Read before the claim; a claim that succeeds proves they are this run's, since the
         // caller cannot move on while task `index` is unclaimed.
         const Task f = task.load(std::memory_order_acquire);
         void* const c = context.load(std::memory_order_acquire);
         const int n = count.load(std::memory_order_acquire);
-        if (index >= n) return;
-        if (!ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel)) continue;
+        if (index >= n) return ran;
+        if (!ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel)) {
+            --ran;
+            continue;
+        }
         f(c, index);
         if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == n) {
             std::lock_guard<std::mutex> lock(mutex); // the caller is either waiting or yet to look
@@ -92,7 +121,7 @@ void DrawWorkers::workOn(std::uint32_t runNumber) {
 }
 
 void DrawWorkers::expectRun() {
-    if (helpers.empty()) return;
+    if (helpers.empty() || soloRunsLeft > 0) return;
     {
         std::lock_guard<std::mutex> lock(mutex);
         ++expected;

@@ -27,7 +27,9 @@ void FrameRecorder::begin(int screenWidth, int screenHeight) {
     // sprites 1.66 -> 1.38 us a sprite, the 2,000-enemy frame about 10 % faster; two bands of
     // 360 rows (1.8 MB) still fit each core's second-level cache here. The first frame splits the
     // screen evenly; later ones where the last frame's bands ended together (balanceBands).
-    const int bands = std::min(threadCount(), std::max(height, 1));
+    // While the drawing goes on one thread (the machine busy), one band: a split would only cost.
+    const int threadsNow = workers ? workers->threadsForNextRun() : threadCount();
+    const int bands = std::min(threadsNow, std::max(height, 1));
     if (int(bandTops.size()) != bands + 1 || bandTops.back() != height) {
         bandTops.resize(std::size_t(bands) + 1);
         for (int b = 0; b <= bands; ++b) bandTops[std::size_t(b)] = int((long long)height * b / bands);

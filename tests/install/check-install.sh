@@ -128,7 +128,10 @@ if [[ -x "$build/kavoryn-board" ]]; then
             test "$(realpath "$busr/share/kavoryn/web/data/images")" = "$(realpath "$busr/share/kavoryn/images")"
         check "its sounds are the installed game's" \
             test "$(realpath "$busr/share/kavoryn/web/data/sounds")" = "$(realpath "$busr/share/kavoryn/sounds")"
-        check "its font is there" test -f "$busr/share/kavoryn/web/fonts/game.ttf"
+        # The font is the system's (its package is a dependency), so in this tree the link leads
+        # out of it: it must land on the system's font once the tree's root is taken off.
+        font=$(readlink -m "$busr/share/kavoryn/web/fonts/game.ttf")
+        check "its font links to the system's ($font)" test -L "$busr/share/kavoryn/web/fonts/game.ttf" -a -f "${font#"$board_root"}"
     fi
 fi
 

@@ -1,5 +1,6 @@
 // The drawing threads: every run calls each task exactly once and returns only when all are done,
-// whether or not the helpers were told to expect it, and however long ago.
+// whether or not the helpers were told to expect it, and however long ago; helpers that hold runs
+// up are left out for a while.
 #include "render/DrawWorkers.h"
 
 #include <gtest/gtest.h>
@@ -37,3 +38,51 @@ TEST(DrawWorkers, EveryRunCallsEachTaskOnceWhetherExpectedOrNot) {
 }
 
 } // namespace
+
+namespace {
+// Tasks that are quick on the caller's thread and slow on a helper's, as when the system lets a
+// helper wait for its core: wherever a helper takes part, the caller waits on it.
+struct SlowHelpers {
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> onHelpers{0};
+    std::atomic<int> calls{0};
+    static void task(void* self, int) {
+        auto& s = *static_cast<SlowHelpers*>(self);
+        s.calls.fetch_add(1);
+        if (std::this_thread::get_id() == s.caller) return;
+        s.onHelpers.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+};
+} // namespace
+
+TEST(DrawWorkers, HelpersThatDoNotHelpAreLeftOutForAWhileThenTriedAgain) {
+    DrawWorkers workers(1);
+    EXPECT_EQ(workers.threadsForNextRun(), 2);
+    SlowHelpers slow;
+    workers.expectRun();
+    workers.run(2, SlowHelpers::task, &slow);
+    ASSERT_EQ(slow.calls.load(), 2);
+    // Whether the helper took a task (and held the run up) or never came: one thread for a while.
+    int soloRuns = 0;
+    while (workers.threadsForNextRun() == 1 && soloRuns < 1000) {
+        workers.expectRun();
+        const int before = slow.onHelpers.load();
+        workers.run(1, SlowHelpers::task, &slow);
+        EXPECT_EQ(slow.onHelpers.load(), before) << "a run on one thread reached a helper";
+        ++soloRuns;
+    }
+    EXPECT_GT(soloRuns, 0);
+    EXPECT_LT(soloRuns, 1000) << "the helpers are never tried again";
+    // A trial that fails as well leaves them out for longer.
+    for (int trial = 0; trial < 10 && workers.threadsForNextRun() == 2; ++trial) {
+        workers.expectRun();
+        workers.run(2, SlowHelpers::task, &slow);
+    }
+    int longer = 0;
+    while (workers.threadsForNextRun() == 1 && longer < 1000) {
+        workers.run(1, SlowHelpers::task, &slow);
+        ++longer;
+    }
+    EXPECT_GT(longer, soloRuns);
+}
