@@ -23,7 +23,15 @@ endif()
 # Compiled once for the module and its benchmark twin.
 add_library(kavoryn_web_objects OBJECT ${WEB_SOURCES})
 target_include_directories(kavoryn_web_objects PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_compile_definitions(kavoryn_web_objects PUBLIC KAVORYN_PORTABLE_DRAW)
+# The drawing's SSE2 tier, its intrinsics turned into WebAssembly SIMD by emscripten's headers and
+# held to the same oracles as on the desktop (the em++ build of the drawing tests, the golden
+# replays under node and in Chromium). Off: the portable path, as a build without SIMD steps.
+option(KAVORYN_WEB_SIMD "Draw with WebAssembly SIMD (the SSE2 tier) in the browser build" ON)
+if(KAVORYN_WEB_SIMD)
+  target_compile_options(kavoryn_web_objects PUBLIC -msimd128 -msse2)
+else()
+  target_compile_definitions(kavoryn_web_objects PUBLIC KAVORYN_PORTABLE_DRAW)
+endif()
 # zlib's CRC-32 is the only zlib the game needs: our own, behind its header (WebCrc32.cpp).
 target_include_directories(kavoryn_web_objects BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/web/zlib)
 target_include_directories(kavoryn_web_objects SYSTEM PRIVATE ${STB_INCLUDE_DIR})
@@ -32,8 +40,7 @@ add_executable(kavoryn_web $<TARGET_OBJECTS:kavoryn_web_objects>)
 set_target_properties(kavoryn_web PROPERTIES OUTPUT_NAME kavoryn SUFFIX ".js"
                       RUNTIME_OUTPUT_DIRECTORY ${KAVORYN_WEB_OUT})
 # One thread: no pthreads (a page would need cross-origin isolation for them), so the drawing
-# runs on the game's thread. The drawing's portable path (KAVORYN_PORTABLE_DRAW), which .ci/run
-# holds to the same oracles, whole games and golden replays as the SIMD tiers.
+# runs on the game's thread.
 set(WEB_LINK_FLAGS
   -sMODULARIZE=1 -sEXPORT_NAME=KavorynModule -sENVIRONMENT=web,node
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
@@ -45,13 +52,38 @@ target_link_options(kavoryn_web PRIVATE ${WEB_LINK_FLAGS})
 set_property(TARGET kavoryn_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/WebPageCalls.js)
 
 # bench.html's module: the same objects and the desktop benchmark's crowded game frame.
-add_executable(kavoryn_web_bench $<TARGET_OBJECTS:kavoryn_web_objects> ${CMAKE_SOURCE_DIR}/bench/GameFrames.cpp
-               ${CMAKE_SOURCE_DIR}/bench/web/WebBench.cpp)
+# Linked, not just its objects taken: the benchmark's own files get the drawing's flags too.
+add_executable(kavoryn_web_bench ${CMAKE_SOURCE_DIR}/bench/GameFrames.cpp ${CMAKE_SOURCE_DIR}/bench/web/WebBench.cpp)
+target_link_libraries(kavoryn_web_bench PRIVATE kavoryn_web_objects)
 set_target_properties(kavoryn_web_bench PROPERTIES OUTPUT_NAME kavoryn-bench SUFFIX ".js"
                       RUNTIME_OUTPUT_DIRECTORY ${KAVORYN_WEB_OUT})
 target_include_directories(kavoryn_web_bench PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench)
 target_compile_definitions(kavoryn_web_bench PRIVATE KAVORYN_DATA_DIR="/data")
 target_link_options(kavoryn_web_bench PRIVATE ${WEB_LINK_FLAGS})
+
+# The drawing's oracles and the object pass's, built by em++ and run under node on the real files
+# (NODERAWFS): the module's tier held to the plain versions as the desktop's tiers are. GoogleTest
+# from Debian's sources (libgtest-dev), compiled for WebAssembly here; skipped without them.
+set(WEB_GTEST_DIR /usr/src/googletest/googletest)
+if(EXISTS ${WEB_GTEST_DIR}/src/gtest-all.cc)
+  add_library(kavoryn_web_gtest STATIC ${WEB_GTEST_DIR}/src/gtest-all.cc ${WEB_GTEST_DIR}/src/gtest_main.cc)
+  target_include_directories(kavoryn_web_gtest SYSTEM PUBLIC ${WEB_GTEST_DIR}/include)
+  target_include_directories(kavoryn_web_gtest PRIVATE ${WEB_GTEST_DIR})
+  set(WEB_ORACLE_TESTS
+    tests/render/DrawOracleTest.cpp tests/render/TurnedSpriteRoundingTest.cpp tests/render/DrawTest.cpp
+    tests/render/DrawFrameTest.cpp tests/render/GridTest.cpp tests/render/PushGridOracleTest.cpp
+    tests/render/DeferredBlitsTest.cpp tests/render/kernels/TierChoiceTest.cpp
+    tests/shell/WorldDrawingOracleTest.cpp tests/objects/ObjectPassOracleTest.cpp tests/objects/CollisionTest.cpp)
+  list(TRANSFORM WEB_ORACLE_TESTS PREPEND ${CMAKE_SOURCE_DIR}/)
+  add_executable(kavoryn_web_oracles ${WEB_ORACLE_TESTS})
+  target_include_directories(kavoryn_web_oracles PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(kavoryn_web_oracles PRIVATE KAVORYN_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
+  target_link_libraries(kavoryn_web_oracles PRIVATE kavoryn_web_objects kavoryn_web_gtest)
+  target_link_options(kavoryn_web_oracles PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1
+                      -sINITIAL_MEMORY=64MB -sTOTAL_STACK=4MB -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0
+                      --js-library ${CMAKE_SOURCE_DIR}/src/platform/web/WebPageCalls.js)
+  set_target_properties(kavoryn_web_oracles PROPERTIES SUFFIX ".js")
+endif()
 
 # The pages, the game's data and its font (cmake/WebFont.cmake, its licence shipped with it)
 # beside the module.

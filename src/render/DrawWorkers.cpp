@@ -33,6 +33,11 @@ bool watchFor(std::chrono::microseconds limit, Ready ready) {
 } // namespace
 
 DrawWorkers::DrawWorkers(int helperThreads) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A WebAssembly module built without threads cannot start one (it would abort): the caller
+    // writes every band itself, each in call order, as with no helpers asked for.
+    helperThreads = 0;
+#endif
     for (int i = 0; i < helperThreads; ++i) helpers.emplace_back([this] { helperLoop(); });
 }
 

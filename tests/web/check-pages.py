@@ -14,21 +14,15 @@ import sys
 import tempfile
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+from pagedriver import Checks, console_errors, start_browser, wait_for
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.support import expected_conditions
 from selenium.webdriver.support.ui import WebDriverWait
 
 WEB, KAVORYN, DATA, REPLAYS = sys.argv[1:5]
 SHOTS = sys.argv[5] if len(sys.argv) > 5 else None
-failures = []
-
-
-def check(ok, what):
-    print(('ok   ' if ok else 'FAIL ') + what, flush=True)
-    if not ok:
-        failures.append(what)
+checks = Checks()
+check = checks.check
 
 
 def native_hash(name):
@@ -58,32 +52,6 @@ for (let i = 0; i < words.length; i++) {
 }
 return h.toString(16).padStart(16, '0');
 '''
-
-
-def start_browser(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = '/usr/bin/chromium'
-    for flag in ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-                 '--disable-component-update', '--disable-sync', '--no-first-run', '--mute-audio',
-                 '--autoplay-policy=no-user-gesture-required', '--window-size=1400,860',
-                 '--user-data-dir=' + profile]:
-        options.add_argument(flag)
-    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-    return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
-
-
-def console_errors(driver):
-    return [e['message'] for e in driver.get_log('browser') if e['level'] == 'SEVERE']
-
-
-def wait_for(driver, script, seconds):
-    end = time.time() + seconds
-    while time.time() < end:
-        value = driver.execute_script(script)
-        if value:
-            return value
-        time.sleep(0.2)
-    return None
 
 
 def shown_texts(driver):
@@ -215,8 +183,7 @@ def main():
         server.terminate()
         server.wait(10)
         shutil.rmtree(profile, ignore_errors=True)
-    print(f'{len(failures)} failed' if failures else 'all passed')
-    return 1 if failures else 0
+    return checks.summary()
 
 
 if __name__ == '__main__':

@@ -62,6 +62,8 @@ EMSCRIPTEN_KEEPALIVE void kvPointer(int x, int y, int stageWidth, int stageHeigh
 }
 EMSCRIPTEN_KEEPALIVE void kvButtons(int buttons) { pageKit().buttonsChanged(buttons); }
 EMSCRIPTEN_KEEPALIVE void kvActive(int active) { pageKit().setActive(active != 0); }
+// The clock the game reads, in ms: the page's tests watch it stand still while the tab is hidden.
+EMSCRIPTEN_KEEPALIVE double kvClock() { return pageKit().clock(); }
 
 // The standard gamepad's buttons as ControllerState fields: bit i is the field in this order.
 EMSCRIPTEN_KEEPALIVE void kvController(int connected, int buttons, int leftTrigger, int rightTrigger, int lx, int ly,

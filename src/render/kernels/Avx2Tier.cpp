@@ -1,6 +1,6 @@
 // Nothing here in a build without SIMD steps: the portable tier stands in for every tier.
 #include "render/kernels/TierChoice.h"
-#if KAVORYN_DRAW_SIMD
+#if KAVORYN_DRAW_WIDE
 #include "render/kernels/Avx2Tier.h"
 
 #include "render/kernels/Avx2Lanes.h"
@@ -104,4 +104,4 @@ KAVORYN_AVX2 void blendRowFixedWide(std::uint8_t* buffer, const FixedSprite& spr
 }
 
 } // namespace drawkernels::avx2
-#endif // KAVORYN_DRAW_SIMD
+#endif // KAVORYN_DRAW_WIDE

@@ -1,6 +1,6 @@
 // Nothing here in a build without SIMD steps: the portable tier stands in for every tier.
 #include "render/kernels/TierChoice.h"
-#if KAVORYN_DRAW_SIMD
+#if KAVORYN_DRAW_WIDE
 #include "render/kernels/Avx512Tier.h"
 
 #include "render/kernels/Avx2Lanes.h"
@@ -67,4 +67,4 @@ KAVORYN_AVX512 void blendRowFixedScatter(std::uint8_t* buffer, const FixedSprite
 }
 
 } // namespace drawkernels::avx512
-#endif // KAVORYN_DRAW_SIMD
+#endif // KAVORYN_DRAW_WIDE

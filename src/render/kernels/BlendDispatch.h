@@ -10,10 +10,12 @@
 #include "render/kernels/TurnedPlace.h"
 
 #if KAVORYN_DRAW_SIMD
-#include "render/kernels/Avx2Tier.h"
-#include "render/kernels/Avx512Tier.h"
 #include "render/kernels/Sse2Blends.h"
 #include "render/kernels/Sse2FixedTargets.h"
+#endif
+#if KAVORYN_DRAW_WIDE
+#include "render/kernels/Avx2Tier.h"
+#include "render/kernels/Avx512Tier.h"
 #endif
 
 #include <algorithm>
@@ -66,7 +68,7 @@ struct UnturnedTier {
 
 inline UnturnedTier unturnedTier(const float* terms) {
     UnturnedTier tier;
-#if KAVORYN_DRAW_SIMD
+#if KAVORYN_DRAW_WIDE
     tier.wide = TierChoice::active() >= BlendTier::Avx2 && terms;
     if (tier.wide) tier.planes = planesOf(terms);
 #else
@@ -81,11 +83,13 @@ inline UnturnedTier unturnedTier(const float* terms) {
 inline long blendUnturnedGroups(const UnturnedTier& tier, std::uint8_t* target, const float* terms, long rowStart,
                                 long c, long columns) {
 #if KAVORYN_DRAW_SIMD
+#if KAVORYN_DRAW_WIDE
     if (tier.wide) {
         const int done = avx2::blendRunWide(target, tier.planes, rowStart + c, int(columns - c));
         c += done;
         target += std::size_t(done) * 4;
     }
+#endif
     if (terms)
         for (; c + 4 <= columns; c += 4, target += 16) {
             const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target));
@@ -146,11 +150,13 @@ inline bool blendTurnedRowAtOnce(const TurnedTier& tier, std::uint8_t* buffer, c
     if (!tier.fixed || !terms) return false;
     const sse2::FixedRow place = sse2::fixedRow(row.sineDy, row.cosineDy, row.inside);
     const float* const rowTerms = terms + rowStart * 8;
+#if KAVORYN_DRAW_WIDE
     if (tier.steps == BlendTier::Avx512)
         avx512::blendRowFixedScatter(buffer, tier.place, place, row.from, row.to, tier.planes, rowStart);
     else if (tier.steps == BlendTier::Avx2)
         avx2::blendRowFixedWide(buffer, tier.place, place, row.from, row.to, rowTerms, tier.planes, rowStart);
     else
+#endif
         sse2::blendRowFixed(buffer, tier.place, place, row.from, row.to, rowTerms);
     return true;
 #else

@@ -8,11 +8,25 @@
 #include "render/kernels/TurnedPlace.h"
 
 #include <immintrin.h>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
 
 namespace drawkernels::sse2 {
+
+// _mm_cvttps_epi32 for the blends' lanes, which lie between 0 and a hair above 255. emscripten's
+// header emulates that intrinsic lane by lane through lrint; WebAssembly's saturating truncation
+// is one instruction and truncates every such lane the same way.
+inline __m128i truncateLanes(__m128 v) {
+#ifdef __wasm_simd128__
+    return (__m128i)wasm_i32x4_trunc_sat_f32x4((v128_t)v);
+#else
+    return _mm_cvttps_epi32(v);
+#endif
+}
 
 // portable::blendOver with the three channels side by side in one register: the same
 // single-precision products, sum and truncation per lane. A result never exceeds 255 (it is at
@@ -29,7 +43,7 @@ inline void blendOver(std::uint8_t* target, const std::uint8_t* bgra) {
     };
     const __m128 mixed = _mm_add_ps(_mm_mul_ps(lanes(screenPixel), _mm_set1_ps(keep)),
                                     _mm_mul_ps(lanes(imagePixel), _mm_set1_ps(a)));
-    const __m128i whole = _mm_cvttps_epi32(mixed);
+    const __m128i whole = truncateLanes(mixed);
     const std::uint32_t blended = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero)));
     const std::uint32_t result = (blended & 0x00FFFFFFu) | (screenPixel & 0xFF000000u);
     std::memcpy(target, &result, 4);
@@ -45,7 +59,7 @@ inline void blendWithTerms(std::uint8_t* target, const float* terms) {
     const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(screenPixel));
     const __m128 screenLanes = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
     const __m128 mixed = _mm_add_ps(_mm_mul_ps(screenLanes, _mm_load_ps(terms + 4)), _mm_load_ps(terms));
-    const __m128i whole = _mm_cvttps_epi32(mixed);
+    const __m128i whole = truncateLanes(mixed);
     const std::uint32_t blended = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero)));
     const std::uint32_t result = (blended & 0x00FFFFFFu) | (screenPixel & 0xFF000000u);
     std::memcpy(target, &result, 4);
@@ -59,7 +73,7 @@ inline __m128i blendFour(__m128i screenPixels, const float* t) {
     const __m128i low = _mm_unpacklo_epi8(screenPixels, zero), high = _mm_unpackhi_epi8(screenPixels, zero);
     const auto mix = [&](__m128i words, int k) {
         const __m128 lanes = _mm_cvtepi32_ps(words);
-        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(lanes, _mm_load_ps(t + k * 8 + 4)), _mm_load_ps(t + k * 8)));
+        return truncateLanes(_mm_add_ps(_mm_mul_ps(lanes, _mm_load_ps(t + k * 8 + 4)), _mm_load_ps(t + k * 8)));
     };
     const __m128i w0 = mix(_mm_unpacklo_epi16(low, zero), 0), w1 = mix(_mm_unpackhi_epi16(low, zero), 1);
     const __m128i w2 = mix(_mm_unpacklo_epi16(high, zero), 2), w3 = mix(_mm_unpackhi_epi16(high, zero), 3);

@@ -34,19 +34,38 @@ constexpr int kUnsureBits = ((1 << kFixedBits) - 1) & ~(2 * kFixedBias - 1); // 
 // centre inside int16 (for the multiply-add that makes the pixel number).
 constexpr long long kFixedReach = (1LL << (31 - kFixedBits)) - 16;
 
+// _mm_cvtpd_epi32 and _mm_cvtsd_si32 (to nearest, ties to even) for table values, which lie well
+// inside int32. emscripten's header calls lrint for each lane; WebAssembly's nearest and
+// saturating truncation round every such value the same way in two instructions.
+inline __m128i roundPair(__m128d v) {
+#ifdef __wasm_simd128__
+    return (__m128i)wasm_i32x4_trunc_sat_f64x2_zero(wasm_f64x2_nearest((v128_t)v));
+#else
+    return _mm_cvtpd_epi32(v);
+#endif
+}
+
+inline int roundOne(double v) {
+#ifdef __wasm_simd128__
+    return int(__builtin_rint(v));
+#else
+    return _mm_cvtsd_si32(_mm_set_sd(v));
+#endif
+}
+
 // The per-column table, from the per-column doubles: cos dx then sin dx for each column, so a
 // step's two loads hold four columns' (x, y) pairs, the order the multiply-add takes them in.
 inline void fixedColumns(const double* cosineDx, const double* sineDx, int count, int* fixed) {
     const __m128d scale = _mm_set1_pd(double(1 << kFixedBits));
     int c = 0;
     for (; c + 2 <= count; c += 2) {
-        const __m128i x = _mm_cvtpd_epi32(_mm_mul_pd(_mm_loadu_pd(cosineDx + c), scale));
-        const __m128i y = _mm_cvtpd_epi32(_mm_mul_pd(_mm_loadu_pd(sineDx + c), scale));
+        const __m128i x = roundPair(_mm_mul_pd(_mm_loadu_pd(cosineDx + c), scale));
+        const __m128i y = roundPair(_mm_mul_pd(_mm_loadu_pd(sineDx + c), scale));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(fixed + 2 * c), _mm_unpacklo_epi32(x, y));
     }
     for (; c < count; ++c) {
-        fixed[2 * c] = _mm_cvtsd_si32(_mm_set_sd(cosineDx[c] * double(1 << kFixedBits)));
-        fixed[2 * c + 1] = _mm_cvtsd_si32(_mm_set_sd(sineDx[c] * double(1 << kFixedBits)));
+        fixed[2 * c] = roundOne(cosineDx[c] * double(1 << kFixedBits));
+        fixed[2 * c + 1] = roundOne(sineDx[c] * double(1 << kFixedBits));
     }
 }
 
@@ -87,8 +106,8 @@ struct FixedRow {
 inline FixedRow fixedRow(double sineDy, double cosineDy, bool inside) {
     const double scale = double(1 << kFixedBits);
     const int halfAndBias = (1 << (kFixedBits - 1)) + kFixedBias;
-    const int x = _mm_cvtsd_si32(_mm_set_sd(-sineDy * scale)) + halfAndBias;
-    const int y = _mm_cvtsd_si32(_mm_set_sd(cosineDy * scale)) + halfAndBias;
+    const int x = roundOne(-sineDy * scale) + halfAndBias;
+    const int y = roundOne(cosineDy * scale) + halfAndBias;
     return {_mm_setr_epi32(x, y, x, y), sineDy, cosineDy, inside};
 }
 

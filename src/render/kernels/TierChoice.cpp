@@ -5,11 +5,13 @@
 BlendTier TierChoice::widest = BlendTier::Avx512;
 
 BlendTier TierChoice::available() {
-#if KAVORYN_DRAW_SIMD
+#if KAVORYN_DRAW_WIDE
     static const BlendTier processor = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
                                            ? BlendTier::Avx512
                                            : __builtin_cpu_supports("avx2") ? BlendTier::Avx2 : BlendTier::Sse2;
     return processor;
+#elif KAVORYN_DRAW_SIMD
+    return BlendTier::Sse2; // WebAssembly SIMD: a module built with it runs only where it exists
 #else
     return BlendTier::Portable;
 #endif
