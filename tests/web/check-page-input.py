@@ -20,25 +20,27 @@ checks = Checks()
 check = checks.check
 
 # A standard-mapping pad the test moves through window.testPad. A press lasts a number of the
-# page's reads of it (one per animation frame) rather than a time, so a slow machine cannot turn
-# one press into two choices (the menus take a button again 200 ms after a choice).
+# game's frames rather than a time, so a slow machine can neither miss it nor turn one press into
+# two choices (the menus take a button again 200 ms after a choice). The page reads the pad once
+# per animation frame, before that animation frame's game frames.
 FAKE_PAD = r'''
 (() => {
   const button = (down) => ({ pressed: down, touched: down, value: down ? 1 : 0 });
   const pad = { id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 0,
                 axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => button(false)) };
-  let readsLeft = 0;
+  let until = null;
+  const framesRun = () => window.kavorynPlay ? window.kavorynPlay.frames : 0;
+  const set = (buttons, axes) => {
+    pad.buttons = Array.from({ length: 17 }, (_, b) => button(buttons.includes(b)));
+    pad.axes = axes.slice();
+    pad.timestamp++;
+  };
   window.testPad = {
-    hold(buttons, axes, reads) {
-      pad.buttons = Array.from({ length: 17 }, (_, b) => button(buttons.includes(b)));
-      pad.axes = axes.slice();
-      pad.timestamp++;
-      readsLeft = reads;
-    },
-    idle: () => readsLeft === 0,
+    hold(buttons, axes, frames) { set(buttons, axes); until = framesRun() + frames; },
+    idle: () => until === null,
   };
   Object.defineProperty(Navigator.prototype, 'getGamepads', { configurable: true, value: () => {
-    if (readsLeft > 0 && --readsLeft === 0) window.testPad.hold([], [0, 0, 0, 0], 0);
+    if (until !== null && framesRun() >= until) { set([], [0, 0, 0, 0]); until = null; }
     return [pad, null, null, null];
   } });
 })();
@@ -62,9 +64,9 @@ def showing(driver, text, seconds=10):
                             f'p.stage.shownTexts.some(t => t.text.trim() === "{text}");', seconds)
 
 
-def hold(driver, buttons, axes, reads=2):
-    """The pad held so for `reads` of the page's reads, then let go, and a pause for the menus'."""
-    driver.execute_script(f'window.testPad.hold({buttons}, {axes}, {reads});')
+def hold(driver, buttons, axes, frames=2):
+    """The pad held so for at least `frames` game frames, then let go, and a pause for the menus'."""
+    driver.execute_script(f'window.testPad.hold({buttons}, {axes}, {frames});')
     wait_for(driver, 'return window.testPad.idle();', 10)
     time.sleep(0.3)
 
