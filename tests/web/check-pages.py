@@ -93,6 +93,16 @@ def main():
             state = driver.execute_script('const w = window.kavorynWatch; return [w.hash, w.framesRun, w.sessionFrames, w.diverged];')
             check(state[0] == expected, f'{name}: the module\'s buffer hashes to {expected} (got {state[0]})')
             check(state[1] == state[2] and not state[3], f'{name}: every recorded frame ran as recorded ({state[1]} of {state[2]})')
+            # The end holds: no frame runs past the recording's last, and its HUD stays. (Where the
+            # ship's death ends the game, that HUD counts the death frame's cull, which the
+            # verified score, taken as the frame began, does not.)
+            last = 'const w = window.kavorynWatch; return [w.module._kvWatchFramesRun(), w.stage.frames, ' \
+                   'w.stage.shownTexts.map(t => t.text)];'
+            at_end = driver.execute_script(last)
+            time.sleep(1.0)
+            later = driver.execute_script(last)
+            check(at_end == later and at_end[0] == state[2],
+                  f'{name}: nothing runs or shows past the last recorded frame ({at_end[:2]} then {later[:2]})')
             picture = driver.execute_script(HASH_CANVAS)
             check(picture == expected, f'{name}: the canvas picture hashes to {expected} (got {picture})')
             shown = driver.find_element('id', 'result').is_displayed()

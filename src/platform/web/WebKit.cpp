@@ -3,6 +3,9 @@
 #include "platform/kit/ImageLoader.h"
 
 #include <emscripten.h>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include <cstring>
 
@@ -46,7 +49,17 @@ void WebKit::present() {
     const std::size_t count = std::size_t(width) * height;
     const std::uint8_t* in = screen.data();
     std::uint8_t* out = shown.data();
-    for (std::size_t i = 0; i < count; ++i, in += 4, out += 4) {
+    std::size_t i = 0;
+#ifdef __wasm_simd128__
+    // Four pixels a step, byte 3 set to 255 as openScreen left it: the same bytes as the loop below.
+    const v128_t opaque = wasm_i32x4_splat(int(0xFF000000u));
+    for (; i + 4 <= count; i += 4, in += 16, out += 16) {
+        const v128_t bgra = wasm_v128_load(in);
+        const v128_t rgb = wasm_i8x16_shuffle(bgra, bgra, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        wasm_v128_store(out, wasm_v128_or(rgb, opaque));
+    }
+#endif
+    for (; i < count; ++i, in += 4, out += 4) {
         out[0] = in[2];
         out[1] = in[1];
         out[2] = in[0];
