@@ -89,6 +89,8 @@ inline long blendUnturnedGroups(const UnturnedTier& tier, std::uint8_t* target, 
         c += done;
         target += std::size_t(done) * 4;
     }
+#else
+    (void)tier;
 #endif
     if (terms)
         for (; c + 4 <= columns; c += 4, target += 16) {
