@@ -73,28 +73,14 @@ check "prerm stops it on removal" grep -q 'deb-systemd-invoke stop kavoryn-board
 check "postrm forgets it on purge" grep -q 'deb-systemd-helper purge kavoryn-board.service' "$work/control/postrm"
 
 # --- lintian: errors and warnings fail; the informational tags left are printed ---
-lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1
-lint_status=$?
-check "lintian: no error or warning ($(grep -v '^running with root' "$work/lintian"))" test "$lint_status" -eq 0
-lintian --pedantic -I --fail-on error,warning,pedantic "$deb" >"$work/lintian-pedantic" 2>&1
-lint_status=$?
-grep -v '^running with root' "$work/lintian-pedantic" | sed 's/^/lintian --pedantic: /'
-check "lintian --pedantic: no error, warning or pedantic tag" test "$lint_status" -eq 0
-check "lintian --pedantic: no hardening tag" test -z "$(grep hardening- "$work/lintian-pedantic")"
+check_lintian "$deb" "$work"
 
 # --- the binary: hardened, stripped, its build ID kept ---
 root=$work/root
 dpkg-deb -x "$game_deb" "$root"
 dpkg-deb -x "$deb" "$root"
 board=$root/usr/bin/kavoryn-board
-check "full RELRO: bound at start" grep -q "BIND_NOW" <(readelf -d "$board")
-check "full RELRO: a read-only relocation segment" grep -q "GNU_RELRO" <(readelf -lW "$board")
-check "fortified calls (__*_chk)" grep -q "__[a-z]*_chk" <(readelf -W --dyn-syms "$board")
-check "stack protector" grep -q "__stack_chk_fail" <(readelf -W --dyn-syms "$board")
-check "stripped: no symbol table" test -z "$(readelf -SW "$board" | grep -E '\.symtab|\.debug_')"
-check "no .comment section" test -z "$(readelf -SW "$board" | grep '\.comment')"
-check "the build ID kept" grep -q "Build ID: [0-9a-f]\{40\}" <(readelf -n "$board")
-check "no path of the build machine inside" test -z "$(strings -a "$board" | grep -F "$source")"
+check_hardened "$board" '__[a-z]*_chk' "$source"
 # Its built-in data folder is the one the game's package fills.
 check "the board's default game data is the game package's /usr/share/games/kavoryn" \
     grep -qx /usr/share/games/kavoryn <(strings -a "$board")

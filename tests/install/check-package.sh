@@ -49,26 +49,12 @@ check "its version is VERSION's, revision 1 ($(dpkg-deb -f "$deb" Version))" tes
 check "in the games section" test "$(dpkg-deb -f "$deb" Section)" = games
 
 # --- lintian: errors and warnings fail; the informational tags left are printed ---
-lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1
-lint_status=$?
-check "lintian: no error or warning ($(grep -v '^running with root' "$work/lintian"))" test "$lint_status" -eq 0
-lintian --pedantic -I --fail-on error,warning,pedantic "$deb" >"$work/lintian-pedantic" 2>&1
-lint_status=$?
-grep -v '^running with root' "$work/lintian-pedantic" | sed 's/^/lintian --pedantic: /'
-check "lintian --pedantic: no error, warning or pedantic tag" test "$lint_status" -eq 0
-check "lintian --pedantic: no hardening tag" test -z "$(grep hardening- "$work/lintian-pedantic")"
+check_lintian "$deb" "$work"
 
 # --- the binary: hardened, stripped, its build ID kept ---
 dpkg-deb -x "$deb" "$work/root"
 game=$work/root/usr/games/kavoryn
-check "full RELRO: bound at start" grep -q "BIND_NOW" <(readelf -d "$game")
-check "full RELRO: a read-only relocation segment" grep -q "GNU_RELRO" <(readelf -lW "$game")
-check "fortified calls (__*_chk)" grep -q "__[a-z]*printf_chk" <(readelf -W --dyn-syms "$game")
-check "stack protector" grep -q "__stack_chk_fail" <(readelf -W --dyn-syms "$game")
-check "stripped: no symbol table" test -z "$(readelf -SW "$game" | grep -E '\.symtab|\.debug_')"
-check "no .comment section" test -z "$(readelf -SW "$game" | grep '\.comment')"
-check "the build ID kept" grep -q "Build ID: [0-9a-f]\{40\}" <(readelf -n "$game")
-check "no path of the build machine inside" test -z "$(strings -a "$game" | grep -F "$source")"
+check_hardened "$game" '__[a-z]*printf_chk' "$source"
 
 # --- the Debian files ---
 zcat "$work/root/usr/share/doc/kavoryn/changelog.Debian.gz" >"$work/changelog.Debian"
