@@ -103,7 +103,8 @@ void DrawWorkers::judge(bool callerDidAll, Clock::duration callerWorked, Clock::
 }
 
 int DrawWorkers::workOn(std::uint32_t runNumber) {
-    for (int ran = 0;; ++ran) {
+    int ran = 0;
+    for (;;) {
         std::uint64_t t = ticket.load(std::memory_order_acquire);
         if (std::uint32_t(t >> 32) != runNumber) return ran;
         const int index = int(std::uint32_t(t));
@@ -113,11 +114,9 @@ int DrawWorkers::workOn(std::uint32_t runNumber) {
         void* const c = context.load(std::memory_order_acquire);
         const int n = count.load(std::memory_order_acquire);
         if (index >= n) return ran;
-        if (!ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel)) {
-            --ran;
-            continue;
-        }
+        if (!ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel)) continue;
         f(c, index);
+        ++ran;
         if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == n) {
             std::lock_guard<std::mutex> lock(mutex); // the caller is either waiting or yet to look
             allDone.notify_all();
