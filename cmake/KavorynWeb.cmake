@@ -2,6 +2,8 @@
 # the game's sources as the desktop builds them, minus the SDL rooms, plus the browser's kit and
 # entry points; one module (kavoryn.js + kavoryn.wasm) for the pages and for node's verify.mjs.
 # Writes KAVORYN_WEB_OUT (default build/web): the module, the pages, the game's data and font.
+# With KAVORYN_WEB_THREADS, a second module (kavoryn-mt) from the same sources built with threads,
+# which the pages load instead where the browser lets them share memory (cross-origin isolation).
 set(KAVORYN_WEB_OUT "${CMAKE_BINARY_DIR}/web" CACHE PATH "Where the browser build is written")
 
 file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
@@ -20,46 +22,79 @@ if(NOT STB_INCLUDE_DIR)
   message(FATAL_ERROR "stb_image.h not found: apt-get install libstb-dev (scripts/install-deps.sh --web)")
 endif()
 
-# Compiled once for the module and its benchmark twin.
-add_library(kavoryn_web_objects OBJECT ${WEB_SOURCES})
-target_include_directories(kavoryn_web_objects PUBLIC ${CMAKE_SOURCE_DIR}/src)
-# The drawing's SSE2 tier, its intrinsics turned into WebAssembly SIMD by emscripten's headers and
-# held to the same oracles as on the desktop (the em++ build of the drawing tests, the golden
-# replays under node and in Chromium). Off: the portable path, as a build without SIMD steps.
-option(KAVORYN_WEB_SIMD "Draw with WebAssembly SIMD (the SSE2 tier) in the browser build" ON)
-if(KAVORYN_WEB_SIMD)
-  target_compile_options(kavoryn_web_objects PUBLIC -msimd128 -msse2)
-else()
-  target_compile_definitions(kavoryn_web_objects PUBLIC KAVORYN_PORTABLE_DRAW)
-endif()
-# zlib's CRC-32 is the only zlib the game needs: our own, behind its header (WebCrc32.cpp).
-target_include_directories(kavoryn_web_objects BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/web/zlib)
-target_include_directories(kavoryn_web_objects SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+# The game's objects, compiled once for each kind of module: NAME, and with THREADS for the
+# threaded one (its objects need WebAssembly's atomics and shared memory).
+function(kavoryn_web_objects name)
+  cmake_parse_arguments(ARG "THREADS" "" "" ${ARGN})
+  add_library(${name} OBJECT ${WEB_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  # The drawing's SSE2 tier, its intrinsics turned into WebAssembly SIMD by emscripten's headers
+  # and held to the same oracles as on the desktop (the em++ build of the drawing tests, the golden
+  # replays under node and in Chromium). Off: the portable path, as a build without SIMD steps.
+  if(KAVORYN_WEB_SIMD)
+    target_compile_options(${name} PUBLIC -msimd128 -msse2)
+  else()
+    target_compile_definitions(${name} PUBLIC KAVORYN_PORTABLE_DRAW)
+  endif()
+  if(ARG_THREADS)
+    target_compile_options(${name} PUBLIC -pthread)
+  endif()
+  # zlib's CRC-32 is the only zlib the game needs: our own, behind its header (WebCrc32.cpp).
+  target_include_directories(${name} BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/web/zlib)
+  target_include_directories(${name} SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+endfunction()
 
-add_executable(kavoryn_web $<TARGET_OBJECTS:kavoryn_web_objects>)
-set_target_properties(kavoryn_web PROPERTIES OUTPUT_NAME kavoryn SUFFIX ".js"
-                      RUNTIME_OUTPUT_DIRECTORY ${KAVORYN_WEB_OUT})
-# One thread: no pthreads (a page would need cross-origin isolation for them), so the drawing
-# runs on the game's thread.
+option(KAVORYN_WEB_SIMD "Draw with WebAssembly SIMD (the SSE2 tier) in the browser build" ON)
+option(KAVORYN_WEB_THREADS "Also build the threaded module, for pages that are cross-origin isolated" ON)
+kavoryn_web_objects(kavoryn_web_objects)
+
 set(WEB_LINK_FLAGS
-  -sMODULARIZE=1 -sEXPORT_NAME=KavorynModule -sENVIRONMENT=web,node
+  -sMODULARIZE=1 -sEXPORT_NAME=KavorynModule
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString']"
-  -lnodefs.js
   --js-library ${CMAKE_SOURCE_DIR}/src/platform/web/WebPageCalls.js)
-target_link_options(kavoryn_web PRIVATE ${WEB_LINK_FLAGS})
-set_property(TARGET kavoryn_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/WebPageCalls.js)
+# The single-thread module: every page, and node's verifier. The drawing runs on the game's thread.
+set(WEB_PLAIN_LINK_FLAGS ${WEB_LINK_FLAGS} -sENVIRONMENT=web,node -lnodefs.js)
+# The threaded one: pages only. Its helpers come from a pool started with the module, since the
+# page's thread cannot wait for a worker to start; a computer's processors less the game's
+# thread, as many as the drawing takes (FrameRecorder's most), and never none.
+# Growing memory costs the page's JavaScript a check on each heap access: a few per frame here.
+set(WEB_THREADS_LINK_FLAGS ${WEB_LINK_FLAGS} -sENVIRONMENT=web,worker -pthread -Wno-pthreads-mem-growth
+    "-sPTHREAD_POOL_SIZE=Math.max(1,Math.min(7,(navigator.hardwareConcurrency||2)-1))")
 
+# A module and its loader, NAME.js beside the pages, from the objects of OBJECTS and the files
+# after them.
+function(kavoryn_web_module target name objects)
+  cmake_parse_arguments(ARG "THREADS" "" "SOURCES" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${objects})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${KAVORYN_WEB_OUT})
+  if(ARG_THREADS)
+    target_link_options(${target} PRIVATE ${WEB_THREADS_LINK_FLAGS})
+  else()
+    target_link_options(${target} PRIVATE ${WEB_PLAIN_LINK_FLAGS})
+  endif()
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/WebPageCalls.js)
+endfunction()
+
+kavoryn_web_module(kavoryn_web kavoryn kavoryn_web_objects)
 # bench.html's module: the same objects and the desktop benchmark's crowded game frame.
 # Linked, not just its objects taken: the benchmark's own files get the drawing's flags too.
-add_executable(kavoryn_web_bench ${CMAKE_SOURCE_DIR}/bench/GameFrames.cpp ${CMAKE_SOURCE_DIR}/bench/web/WebBench.cpp)
-target_link_libraries(kavoryn_web_bench PRIVATE kavoryn_web_objects)
-set_target_properties(kavoryn_web_bench PROPERTIES OUTPUT_NAME kavoryn-bench SUFFIX ".js"
-                      RUNTIME_OUTPUT_DIRECTORY ${KAVORYN_WEB_OUT})
-target_include_directories(kavoryn_web_bench PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench)
-target_compile_definitions(kavoryn_web_bench PRIVATE KAVORYN_DATA_DIR="/data")
-target_link_options(kavoryn_web_bench PRIVATE ${WEB_LINK_FLAGS})
+set(WEB_BENCH_SOURCES ${CMAKE_SOURCE_DIR}/bench/GameFrames.cpp ${CMAKE_SOURCE_DIR}/bench/web/WebBench.cpp)
+kavoryn_web_module(kavoryn_web_bench kavoryn-bench kavoryn_web_objects SOURCES ${WEB_BENCH_SOURCES})
+if(KAVORYN_WEB_THREADS)
+  kavoryn_web_objects(kavoryn_web_objects_mt THREADS)
+  kavoryn_web_module(kavoryn_web_mt kavoryn-mt kavoryn_web_objects_mt THREADS)
+  kavoryn_web_module(kavoryn_web_bench_mt kavoryn-bench-mt kavoryn_web_objects_mt THREADS SOURCES ${WEB_BENCH_SOURCES})
+  set(WEB_BENCH_TARGETS kavoryn_web_bench kavoryn_web_bench_mt)
+else()
+  set(WEB_BENCH_TARGETS kavoryn_web_bench)
+endif()
+foreach(bench ${WEB_BENCH_TARGETS})
+  target_include_directories(${bench} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench)
+  target_compile_definitions(${bench} PRIVATE KAVORYN_DATA_DIR="/data")
+endforeach()
 
 # The drawing's oracles and the object pass's, built by em++ and run under node on the real files
 # (NODERAWFS): the module's tier held to the plain versions as the desktop's tiers are. GoogleTest

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Figures of the browser build (make bench-web), in headless Chromium on loopback:
-  - the module and its loader, compressed with gzip -9;
+  - the module and its loader, compressed with gzip -9 (and the threaded module's);
   - the first menu frame of /play, in ms from the page opening (the controller question's time
     on screen taken out: it waits for the player);
-  - bench.html's frame time on a 2,000-enemy scene (and 50), the game frame and the showing.
+  - bench.html's frame time on a 2,000-enemy scene (and 50), the game frame and the showing;
+each page served cross-origin isolated as the board serves it (the threaded module) and without.
     run-web-bench.py WEB_DIR [RUNS]"""
 import gzip
 import os
@@ -47,50 +48,76 @@ def wait_for(driver, script, seconds):
     return None
 
 
-def main():
+def module_size(names):
     size = 0
-    for name in ['kavoryn.js', 'kavoryn.wasm']:
+    for name in names:
         with open(os.path.join(WEB, name), 'rb') as f:
             raw = f.read()
         packed = len(gzip.compress(raw, 9))
         size += packed
         print(f'{name}: {len(raw)} bytes, {packed} gzip -9')
-    print(f'module and loader: {size} bytes gzip -9 ({size / 1e6:.2f} MB)')
+    return size
 
+
+def serve(isolated):
     server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..',
-                                                            'tests', 'web', 'serve.py'), WEB, '0'],
-                              stdout=subprocess.PIPE, text=True)
-    try:
-        port = int(server.stdout.readline())
-        firsts = []
-        for run in range(RUNS):
-            profile = tempfile.mkdtemp(prefix='kavoryn-bench-')
-            driver = browser(profile)
-            try:
-                driver.get(f'http://127.0.0.1:{port}/play')
-                got = wait_for(driver, 'const p = window.kavorynPlay; return p && p.stage.firstPresentAt !== undefined && '
-                                       '[p.stage.firstPresentAt, p.dialogMs()];', 30)
-                if got:
-                    firsts.append(got[0] - got[1])
-            finally:
-                driver.quit()
-                shutil.rmtree(profile, ignore_errors=True)
-        if firsts:
-            print(f'/play first menu frame: median {statistics.median(firsts):.0f} ms from opening '
-                  f'(runs: {", ".join(f"{v:.0f}" for v in firsts)})')
+                                                            'tests', 'web', 'serve.py'), WEB, '0']
+                              + ([] if isolated else ['--not-isolated']), stdout=subprocess.PIPE, text=True)
+    return server, int(server.stdout.readline())
+
+
+def first_menu_frames(port):
+    firsts = []
+    for run in range(RUNS):
         profile = tempfile.mkdtemp(prefix='kavoryn-bench-')
         driver = browser(profile)
         try:
-            driver.get(f'http://127.0.0.1:{port}/web/bench.html')
-            results = wait_for(driver, 'return window.kavorynBench;', 300)
-            for key, value in (results or {}).items():
-                print(f'bench.html {key}: {value:.2f}' if isinstance(value, float) else f'bench.html {key}: {value}')
+            driver.get(f'http://127.0.0.1:{port}/play')
+            got = wait_for(driver, 'const p = window.kavorynPlay; return p && p.stage.firstPresentAt !== undefined && '
+                                   '[p.stage.firstPresentAt, p.dialogMs()];', 30)
+            if got:
+                firsts.append(got[0] - got[1])
         finally:
             driver.quit()
             shutil.rmtree(profile, ignore_errors=True)
+    return firsts
+
+
+def bench_page(port, label):
+    profile = tempfile.mkdtemp(prefix='kavoryn-bench-')
+    driver = browser(profile)
+    try:
+        driver.get(f'http://127.0.0.1:{port}/web/bench.html')
+        results = wait_for(driver, 'return window.kavorynBench;', 300)
+        for key, value in (results or {}).items():
+            print(f'bench.html {label} {key}: {value:.2f}' if isinstance(value, float)
+                  else f'bench.html {label} {key}: {value}')
     finally:
-        server.terminate()
-        server.wait(10)
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def main():
+    size = module_size(['kavoryn.js', 'kavoryn.wasm'])
+    print(f'module and loader: {size} bytes gzip -9 ({size / 1e6:.2f} MB)')
+    threaded = ['kavoryn-mt.js', 'kavoryn-mt.wasm', 'kavoryn-mt.worker.js']
+    if all(os.path.exists(os.path.join(WEB, name)) for name in threaded):
+        size = module_size(threaded)
+        print(f'threaded module and loaders: {size} bytes gzip -9 ({size / 1e6:.2f} MB)')
+
+    # Cross-origin isolated, as the board serves the pages (the threaded module), then without
+    # (the single-thread one).
+    for isolated, label in [(True, 'threaded'), (False, 'single-thread')]:
+        server, port = serve(isolated)
+        try:
+            firsts = first_menu_frames(port)
+            if firsts:
+                print(f'/play first menu frame, {label}: median {statistics.median(firsts):.0f} ms from opening '
+                      f'(runs: {", ".join(f"{v:.0f}" for v in firsts)})')
+            bench_page(port, label)
+        finally:
+            server.terminate()
+            server.wait(10)
 
 
 if __name__ == '__main__':

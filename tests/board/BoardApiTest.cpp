@@ -5,6 +5,8 @@
 
 #include "replay/ReplayVerifier.h"
 
+#include <fstream>
+
 using boardtest::BoardFixture;
 using boardtest::fromStart;
 using boardtest::golden;
@@ -234,5 +236,29 @@ TEST_F(BoardFixture, ReadRoutesRefuseWhatTheyCannotAnswer) {
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, c.status) << r->body;
         EXPECT_NO_THROW(json(r)) << "every API answer is JSON: " << r->body;
+    }
+}
+
+// The browser build's pages and files come cross-origin isolated, so a page may take the threaded
+// module; the board's own page keeps its content policy instead.
+TEST_F(BoardFixture, BrowserBuildIsServedCrossOriginIsolated) {
+    const std::filesystem::path web = folder / "web";
+    std::filesystem::create_directories(web);
+    for (const char* name : {"play.html", "watch.html", "kavoryn-mt.js"}) std::ofstream(web / name) << name;
+    config.webRoot = web.string();
+    startBoard();
+    struct Case {
+        const char* path;
+        bool isolated;
+    };
+    const Case cases[] = {{"/play", true}, {"/watch/7", true}, {"/web/kavoryn-mt.js", true}, {"/", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto r = client->Get(c.path);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->get_header_value("Cross-Origin-Opener-Policy"), c.isolated ? "same-origin" : "");
+        EXPECT_EQ(r->get_header_value("Cross-Origin-Embedder-Policy"), c.isolated ? "require-corp" : "");
+        EXPECT_EQ(r->has_header("Content-Security-Policy"), !c.isolated);
     }
 }

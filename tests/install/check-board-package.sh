@@ -39,12 +39,13 @@ web=/usr/share/kavoryn-board/web
 for path in /usr/bin/kavoryn-board /usr/lib/systemd/system/kavoryn-board.service /etc/default/kavoryn-board \
     /usr/share/man/man1/kavoryn-board.1.gz /usr/share/kavoryn-board/page/index.html /usr/share/kavoryn-board/page/board.js \
     $web/play.html $web/watch.html $web/kavoryn.js $web/kavoryn.wasm $web/kavoryn-page.js $web/data/manifest.json \
+    $web/kavoryn-mt.js $web/kavoryn-mt.wasm $web/kavoryn-mt.worker.js \
     $web/data/images $web/data/sounds $web/fonts/game.ttf $web/fonts/LICENCE \
     /usr/share/doc/kavoryn-board/copyright /usr/share/doc/kavoryn-board/changelog.gz \
     /usr/share/doc/kavoryn-board/changelog.Debian.gz /usr/share/lintian/overrides/kavoryn-board; do
     check "the package holds $path" grep -qx "$path" <<<"$files"
 done
-for path in $web/bench.html $web/kavoryn-bench.js $web/verify.mjs $web/replays; do
+for path in $web/bench.html $web/kavoryn-bench.js $web/kavoryn-bench-mt.js $web/verify.mjs $web/replays; do
     check "the package leaves out $path (tests and benchmark only)" test -z "$(grep -x "$path" <<<"$files")"
 done
 check "every file under /usr, but the settings in /etc/default" \
@@ -134,10 +135,12 @@ done
 check "the packaged board serves on loopback ($(head -c 300 "$work/board.log"))" test -n "$port"
 if [[ -n "$port" ]]; then
     url=http://127.0.0.1:$port
-    for path in / /play /watch/1 /web/kavoryn.wasm /web/data/manifest.json /web/data/images/Vyx.png \
-        /web/data/sounds/fire_normal.wav; do
+    for path in / /play /watch/1 /web/kavoryn.wasm /web/kavoryn-mt.worker.js /web/data/manifest.json \
+        /web/data/images/Vyx.png /web/data/sounds/fire_normal.wav; do
         check "GET $path: 200" test "$(curl -s -o /dev/null -w '%{http_code}' "$url$path")" = 200
     done
+    check "/play is served cross-origin isolated, for the threaded module" \
+        grep -qi '^cross-origin-embedder-policy: require-corp' <(curl -s -D - -o /dev/null "$url/play")
     check "the wasm served is the packaged one" cmp -s <(curl -s "$url/web/kavoryn.wasm") "$root$web/kavoryn.wasm"
     key=0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef
     answer=$(curl -s -w ' %{http_code}' -X POST --data-binary "@$source/tests/replays/evolved.kvr" \

@@ -2,7 +2,9 @@
 """The browser build's pages in headless Chromium (Debian's chromium and chromium-driver, through
 Selenium), served on loopback by serve.py as the board serves them:
   - /watch of each golden replay reaches its last frame, and the picture canvas (the texts are on
-    their own canvas above it) hashes to the hash `--verify` prints for that replay;
+    their own canvas above it) hashes to the hash `--verify` prints for that replay: on the
+    threaded module, which the pages load when served cross-origin isolated as the board serves
+    them, and on the single-thread one, which they load when served without;
   - /play reaches the main menu, Space starts a mode from the keyboard, and the game's HUD shows;
     the sounds play; the game's recording verifies on the desktop; a reload keeps the saved files;
   - no page writes an error to the console.
@@ -14,7 +16,7 @@ import sys
 import tempfile
 import time
 
-from pagedriver import Checks, console_errors, start_browser, wait_for
+from pagedriver import Checks, console_errors, serve, start_browser, wait_for
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.support import expected_conditions
 from selenium.webdriver.support.ui import WebDriverWait
@@ -59,58 +61,71 @@ def shown_texts(driver):
         'const p = window.kavorynPlay; return p && p.stage.shownTexts ? p.stage.shownTexts.map(t => t.text.trim()) : [];')
 
 
+def watch(driver, base, name, threaded):
+    """/watch of one golden replay to its end, on the threaded module or the single-thread one."""
+    expected = native_hash(name)
+    driver.get(f'{base}/watch/{name}?file=replays/{name}.kvr')
+    if name == 'evolved':
+        # Pause holds the picture where it is; Resume carries on from there.
+        playing = wait_for(driver, 'const w = window.kavorynWatch; return w && w.phase === "playing" && w.framesRun > w.firstFrame;', 60)
+        driver.find_element('id', 'pause').click()
+        # The module's own count, not the page's copy of it.
+        count = 'return window.kavorynWatch.module._kvWatchFramesRun();'
+        held = driver.execute_script(count)
+        time.sleep(1.0)
+        still = driver.execute_script(count)
+        driver.find_element('id', 'pause').click()
+        moved = wait_for(driver, f'return window.kavorynWatch.module._kvWatchFramesRun() > {still} || '
+                                 'window.kavorynWatch.ended;', 10)
+        check(bool(playing) and held == still and bool(moved),
+              f'pausing holds the replay ({held} then {still} frames) and resuming moves it on')
+    ended = wait_for(driver, 'const w = window.kavorynWatch; return w && (w.ended || w.phase === "failed") && w.phase;', 90)
+    which = 'threaded' if threaded else 'single-thread'
+    check(ended == 'ended', f'watching {name} on the {which} module reaches its last frame (phase {ended})')
+    loaded = driver.execute_script('const w = window.kavorynWatch; return w && w.module && w.module.threaded;')
+    check(loaded == threaded, f'{name}: the page chose the {which} module (threaded: {loaded})')
+    if ended != 'ended':
+        return
+    state = driver.execute_script('const w = window.kavorynWatch; return [w.hash, w.framesRun, w.sessionFrames, w.diverged];')
+    check(state[0] == expected, f'{name}: the module\'s buffer hashes to {expected} (got {state[0]})')
+    check(state[1] == state[2] and not state[3], f'{name}: every recorded frame ran as recorded ({state[1]} of {state[2]})')
+    # The end holds: no frame runs past the recording's last, and its HUD stays. (Where the
+    # ship's death ends the game, that HUD counts the death frame's cull, which the
+    # verified score, taken as the frame began, does not.)
+    last = 'const w = window.kavorynWatch; return [w.module._kvWatchFramesRun(), w.stage.frames, ' \
+           'w.stage.shownTexts.map(t => t.text)];'
+    at_end = driver.execute_script(last)
+    time.sleep(1.0)
+    later = driver.execute_script(last)
+    check(at_end == later and at_end[0] == state[2],
+          f'{name}: nothing runs or shows past the last recorded frame ({at_end[:2]} then {later[:2]})')
+    picture = driver.execute_script(HASH_CANVAS)
+    check(picture == expected, f'{name}: the canvas picture hashes to {expected} (got {picture})')
+    shown = driver.find_element('id', 'result').is_displayed()
+    check(shown, f'{name}: the verified score is shown at the end')
+    if SHOTS:
+        driver.save_screenshot(os.path.join(SHOTS, f'watch-{name}{"" if threaded else "-single-thread"}.png'))
+    errors = console_errors(driver)
+    check(not errors, f'watching {name}: no console errors {errors}')
+
+
 def main():
-    server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), 'serve.py'), WEB, '0'],
-                              stdout=subprocess.PIPE, text=True)
+    server, base = serve(WEB)
     profile = tempfile.mkdtemp(prefix='kavoryn-chromium-')
     driver = None
     try:
-        port = int(server.stdout.readline())
-        base = f'http://127.0.0.1:{port}'
         driver = start_browser(profile)
 
+        # Served as the board serves them, the pages take the threaded module.
         for name in ['evolved', 'deadline', 'waves']:
-            expected = native_hash(name)
-            driver.get(f'{base}/watch/{name}?file=replays/{name}.kvr')
-            if name == 'evolved':
-                # Pause holds the picture where it is; Resume carries on from there.
-                playing = wait_for(driver, 'const w = window.kavorynWatch; return w && w.phase === "playing" && w.framesRun > w.firstFrame;', 60)
-                driver.find_element('id', 'pause').click()
-                # The module's own count, not the page's copy of it.
-                count = 'return window.kavorynWatch.module._kvWatchFramesRun();'
-                held = driver.execute_script(count)
-                time.sleep(1.0)
-                still = driver.execute_script(count)
-                driver.find_element('id', 'pause').click()
-                moved = wait_for(driver, f'return window.kavorynWatch.module._kvWatchFramesRun() > {still} || '
-                                         'window.kavorynWatch.ended;', 10)
-                check(bool(playing) and held == still and bool(moved),
-                      f'pausing holds the replay ({held} then {still} frames) and resuming moves it on')
-            ended = wait_for(driver, 'const w = window.kavorynWatch; return w && (w.ended || w.phase === "failed") && w.phase;', 90)
-            check(ended == 'ended', f'watching {name} reaches its last frame (phase {ended})')
-            if ended != 'ended':
-                continue
-            state = driver.execute_script('const w = window.kavorynWatch; return [w.hash, w.framesRun, w.sessionFrames, w.diverged];')
-            check(state[0] == expected, f'{name}: the module\'s buffer hashes to {expected} (got {state[0]})')
-            check(state[1] == state[2] and not state[3], f'{name}: every recorded frame ran as recorded ({state[1]} of {state[2]})')
-            # The end holds: no frame runs past the recording's last, and its HUD stays. (Where the
-            # ship's death ends the game, that HUD counts the death frame's cull, which the
-            # verified score, taken as the frame began, does not.)
-            last = 'const w = window.kavorynWatch; return [w.module._kvWatchFramesRun(), w.stage.frames, ' \
-                   'w.stage.shownTexts.map(t => t.text)];'
-            at_end = driver.execute_script(last)
-            time.sleep(1.0)
-            later = driver.execute_script(last)
-            check(at_end == later and at_end[0] == state[2],
-                  f'{name}: nothing runs or shows past the last recorded frame ({at_end[:2]} then {later[:2]})')
-            picture = driver.execute_script(HASH_CANVAS)
-            check(picture == expected, f'{name}: the canvas picture hashes to {expected} (got {picture})')
-            shown = driver.find_element('id', 'result').is_displayed()
-            check(shown, f'{name}: the verified score is shown at the end')
-            if SHOTS:
-                driver.save_screenshot(os.path.join(SHOTS, f'watch-{name}.png'))
-            errors = console_errors(driver)
-            check(not errors, f'watching {name}: no console errors {errors}')
+            watch(driver, base, name, True)
+        # Served without cross-origin isolation, the single-thread one: the same frames.
+        plain_server, plain_base = serve(WEB, isolated=False)
+        try:
+            watch(driver, plain_base, 'waves', False)
+        finally:
+            plain_server.terminate()
+            plain_server.wait(10)
 
         driver.get(f'{base}/play')
         # With no controller the game asks, as the desktop does, whether to keep using one: the

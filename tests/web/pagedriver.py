@@ -23,10 +23,11 @@ class Checks:
         return 1 if self.failures else 0
 
 
-def serve(web_dir):
-    """serve.py on a free loopback port, as the board serves the build: (process, base URL)."""
+def serve(web_dir, isolated=True):
+    """serve.py on a free loopback port, as the board serves the build (or, not isolated, as a
+    server without the cross-origin isolation headers would): (process, base URL)."""
     server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'serve.py'),
-                               web_dir, '0'], stdout=subprocess.PIPE, text=True)
+                               web_dir, '0'] + ([] if isolated else ['--not-isolated']), stdout=subprocess.PIPE, text=True)
     return server, f'http://127.0.0.1:{int(server.stdout.readline())}'
 
 

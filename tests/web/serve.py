@@ -2,7 +2,9 @@
 """A loopback stand-in for the board's routes to the browser build, for the page tests and for
 trying the pages without a board: /play -> play.html, /watch/<id> -> watch.html, /web/<file> ->
 the build's files, /api/v1/replays/<id> -> replays/<id>.kvr of the build. Nothing else.
-    serve.py WEB_DIR [PORT]   (port 0 picks a free one; the chosen port is printed first)"""
+Cross-origin isolated as the board serves them, so the pages load the threaded module; with
+--not-isolated, as a server without those headers would, so they load the single-thread one.
+    serve.py WEB_DIR [PORT] [--not-isolated]   (port 0 picks a free one; the port is printed first)"""
 import http.server
 import os
 import re
@@ -30,15 +32,23 @@ class Routes(http.server.SimpleHTTPRequestHandler):
             return super().translate_path(path[len('/web'):])
         return os.path.join(root, 'no-such-file')
 
+    def end_headers(self):
+        if self.server.isolated:
+            self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
+            self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
+        super().end_headers()
+
     def log_message(self, *args):
         pass
 
 
 def main():
-    root = os.path.abspath(sys.argv[1])
-    port = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+    args = [a for a in sys.argv[1:] if a != '--not-isolated']
+    root = os.path.abspath(args[0])
+    port = int(args[1]) if len(args) > 1 else 0
     server = http.server.ThreadingHTTPServer(('127.0.0.1', port), Routes)
     server.web_root = root
+    server.isolated = '--not-isolated' not in sys.argv
     print(server.server_address[1], flush=True)
     server.serve_forever()
 

@@ -10,7 +10,7 @@
   try {
     const stage = new Stage(document.getElementById('stage'));
     const page = { present: () => {}, text: () => {}, messageBox: () => false };
-    const module = await loadModule(page, (t) => { status.textContent = t; });
+    const module = await loadModule(page, (t) => { status.textContent = t; }, 'kavoryn-bench');
     status.textContent = 'Measuring…';
     await new Promise((r) => setTimeout(r, 50));
     const results = {};
@@ -30,8 +30,9 @@
     results.showMs = module._kvBenchShowNs(61) / 1e6;
     results.uploadAndTextsMs = results.showMs - results.swizzleMs;
     results.frameMs2000 = results.gameFrameMs2000 + results.showMs;
+    results.threaded = module.threaded;
     window.kavorynBench = results;
-    status.textContent = Object.entries(results).map(([k, v]) => `${k} ${v.toFixed(2)}`).join(' · ');
+    status.textContent = Object.entries(results).map(([k, v]) => `${k} ${typeof v === 'number' ? v.toFixed(2) : v}`).join(' · ');
   } catch (error) {
     console.error(error);
     status.textContent = 'The benchmark failed: ' + error.message;

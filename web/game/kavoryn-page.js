@@ -273,8 +273,35 @@ const KavorynPage = (() => {
   }
 
   // --- the module and the game's files ---
-  async function loadModule(page, onStatus) {
-    const module = await KavorynModule({ page, print: (t) => console.log(t), printErr: (t) => console.warn(t) });
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => { script.remove(); reject(new Error(`${src} did not load`)); };
+      document.head.appendChild(script);
+    });
+  }
+
+  // The module NAME.js, or its threaded twin NAME-mt.js where the page may share memory with
+  // workers (served cross-origin isolated, as the board serves it): the same game, its drawing
+  // spread over the computer's cores. A build without the twin falls back to the single thread.
+  async function loadModule(page, onStatus, name = 'kavoryn') {
+    let threaded = self.crossOriginIsolated === true;
+    let src = `${name}${threaded ? '-mt' : ''}.js`;
+    try {
+      await loadScript(src);
+    } catch (error) {
+      if (!threaded) throw error;
+      threaded = false;
+      src = `${name}.js`;
+      await loadScript(src);
+    }
+    const module = await KavorynModule({
+      page, mainScriptUrlOrBlob: new URL(src, document.baseURI).href,
+      print: (t) => console.log(t), printErr: (t) => console.warn(t),
+    });
+    module.threaded = threaded;
     onStatus && onStatus('Loading the game\u2019s files\u2026');
     const names = await (await fetch('data/manifest.json')).json();
     const FS = module.FS;

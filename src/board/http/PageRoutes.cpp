@@ -62,6 +62,12 @@ void PageRoutes::sendFile(const std::string& folder, const std::string& relative
     // browser build compiles WebAssembly and keeps its own rules.)
     if (folder == pageDir)
         res.set_header("Content-Security-Policy", "default-src 'self'; img-src 'self' data:; object-src 'none'; base-uri 'none'");
+    // The browser build's pages and files are cross-origin isolated, which lets the pages share
+    // memory with workers and so draw on several threads; they load nothing from elsewhere.
+    if (folder == webRoot) {
+        res.set_header("Cross-Origin-Opener-Policy", "same-origin");
+        res.set_header("Cross-Origin-Embedder-Policy", "require-corp");
+    }
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_content(bytes.str(), contentType(relative).c_str());
 }
