@@ -1,6 +1,5 @@
 #include "platform/sdl/SdlKit.h"
 
-#include "platform/kit/ImageLoader.h"
 #include "platform/present/PresentPath.h"
 #include "platform/present/SdlFonts.h"
 #include "platform/sdl/SdlKeyMap.h"
@@ -296,7 +295,7 @@ std::uint32_t SdlKit::clock() {
 // --- images ---
 
 bool SdlKit::loadImage(const std::string& path, std::unique_ptr<std::uint8_t[]>& pixels, int& width, int& height) {
-    return loadPngFile(path, pixels, width, height);
+    return decodedImages.load(path, pixels, width, height);
 }
 
 // --- text ---

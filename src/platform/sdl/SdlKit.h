@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/present/FullscreenToggle.h"
+#include "platform/kit/DecodedImages.h"
 #include "platform/kit/Kit.h"
 #include "platform/present/Presenter.h"
 #include "platform/sdl/SdlController.h"
@@ -109,6 +110,8 @@ private:
 
     SdlFramePacer pacer;
     PresentLog presentLog;                   // off unless KAVORYN_PRESENT_LOG names a file
+
+    DecodedImages decodedImages;             // a menu's pictures, again, without decoding them again
 
     std::unique_ptr<SdlFonts> fonts;         // created with TTF, at openScreen
     std::unique_ptr<SdlTextCache> textCache;
