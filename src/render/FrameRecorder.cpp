@@ -3,10 +3,10 @@
 // core's cache while the clear, the grid and the sprites over it go in.
 #include "render/FrameRecorder.h"
 
+#include "render/DrawClock.h"
 #include "render/DrawWorkers.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -83,7 +83,7 @@ void FrameRecorder::finish(RowWriter bandWriter, bool writeNothing) {
     bandBusy.assign(std::size_t(bands), 0.0);
     bandEnd.assign(std::size_t(bands), 0.0);
     writer = &bandWriter;
-    runStart = std::chrono::steady_clock::now();
+    runStart = DrawClock::seconds();
     workers->run(bands, [](void* self, int band) { static_cast<FrameRecorder*>(self)->writeBand(band); }, this);
     writer = nullptr;
     balanceBands();
@@ -152,16 +152,16 @@ void FrameRecorder::recordGrid(LineColour colour) {
 void FrameRecorder::writeBand(int band) {
     // Each thread its own products for the turned sprites.
     thread_local RowWriter::SpriteScratch threadScratch;
-    const auto began = std::chrono::steady_clock::now();
+    const double began = DrawClock::seconds();
     const RowWriter::Rows rows{bandTops[std::size_t(band)], bandTops[std::size_t(band) + 1]};
     for (std::uint32_t k = bandStart[std::size_t(band)]; k < bandStart[std::size_t(band) + 1]; ++k) {
         const DrawCommand& command = commands[bandCommands[k]];
         if (command.kind == DrawCommand::Kind::Grid) writeGrid(command, rows);
         else writer->writeCommand(command, rows, threadScratch);
     }
-    const auto ended = std::chrono::steady_clock::now();
-    bandBusy[std::size_t(band)] = std::chrono::duration<double>(ended - began).count();
-    bandEnd[std::size_t(band)] = std::chrono::duration<double>(ended - runStart).count();
+    const double ended = DrawClock::seconds();
+    bandBusy[std::size_t(band)] = ended - began;
+    bandEnd[std::size_t(band)] = ended - runStart;
 }
 
 // rows is one band: the grid's segments in it are one run of gridSegments.

@@ -11,7 +11,6 @@
 #include "render/kernels/LineColour.h"
 #include "render/kernels/RowWriter.h"
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -74,7 +73,7 @@ private:
     std::vector<int> bandTops;
     // Per band of the frame being written, seconds: writing it, and from the run's start to its end.
     std::vector<double> bandBusy, bandEnd;
-    std::chrono::steady_clock::time_point runStart;
+    double runStart = 0; // DrawClock seconds
     RowWriter* writer = nullptr;              // finish's, while the bands are written
     std::unique_ptr<DrawWorkers> workers;     // made at the first finished frame that needs them
     FrameTables frameTables;
