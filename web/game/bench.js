@@ -12,7 +12,12 @@
     const page = { present: () => {}, text: () => {}, messageBox: () => false };
     const module = await loadModule(page, (t) => { status.textContent = t; }, 'kavoryn-bench');
     status.textContent = 'Measuring…';
-    await new Promise((r) => setTimeout(r, 50));
+    // A warm-up first: the browser compiles the module's busy functions again, optimised, on its
+    // own threads while they run, which the figures are not meant to include.
+    for (let i = 0; i < 3; i++) {
+      module._kvBenchGameFrameNs(2000, 21);
+      await new Promise((r) => setTimeout(r, 200));
+    }
     const results = {};
     for (const enemies of [50, 2000]) {
       const runs = enemies > 1000 ? 41 : 61;
