@@ -1,9 +1,9 @@
 # The browser build, configured by emcmake (make web, or the native build's kavoryn_web target):
 # the game's sources as the desktop builds them, minus the SDL rooms, plus the browser's kit and
-# entry points; one module (kavoryn.js + kavoryn.wasm) for the pages and for node's verify.mjs.
-# Writes KAVORYN_WEB_OUT (default build/web): the module, the pages, the game's data and font.
-# With KAVORYN_WEB_THREADS, a second module (kavoryn-mt) from the same sources built with threads,
-# which the pages load instead where the browser lets them share memory (cross-origin isolation).
+# entry points: a module (kavoryn.js + kavoryn.wasm) for the pages and for node's verify.mjs, and
+# with KAVORYN_WEB_THREADS its twin built with threads (kavoryn-mt), which the pages load instead
+# where the browser lets them share memory with workers (cross-origin isolation).
+# Writes KAVORYN_WEB_OUT (default build/web): the modules, the pages, the game's data and font.
 set(KAVORYN_WEB_OUT "${CMAKE_BINARY_DIR}/web" CACHE PATH "Where the browser build is written")
 
 file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
