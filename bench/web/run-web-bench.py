@@ -9,7 +9,6 @@ each page served cross-origin isolated as the board serves it (the threaded modu
 import gzip
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
@@ -18,6 +17,10 @@ import shutil
 from selenium import webdriver  # noqa: E402
 from selenium.common.exceptions import UnexpectedAlertPresentException  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
+
+# The page tests' server, as the board serves the build.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'web'))
+from pagedriver import serve  # noqa: E402
 
 WEB = os.path.abspath(sys.argv[1])
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 5
@@ -59,20 +62,13 @@ def module_size(names):
     return size
 
 
-def serve(isolated):
-    server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..',
-                                                            'tests', 'web', 'serve.py'), WEB, '0']
-                              + ([] if isolated else ['--not-isolated']), stdout=subprocess.PIPE, text=True)
-    return server, int(server.stdout.readline())
-
-
-def first_menu_frames(port):
+def first_menu_frames(base):
     firsts = []
     for run in range(RUNS):
         profile = tempfile.mkdtemp(prefix='kavoryn-bench-')
         driver = browser(profile)
         try:
-            driver.get(f'http://127.0.0.1:{port}/play')
+            driver.get(f'{base}/play')
             got = wait_for(driver, 'const p = window.kavorynPlay; return p && p.stage.firstPresentAt !== undefined && '
                                    '[p.stage.firstPresentAt, p.dialogMs()];', 30)
             if got:
@@ -83,11 +79,11 @@ def first_menu_frames(port):
     return firsts
 
 
-def bench_page(port, label):
+def bench_page(base, label):
     profile = tempfile.mkdtemp(prefix='kavoryn-bench-')
     driver = browser(profile)
     try:
-        driver.get(f'http://127.0.0.1:{port}/web/bench.html')
+        driver.get(f'{base}/web/bench.html')
         results = wait_for(driver, 'return window.kavorynBench;', 300)
         for key, value in (results or {}).items():
             print(f'bench.html {label} {key}: {value:.2f}' if isinstance(value, float)
@@ -108,13 +104,13 @@ def main():
     # Cross-origin isolated, as the board serves the pages (the threaded module), then without
     # (the single-thread one).
     for isolated, label in [(True, 'threaded'), (False, 'single-thread')]:
-        server, port = serve(isolated)
+        server, base = serve(WEB, isolated)
         try:
-            firsts = first_menu_frames(port)
+            firsts = first_menu_frames(base)
             if firsts:
                 print(f'/play first menu frame, {label}: median {statistics.median(firsts):.0f} ms from opening '
                       f'(runs: {", ".join(f"{v:.0f}" for v in firsts)})')
-            bench_page(port, label)
+            bench_page(base, label)
         finally:
             server.terminate()
             server.wait(10)
