@@ -16,7 +16,7 @@
 
 class DecodedImages {
 public:
-    // Pictures beyond this many bytes in all are decoded every time (the game's own hold about 20 MB).
+    // Pictures beyond this many bytes in all are decoded every time (the game's own hold about 13 MB).
     static constexpr std::size_t kMostBytes = std::size_t(64) << 20;
 
     explicit DecodedImages(std::size_t mostBytes = kMostBytes) : most(mostBytes) {}
