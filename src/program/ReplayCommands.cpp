@@ -1,5 +1,6 @@
 #include "program/ReplayCommands.h"
 
+#include "replay/FinalScoreBanner.h"
 #include "replay/PlaybackFolder.h"
 #include "replay/ReplayKeeper.h"
 #include "replay/ReplayPlayer.h"
@@ -41,6 +42,21 @@ void playRecorded(Kit& real, std::function<void(const ReplayFile&)> newBest) {
     installKit(nullptr);
 }
 
+std::string showRecordedGame(Kit& window, const ReplayFile& replay) {
+    ReplayPlayer player(window, replay);
+    player.presenting = true;
+    player.realTime = true;
+    ResultListener result(player);
+    GameWatch watch(result);
+    // The last frame's HUD may count explosions the game never kept: say what it kept, which is
+    // what --verify computes, unless the game went another way than recorded.
+    player.overHeldFrame = [&player, &result](Kit& shown) {
+        if (player.divergence().empty()) finalscore::draw(shown, result.score);
+    };
+    runPlayback(player, watch, false);
+    return player.stoppedByViewer() ? std::string() : player.divergence();
+}
+
 int watchReplay(const std::string& path, const std::function<void(SdlKit&)>& prepareKit) {
     ReplayFile replay;
     std::string error;
@@ -55,14 +71,8 @@ int watchReplay(const std::string& path, const std::function<void(SdlKit&)>& pre
     }
     SdlKit sdl;
     if (prepareKit) prepareKit(sdl);
-    ReplayPlayer player(sdl, replay);
-    player.presenting = true;
-    player.realTime = true;
-    ResultListener result(player);
-    GameWatch watch(result);
-    runPlayback(player, watch, false);
-    if (!player.divergence().empty() && !player.stoppedByViewer())
-        std::fprintf(stderr, "kavoryn: the replay went its own way: %s\n", player.divergence().c_str());
+    const std::string divergence = showRecordedGame(sdl, replay);
+    if (!divergence.empty()) std::fprintf(stderr, "kavoryn: the replay went its own way: %s\n", divergence.c_str());
     return 0;
 }
 

@@ -19,6 +19,11 @@ void playRecorded(Kit& real, std::function<void(const ReplayFile&)> newBest = {}
 class SdlKit;
 int watchReplay(const std::string& path, const std::function<void(SdlKit&)>& prepareKit = {});
 
+// The recorded game on a window's kit at its real speed, its last frame held with the score
+// the game kept laid over it (what verifying computes). The working folder must be a playback
+// folder. The player's divergence, if any; empty when it played as recorded.
+std::string showRecordedGame(Kit& window, const ReplayFile& replay);
+
 struct VerifyOutcome {
     int exitCode = 2;     // 0 the recorded result, 1 a different one, 2 the file cannot be used
     std::string line;     // "score N frames F hash H" for 0 and 1

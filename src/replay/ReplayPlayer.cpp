@@ -79,6 +79,7 @@ void ReplayPlayer::holdLastFrame() {
             inner.setFont(t.face, t.height, t.weight);
             inner.drawText(t.x, t.y, t.argb, t.text);
         }
+        if (overHeldFrame) overHeldFrame(inner);
         if (!inner.update()) viewerStopped = true;
         std::uint8_t viewerKeys[kKeyCount];
         inner.keyboardState(viewerKeys);

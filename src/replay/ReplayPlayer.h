@@ -26,6 +26,9 @@ public:
     bool presenting = false; // present the game's frames through the inner kit (not those before it)
     bool realTime = false;   // and pace them like the recording, with sound only from the game on
                              // and Escape in the window stopping playback
+    // Called each time the held last frame is presented (realTime only), after that frame's own
+    // texts, to lay more texts over it; given the inner kit. May be empty.
+    std::function<void(Kit& window)> overHeldFrame;
 
     bool update() override;
     void close() override { closed = true; }

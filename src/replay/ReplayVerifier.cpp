@@ -22,10 +22,20 @@ std::mutex& playbackLock() {
 }
 
 // What differs between the recording and this run, as one line.
-std::string differences(const ReplayFile& replay, const ReplayPlayer& player, const ReplayFile::Result& got) {
+std::string differences(const ReplayFile& replay, const ReplayPlayer& player, const ResultListener& game,
+                        const ReplayFile::Result& got) {
     std::string differs;
     auto note = [&differs](const std::string& what) { differs += (differs.empty() ? "" : "; ") + what; };
     if (!player.divergence().empty()) note(player.divergence());
+    // The header names the board a score is filed under: it must be the mode really played.
+    if (game.mode < 0)
+        note("no game was played");
+    else if (game.mode != replay.mode)
+        note(std::string("played in ") + ReplayFile::modeName(game.mode) + ", the header says " +
+             ReplayFile::modeName(replay.mode));
+    if (game.mode >= 0 && game.firstFrame != replay.firstFrame)
+        note("the game started in frame " + std::to_string(game.firstFrame) + ", the header says " +
+             std::to_string(replay.firstFrame));
     if (!player.finished() && player.divergence().empty())
         note("the game stopped after frame " + std::to_string(player.framesRun()) + " of " +
              std::to_string(replay.sessionFrames));
@@ -78,12 +88,15 @@ Verdict ReplayVerifier::verify(const ReplayFile& replay, bool drawEveryFrame) co
     got.frames = listener.firstFrame ? player.framesRun() - listener.firstFrame + 1 : 0;
     got.hash = player.screenHash();
     verdict.line = resultLine(got);
-    if (got == replay.result && player.finished()) {
+    verdict.playedMode = listener.mode;
+    verdict.startFrame = listener.firstFrame;
+    const bool asLabelled = listener.mode == replay.mode && listener.firstFrame == replay.firstFrame;
+    if (got == replay.result && player.finished() && asLabelled) {
         verdict.kind = Verdict::Kind::Matches;
         return verdict;
     }
     verdict.kind = Verdict::Kind::Differs;
-    verdict.reason = differences(replay, player, got);
+    verdict.reason = differences(replay, player, listener, got);
     return verdict;
 }
 

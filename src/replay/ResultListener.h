@@ -1,5 +1,5 @@
-// ResultListener: what checking a replayed game needs to know of it, where the last game began
-// and its score. Owned by whoever plays the replay back, for that one playback.
+// ResultListener: what checking a replayed game needs to know of it, where the last game began,
+// in which mode, and its score. Owned by whoever plays the replay back, for that one playback.
 #pragma once
 
 #include "replay/GameListener.h"
@@ -10,8 +10,9 @@
 class ResultListener : public GameListener {
 public:
     explicit ResultListener(const ReplayPlayer& p) : player(p) {}
-    void gameStarted(int) override {
+    void gameStarted(int started) override {
         firstFrame = player.framesRun();
+        mode = started;
         score = 0;
     }
     void gameFrameRan(std::uint32_t s, bool) override { score = s; }
@@ -19,5 +20,6 @@ public:
 
     const ReplayPlayer& player; // owned by the caller, outlives this listener
     std::uint32_t firstFrame = 0; // 0 while no game has started
+    int mode = -1;                // the last game's mode as it was played; -1 while none has started
     std::uint32_t score = 0;
 };

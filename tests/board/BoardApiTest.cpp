@@ -122,6 +122,10 @@ TEST_F(BoardFixture, ForgedOrUnfitReplaysAreRefused) {
              boardtest::reseal(f);
              return f;
          }, 422, "differs"},
+        {"an Evolved game labelled Deadline, checksum recomputed",
+         [&] { std::string f = base; f[6] = 1; boardtest::reseal(f); return f; }, 422, "the header says deadline"},
+        {"an Evolved game labelled Waves, checksum recomputed",
+         [&] { std::string f = base; f[6] = 2; boardtest::reseal(f); return f; }, 422, "the header says waves"},
         {"a session not from the program's start", [&] { return golden("deadline"); }, 422, "program's start"},
         {"over two hours of frames",
          [&] {
@@ -147,7 +151,9 @@ TEST_F(BoardFixture, ForgedOrUnfitReplaysAreRefused) {
         ASSERT_TRUE(j.contains("error")) << r->body;
         EXPECT_NE(j["error"].get<std::string>().find(c.reasonHas), std::string::npos) << j["error"];
     }
-    EXPECT_EQ(json(client->Get("/api/v1/boards/evolved"))["total"], 0) << "nothing refused reaches the board";
+    for (const char* board : {"evolved", "deadline", "waves"})
+        EXPECT_EQ(json(client->Get(std::string("/api/v1/boards/") + board))["total"], 0)
+            << board << ": nothing refused reaches a board";
 }
 
 TEST_F(BoardFixture, ANameBelongsToTheFirstKeyThatUsedIt) {

@@ -1,5 +1,7 @@
 // Whole recorded sessions: played by a scripted player through the real menus with the recorder
 // and keeper running as in the game, then verified and played back.
+#include "replay/FinalScoreBanner.h"
+#include "replay/PlaybackFolder.h"
 #include "replay/ReplayFile.h"
 #include "replay/ReplayKeeper.h"
 #include "replay/ReplayPlayer.h"
@@ -282,6 +284,14 @@ TEST_F(ReplayTest, AGameThatGoesAnotherWayIsReportedNotCrashedOn) {
         {"clock cut short", [](ReplayFile& f) { f.clockStream.resize(f.clockStream.size() / 3); }, "more clock"},
         {"input scrambled", [](ReplayFile& f) { for (auto& b : f.inputStream) b = std::uint8_t(b * 37 + 11); }, "differs"},
         {"another generator", [](ReplayFile& f) { f.randomState = 99; }, "differs"},
+        // Every header field a forger could edit and re-checksum: the game played must be the one
+        // the header names, or a score lands on another mode's board.
+        {"the header names Deadline", [](ReplayFile& f) { f.mode = 1; }, "played in evolved, the header says deadline"},
+        {"the header names Waves", [](ReplayFile& f) { f.mode = 2; }, "played in evolved, the header says waves"},
+        {"a later start frame", [](ReplayFile& f) { ++f.firstFrame; --f.result.frames; }, "the header says"},
+        {"an earlier start frame", [](ReplayFile& f) { --f.firstFrame; ++f.result.frames; }, "the header says"},
+        {"a session a frame shorter", [](ReplayFile& f) { --f.sessionFrames; --f.result.frames; }, "differs"},
+        {"a session a frame longer", [](ReplayFile& f) { ++f.sessionFrames; ++f.result.frames; }, "more"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,4 +304,57 @@ TEST_F(ReplayTest, AGameThatGoesAnotherWayIsReportedNotCrashedOn) {
         EXPECT_NE(outcome.message.find(c.says), std::string::npos) << outcome.message;
         EXPECT_FALSE(outcome.line.empty());
     }
+}
+
+namespace {
+
+// A window whose clock runs ahead at every reading, so a watched replay plays and holds its last
+// frame without real waiting.
+class RushingWindow : public HeadlessKit {
+public:
+    std::uint32_t clock() override {
+        advance(40);
+        return HeadlessKit::clock();
+    }
+};
+
+} // namespace
+
+// A game that ends at a game over: the frame that ended it can score the explosions of its
+// last frame on the HUD after the game kept its score. The watcher's held frame says the kept
+// score, the one verifying computes, whatever the HUD shows.
+TEST_F(ReplayTest, AWatchedGameEndsOnTheScoreTheGameKept) {
+    GamePlan plan;
+    plan.mode = 2; // one life: the scripted player dies within the plan
+    plan.playFrames = 600;
+    const SessionResult live = recordSession({plan}, 1, false);
+    ASSERT_TRUE(live.gameOver);
+    const ReplayFile replay = loadOrFail("lastGame.kvr");
+    const VerifyOutcome verified = verifyReplay(replay);
+    ASSERT_EQ(verified.exitCode, 0) << verified.message;
+
+    RushingWindow window;
+    {
+        PlaybackFolder folder;
+        ASSERT_TRUE(folder.entered()) << folder.reason();
+        EXPECT_EQ(showRecordedGame(window, replay), "");
+    }
+    const std::string banner = finalscore::text(replay.result.score);
+    EXPECT_EQ(verified.line.rfind("score " + std::to_string(replay.result.score) + " ", 0), 0u);
+    int shown = 0;
+    for (const auto& t : window.lastFrameTexts) shown += t.text == banner;
+    EXPECT_EQ(shown, 2) << "the banner and its shadow over the held frame: " << banner;
+    // The case the banner is for: this game's last frame scored an explosion the game did not keep.
+    std::string hud;
+    for (const auto& t : window.lastFrameTexts)
+        if (t.y == 40) hud = t.text; // the HUD's score value
+    EXPECT_NE(hud, banner.substr(std::string("Final score ").size())) << "the HUD agrees: nothing shown here";
+}
+
+TEST(FinalScoreBanner, GroupsTheDigitsByThrees) {
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {0, "Final score 0"},         {999, "Final score 999"},          {4100, "Final score 4,100"},
+        {9725, "Final score 9,725"},  {100000, "Final score 100,000"}, {4294967295u, "Final score 4,294,967,295"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(finalscore::text(c.first), c.second);
 }

@@ -27,11 +27,20 @@ checks = Checks()
 check = checks.check
 
 
-def native_hash(name):
+def native_line(name):
+    """The desktop's --verify line for a golden replay: score N frames F hash H."""
     out = subprocess.run([KAVORYN, '--verify', os.path.join(REPLAYS, name + '.kvr')], cwd=DATA,
                          capture_output=True, text=True, env={**os.environ, 'SDL_AUDIODRIVER': 'dummy',
                                                              'SDL_VIDEODRIVER': 'dummy'}, timeout=120)
-    return out.stdout.split()[-1]
+    return out.stdout.split()
+
+
+def native_hash(name):
+    return native_line(name)[-1]
+
+
+def native_score(name):
+    return int(native_line(name)[1])
 
 
 # The picture canvas's pixels, back in the buffer's B,G,R,A order, hashed as the replay's screen
@@ -99,6 +108,10 @@ def watch(driver, base, name, threaded):
     later = driver.execute_script(last)
     check(at_end == later and at_end[0] == state[2],
           f'{name}: nothing runs or shows past the last recorded frame ({at_end[:2]} then {later[:2]})')
+    score = native_score(name)
+    banner = f'Final score {score:,}'
+    said = driver.find_element('id', 'result-score').text
+    check(said == banner, f'{name}: the held frame says "{banner}", the verified score (says "{said}")')
     picture = driver.execute_script(HASH_CANVAS)
     check(picture == expected, f'{name}: the canvas picture hashes to {expected} (got {picture})')
     shown = driver.find_element('id', 'result').is_displayed()

@@ -19,7 +19,10 @@
   function showResult(entry, computed) {
     document.getElementById('result-who').textContent =
       entry ? `${entry.name} — ${entry.mode}` : (MODES[computed.mode] || 'Replay');
-    document.getElementById('result-score').textContent = String(entry ? entry.score : computed.score);
+    // Laid over the held last frame, whose HUD may count explosions the game never kept: the
+    // score the game kept, the one verifying computes, in the desktop watcher's words.
+    const score = entry ? entry.score : computed.score;
+    document.getElementById('result-score').textContent = `Final score ${score.toLocaleString('en-US')}`;
     const note = document.getElementById('result-note');
     const agrees = !entry || (entry.score === computed.score && entry.frames === computed.frames);
     note.className = agrees && !computed.diverged ? 'verified' : 'differs';
