@@ -19,7 +19,8 @@ enum class JobStatus { Queued = 0, Verifying = 1, Accepted = 2, Refused = 3, Mis
 
 struct Job {
     std::int64_t id = 0;
-    Bytes bytes; // the replay as submitted
+    Bytes bytes;      // the replay as submitted
+    int attempts = 0; // verifiers that took it, this one included
 };
 
 struct JobState {

@@ -14,6 +14,9 @@ class BoardStore {
 public:
     virtual ~BoardStore() = default;
 
+    // Why a job is refused when its verifier's lease ran out on every attempt it had.
+    static constexpr const char* kLeaseRanOut = "the replay's verification stopped without a verdict every time it was tried";
+
     // --- players ---
     virtual std::optional<PlayerRecord> findPlayer(const std::string& name) = 0;
     // False when the name is already held (another process may have won the race).
@@ -24,8 +27,15 @@ public:
     virtual std::int64_t enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
                                  int queueLimit) = 0;
     // The oldest Queued job (or one whose verifier's lease ran out), now Verifying until
-    // now + leaseMs; nullopt when none waits.
-    virtual std::optional<Job> claimJob(std::int64_t now, std::int64_t leaseMs) = 0;
+    // now + leaseMs with one more attempt counted; nullopt when none waits. A job whose lease ran
+    // out on its maxAttempts-th attempt is Refused instead: it stops every verifier that takes it.
+    virtual std::optional<Job> claimJob(std::int64_t now, std::int64_t leaseMs, int maxAttempts) = 0;
+    // The verifier still works on the job: its lease now ends at `until`. False when the job is no
+    // longer Verifying (finished, or refused by another process).
+    virtual bool renewLease(std::int64_t id, std::int64_t until) = 0;
+    // The verifier stopped without a verdict (it crashed, or was killed): the job is Queued again,
+    // or Refused with `reason` once it has had maxAttempts attempts.
+    virtual void abandonJob(std::int64_t id, const std::string& reason, int maxAttempts) = 0;
     // Accepted jobs also become the player's best in their mode when they beat it.
     virtual void finishJob(std::int64_t id, const JobOutcome& outcome) = 0;
     virtual JobState jobState(std::int64_t id) = 0;

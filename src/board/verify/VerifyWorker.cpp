@@ -45,7 +45,7 @@ void VerifyWorker::waitForNews(std::int64_t timeoutMs) {
 }
 
 bool VerifyWorker::verifyOne() {
-    std::optional<Job> job = store.claimJob(nowMs(), leaseMs);
+    std::optional<Job> job = store.claimJob(nowMs(), leaseMs, 3);
     if (!job) return false;
     const Verdict verdict = verifier.verifyBytes(job->bytes);
     JobOutcome outcome;
