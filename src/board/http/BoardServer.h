@@ -31,6 +31,8 @@ public:
 
     // The routes, for callers that drive them without a network (the fuzzer).
     UploadRoute& uploads() { return *upload; }
+    // Null when this process verifies nothing.
+    VerifyWorker* verifier() { return worker.get(); }
 
 private:
     void addRoutes();

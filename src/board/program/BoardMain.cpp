@@ -4,6 +4,7 @@
 #include "board/http/BoardServer.h"
 #include "board/program/BoardCommandLine.h"
 #include "board/store/OpenBoardStore.h"
+#include "board/verify/VerifyWorkerProgram.h"
 
 #include <csignal>
 #include <cstdio>
@@ -36,6 +37,9 @@ void fillDefaults(BoardConfig& c) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A verifier process this board started (VerifierChild): not a command for people.
+    if (argc == 4 && std::string(argv[1]) == "verify-worker" && std::string(argv[2]) == "--game-data")
+        return runVerifyWorker(argv[3]);
     BoardCommandLine line = BoardCommandLine::parse(argc, argv);
     if (line.action == BoardCommandLine::Action::Help) {
         std::fputs(BoardCommandLine::usage().c_str(), stdout);
