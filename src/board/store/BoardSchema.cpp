@@ -13,7 +13,8 @@ std::string number(JobStatus s) {
 
 // A verifying job holds its verifier's lease until lease_until (ms); a refused replay keeps its
 // reason and drops its bytes. bests holds each player's best accepted replay per mode (ties keep
-// the earlier one); board_versions counts a mode's changes and its players.
+// the earlier one); board_versions counts a mode's changes and its players. bans holds the names
+// an operator banned, audit every operator's change.
 constexpr const char* kTables = R"(
 CREATE TABLE IF NOT EXISTS players (
     id {rowKey},
@@ -45,6 +46,17 @@ CREATE TABLE IF NOT EXISTS board_versions (
     mode INTEGER PRIMARY KEY,
     version {integer} NOT NULL,
     total {integer} NOT NULL);
+CREATE INDEX IF NOT EXISTS replays_player ON replays (player_id, mode);
+CREATE TABLE IF NOT EXISTS bans (
+    name TEXT PRIMARY KEY,
+    reason TEXT NOT NULL,
+    since {integer} NOT NULL);
+CREATE TABLE IF NOT EXISTS audit (
+    id {rowKey},
+    at {integer} NOT NULL,
+    action TEXT NOT NULL,
+    target TEXT NOT NULL,
+    reason TEXT NOT NULL);
 INSERT INTO board_versions VALUES (0, 0, 0), (1, 0, 0), (2, 0, 0) ON CONFLICT DO NOTHING;
 )";
 
@@ -55,6 +67,7 @@ std::string BoardSchema::withStates(std::string sql) {
     replaceAll(sql, "{verifying}", number(JobStatus::Verifying));
     replaceAll(sql, "{accepted}", number(JobStatus::Accepted));
     replaceAll(sql, "{refused}", number(JobStatus::Refused));
+    replaceAll(sql, "{removed}", number(JobStatus::Removed));
     return sql;
 }
 

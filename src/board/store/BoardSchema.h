@@ -18,7 +18,7 @@ struct Dialect {
 inline constexpr Dialect kSqlite{"INTEGER PRIMARY KEY", "INTEGER", "BLOB"};
 inline constexpr Dialect kPostgres{"BIGSERIAL PRIMARY KEY", "BIGINT", "BYTEA"};
 
-// Replaces {queued}, {verifying}, {accepted} and {refused} with JobStatus's numbers, so no SQL
+// Replaces {queued}, {verifying}, {accepted}, {refused} and {removed} with JobStatus's numbers, so no SQL
 // text holds a bare state. Call it once per statement text (a static), not per query.
 std::string withStates(std::string sql);
 

@@ -54,6 +54,26 @@ public:
     virtual std::optional<EntryRecord> entry(std::int64_t id) = 0;
     virtual std::optional<Bytes> replayBytes(std::int64_t id) = 0;
 
+    // --- the operator's (kavoryn-board admin) ---
+    // Each change is written to the audit table in the same transaction, and moves the mode's
+    // board version, so every process serving the board shows it at its next version check.
+    // Takes an accepted entry off the boards (the player's next best takes its place); false
+    // when no accepted entry has that id.
+    virtual bool removeEntry(std::int64_t id, const std::string& reason, std::int64_t now) = 0;
+    // Puts a removed entry back; false when no removed entry has that id.
+    virtual bool restoreEntry(std::int64_t id, const std::string& reason, std::int64_t now) = 0;
+    // False when the name is already banned (ban) or not banned (unban).
+    virtual bool banName(const std::string& name, const std::string& reason, std::int64_t now) = 0;
+    virtual bool unbanName(const std::string& name, const std::string& reason, std::int64_t now) = 0;
+    // The ban's reason when the name is banned.
+    virtual std::optional<std::string> nameBan(const std::string& name) = 0;
+    virtual std::vector<QueuedJob> waitingJobs() = 0;
+    virtual std::vector<Refusal> recentRefusals(int limit) = 0; // newest first
+    virtual std::vector<AuditRecord> auditTrail(int limit) = 0; // newest first
+    // A consistent copy of the whole database in `file` (which must not exist yet), taken while
+    // boards keep serving; false with a reason when it cannot be (PostgreSQL: use pg_dump).
+    virtual bool backup(const std::string& file, std::string& error) = 0;
+
     // --- benchmarks and tests only ---
     // Stores a replay as already verified, with no bytes checked: fills a board quickly.
     virtual void insertVerified(const std::vector<EntryRecord>& entries) = 0;

@@ -406,8 +406,120 @@ void PostgresStore::insertVerified(const std::vector<EntryRecord>& entries) {
 void PostgresStore::eraseEverything() {
     Lease c(pool);
     Transaction t(c.db);
-    Result r(c.db, "TRUNCATE bests, replays, players RESTART IDENTITY");
+    Result r(c.db, "TRUNCATE bests, replays, players, bans, audit RESTART IDENTITY");
     Result v(c.db, "UPDATE board_versions SET version = version + 1, total = 0");
     t.commit();
     noteChange();
+}
+
+namespace {
+
+void writeAudit(PGconn* db, std::int64_t now, const char* action, const std::string& target, const std::string& reason) {
+    Result r(db, "INSERT INTO audit (at, action, target, reason) VALUES ($1, $2, $3, $4)",
+             Params().number(now).text(action).text(target).text(reason));
+}
+
+// The player's best in the mode made again from their accepted replays, and the mode's count.
+void refreshBest(PGconn* db, std::int64_t mode, std::int64_t playerId) {
+    static const std::string bestSql = BoardSchema::withStates(
+        "INSERT INTO bests (mode, player_id, replay_id, score) SELECT mode, player_id, id, score FROM replays "
+        "WHERE player_id = $2 AND mode = $1 AND status = {accepted} ORDER BY score DESC, id ASC LIMIT 1");
+    Result drop(db, "DELETE FROM bests WHERE mode = $1 AND player_id = $2", Params().number(mode).number(playerId));
+    Result best(db, bestSql.c_str(), Params().number(mode).number(playerId));
+    Result bump(db, "UPDATE board_versions SET version = version + 1, "
+                    "total = (SELECT COUNT(*) FROM bests WHERE mode = $1) WHERE mode = $1",
+                Params().number(mode));
+}
+
+} // namespace
+
+bool PostgresStore::removeEntry(std::int64_t id, const std::string& reason, std::int64_t now) {
+    return setEntryStatus(id, JobStatus::Accepted, JobStatus::Removed, "remove", reason, now);
+}
+
+bool PostgresStore::restoreEntry(std::int64_t id, const std::string& reason, std::int64_t now) {
+    return setEntryStatus(id, JobStatus::Removed, JobStatus::Accepted, "restore", reason, now);
+}
+
+bool PostgresStore::setEntryStatus(std::int64_t id, JobStatus from, JobStatus to, const char* action,
+                                   const std::string& reason, std::int64_t now) {
+    Lease c(pool);
+    Transaction t(c.db);
+    Result mark(c.db, "UPDATE replays SET status = $3 WHERE id = $1 AND status = $2 RETURNING mode, player_id",
+                Params().number(id).number(stateNumber(from)).number(stateNumber(to)));
+    if (mark.rows() == 0) return false;
+    refreshBest(c.db, mark.integer(0, 0), mark.integer(0, 1));
+    writeAudit(c.db, now, action, std::to_string(id), reason);
+    t.commit();
+    noteChange();
+    return true;
+}
+
+bool PostgresStore::banName(const std::string& name, const std::string& reason, std::int64_t now) {
+    Lease c(pool);
+    Transaction t(c.db);
+    Result r(c.db, "INSERT INTO bans (name, reason, since) VALUES ($1, $2, $3) ON CONFLICT (name) DO NOTHING RETURNING name",
+             Params().text(name).text(reason).number(now));
+    if (r.rows() == 0) return false;
+    writeAudit(c.db, now, "ban", name, reason);
+    t.commit();
+    return true;
+}
+
+bool PostgresStore::unbanName(const std::string& name, const std::string& reason, std::int64_t now) {
+    Lease c(pool);
+    Transaction t(c.db);
+    Result r(c.db, "DELETE FROM bans WHERE name = $1 RETURNING name", Params().text(name));
+    if (r.rows() == 0) return false;
+    writeAudit(c.db, now, "unban", name, reason);
+    t.commit();
+    return true;
+}
+
+std::optional<std::string> PostgresStore::nameBan(const std::string& name) {
+    Lease c(pool);
+    Result r(c.db, "SELECT reason FROM bans WHERE name = $1", Params().text(name));
+    if (r.rows() == 0) return std::nullopt;
+    return r.text(0, 0);
+}
+
+std::vector<QueuedJob> PostgresStore::waitingJobs() {
+    static const std::string sql = BoardSchema::withStates(
+        "SELECT r.id, p.name, r.mode, r.status, r.attempts, r.submitted, r.lease_until FROM replays r "
+        "JOIN players p ON p.id = r.player_id WHERE r.status IN ({queued}, {verifying}) ORDER BY r.id");
+    Lease c(pool);
+    Result r(c.db, sql.c_str());
+    std::vector<QueuedJob> jobs;
+    for (int i = 0; i < r.rows(); ++i)
+        jobs.push_back({r.integer(i, 0), r.text(i, 1), static_cast<int>(r.integer(i, 2)),
+                        static_cast<JobStatus>(r.integer(i, 3)), static_cast<int>(r.integer(i, 4)), r.integer(i, 5),
+                        r.integer(i, 6)});
+    return jobs;
+}
+
+std::vector<Refusal> PostgresStore::recentRefusals(int limit) {
+    static const std::string sql = BoardSchema::withStates(
+        "SELECT r.id, p.name, r.mode, r.submitted, r.reason FROM replays r JOIN players p ON p.id = r.player_id "
+        "WHERE r.status = {refused} ORDER BY r.id DESC LIMIT $1");
+    Lease c(pool);
+    Result r(c.db, sql.c_str(), Params().number(limit));
+    std::vector<Refusal> refusals;
+    for (int i = 0; i < r.rows(); ++i)
+        refusals.push_back(
+            {r.integer(i, 0), r.text(i, 1), static_cast<int>(r.integer(i, 2)), r.integer(i, 3), r.text(i, 4)});
+    return refusals;
+}
+
+std::vector<AuditRecord> PostgresStore::auditTrail(int limit) {
+    Lease c(pool);
+    Result r(c.db, "SELECT id, at, action, target, reason FROM audit ORDER BY id DESC LIMIT $1", Params().number(limit));
+    std::vector<AuditRecord> trail;
+    for (int i = 0; i < r.rows(); ++i)
+        trail.push_back({r.integer(i, 0), r.integer(i, 1), r.text(i, 2), r.text(i, 3), r.text(i, 4)});
+    return trail;
+}
+
+bool PostgresStore::backup(const std::string&, std::string& error) {
+    error = "a PostgreSQL board is backed up with pg_dump (docs/board.md)";
+    return false;
 }

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -415,8 +416,154 @@ void SqliteStore::insertVerified(const std::vector<EntryRecord>& entries) {
 void SqliteStore::eraseEverything() {
     Lease c(pool);
     WriteTransaction t(c.db);
-    run(c.db, "DELETE FROM bests; DELETE FROM replays; DELETE FROM players; "
+    run(c.db, "DELETE FROM bests; DELETE FROM replays; DELETE FROM players; DELETE FROM bans; DELETE FROM audit; "
               "UPDATE board_versions SET version = version + 1, total = 0;");
     t.commit();
     noteChange();
+}
+
+namespace {
+
+void writeAudit(sqlite3* db, std::int64_t now, const char* action, const std::string& target, const std::string& reason) {
+    Statement s(db, "INSERT INTO audit (at, action, target, reason) VALUES (?1, ?2, ?3, ?4)");
+    s.bind(1, now).bind(2, std::string(action)).bind(3, target).bind(4, reason);
+    s.step();
+}
+
+// The player's best in the mode made again from their accepted replays, and the mode's count.
+void refreshBest(sqlite3* db, std::int64_t mode, std::int64_t playerId) {
+    static const std::string bestSql = BoardSchema::withStates(
+        "INSERT INTO bests (mode, player_id, replay_id, score) SELECT mode, player_id, id, score FROM replays "
+        "WHERE player_id = ?2 AND mode = ?1 AND status = {accepted} ORDER BY score DESC, id ASC LIMIT 1");
+    Statement drop(db, "DELETE FROM bests WHERE mode = ?1 AND player_id = ?2");
+    drop.bind(1, mode).bind(2, playerId);
+    drop.step();
+    Statement best(db, bestSql.c_str());
+    best.bind(1, mode).bind(2, playerId);
+    best.step();
+    Statement bump(db, "UPDATE board_versions SET version = version + 1, "
+                       "total = (SELECT COUNT(*) FROM bests WHERE mode = ?1) WHERE mode = ?1");
+    bump.bind(1, mode);
+    bump.step();
+}
+
+} // namespace
+
+bool SqliteStore::removeEntry(std::int64_t id, const std::string& reason, std::int64_t now) {
+    return setEntryStatus(id, JobStatus::Accepted, JobStatus::Removed, "remove", reason, now);
+}
+
+bool SqliteStore::restoreEntry(std::int64_t id, const std::string& reason, std::int64_t now) {
+    return setEntryStatus(id, JobStatus::Removed, JobStatus::Accepted, "restore", reason, now);
+}
+
+bool SqliteStore::setEntryStatus(std::int64_t id, JobStatus from, JobStatus to, const char* action,
+                                 const std::string& reason, std::int64_t now) {
+    Lease c(pool);
+    WriteTransaction t(c.db);
+    Statement mark(c.db, "UPDATE replays SET status = ?3 WHERE id = ?1 AND status = ?2 RETURNING mode, player_id");
+    mark.bind(1, id).bind(2, stateNumber(from)).bind(3, stateNumber(to));
+    if (!mark.step()) return false;
+    const std::int64_t mode = mark.integer(0), playerId = mark.integer(1);
+    while (mark.step()) {}
+    refreshBest(c.db, mode, playerId);
+    writeAudit(c.db, now, action, std::to_string(id), reason);
+    t.commit();
+    noteChange();
+    return true;
+}
+
+bool SqliteStore::banName(const std::string& name, const std::string& reason, std::int64_t now) {
+    Lease c(pool);
+    WriteTransaction t(c.db);
+    Statement s(c.db, "INSERT INTO bans (name, reason, since) VALUES (?1, ?2, ?3) ON CONFLICT (name) DO NOTHING");
+    s.bind(1, name).bind(2, reason).bind(3, now);
+    s.step();
+    if (sqlite3_changes(c.db) == 0) return false;
+    writeAudit(c.db, now, "ban", name, reason);
+    t.commit();
+    return true;
+}
+
+bool SqliteStore::unbanName(const std::string& name, const std::string& reason, std::int64_t now) {
+    Lease c(pool);
+    WriteTransaction t(c.db);
+    Statement s(c.db, "DELETE FROM bans WHERE name = ?1");
+    s.bind(1, name);
+    s.step();
+    if (sqlite3_changes(c.db) == 0) return false;
+    writeAudit(c.db, now, "unban", name, reason);
+    t.commit();
+    return true;
+}
+
+std::optional<std::string> SqliteStore::nameBan(const std::string& name) {
+    Lease c(pool);
+    Statement s(c.db, "SELECT reason FROM bans WHERE name = ?1");
+    s.bind(1, name);
+    if (!s.step()) return std::nullopt;
+    return s.text(0);
+}
+
+std::vector<QueuedJob> SqliteStore::waitingJobs() {
+    static const std::string sql = BoardSchema::withStates(
+        "SELECT r.id, p.name, r.mode, r.status, r.attempts, r.submitted, r.lease_until FROM replays r "
+        "JOIN players p ON p.id = r.player_id WHERE r.status IN ({queued}, {verifying}) ORDER BY r.id");
+    Lease c(pool);
+    Statement s(c.db, sql.c_str());
+    std::vector<QueuedJob> jobs;
+    while (s.step())
+        jobs.push_back({s.integer(0), s.text(1), static_cast<int>(s.integer(2)), static_cast<JobStatus>(s.integer(3)),
+                        static_cast<int>(s.integer(4)), s.integer(5), s.integer(6)});
+    return jobs;
+}
+
+std::vector<Refusal> SqliteStore::recentRefusals(int limit) {
+    static const std::string sql = BoardSchema::withStates(
+        "SELECT r.id, p.name, r.mode, r.submitted, r.reason FROM replays r JOIN players p ON p.id = r.player_id "
+        "WHERE r.status = {refused} ORDER BY r.id DESC LIMIT ?1");
+    Lease c(pool);
+    Statement s(c.db, sql.c_str());
+    s.bind(1, limit);
+    std::vector<Refusal> refusals;
+    while (s.step()) refusals.push_back({s.integer(0), s.text(1), static_cast<int>(s.integer(2)), s.integer(3), s.text(4)});
+    return refusals;
+}
+
+std::vector<AuditRecord> SqliteStore::auditTrail(int limit) {
+    Lease c(pool);
+    Statement s(c.db, "SELECT id, at, action, target, reason FROM audit ORDER BY id DESC LIMIT ?1");
+    s.bind(1, limit);
+    std::vector<AuditRecord> trail;
+    while (s.step()) trail.push_back({s.integer(0), s.integer(1), s.text(2), s.text(3), s.text(4)});
+    return trail;
+}
+
+// SQLite's online backup: the copy is one snapshot, taken a few pages at a time so the boards'
+// writers wait on it only briefly.
+bool SqliteStore::backup(const std::string& file, std::string& error) {
+    std::error_code exists;
+    if (std::filesystem::exists(file, exists) || exists) {
+        error = file + " already exists";
+        return false;
+    }
+    sqlite3* copy = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        error = "cannot make " + file + ": " + (copy ? sqlite3_errmsg(copy) : "out of memory");
+        sqlite3_close(copy);
+        return false;
+    }
+    Lease c(pool);
+    sqlite3_backup* b = sqlite3_backup_init(copy, "main", c.db, "main");
+    int rc = b ? SQLITE_OK : SQLITE_ERROR;
+    while (b && (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)) {
+        rc = sqlite3_backup_step(b, 256);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(20);
+    }
+    if (b) sqlite3_backup_finish(b);
+    const bool ok = rc == SQLITE_DONE && sqlite3_errcode(copy) == SQLITE_OK;
+    if (!ok) error = std::string("the backup failed: ") + sqlite3_errmsg(copy);
+    sqlite3_close(copy);
+    if (!ok) std::filesystem::remove(file, exists);
+    return ok;
 }

@@ -30,6 +30,15 @@ public:
     std::int64_t rankOfBest(int mode, std::int64_t playerId) override;
     std::optional<EntryRecord> entry(std::int64_t id) override;
     std::optional<Bytes> replayBytes(std::int64_t id) override;
+    bool removeEntry(std::int64_t id, const std::string& reason, std::int64_t now) override;
+    bool restoreEntry(std::int64_t id, const std::string& reason, std::int64_t now) override;
+    bool banName(const std::string& name, const std::string& reason, std::int64_t now) override;
+    bool unbanName(const std::string& name, const std::string& reason, std::int64_t now) override;
+    std::optional<std::string> nameBan(const std::string& name) override;
+    std::vector<QueuedJob> waitingJobs() override;
+    std::vector<Refusal> recentRefusals(int limit) override;
+    std::vector<AuditRecord> auditTrail(int limit) override;
+    bool backup(const std::string& file, std::string& error) override;
     void insertVerified(const std::vector<EntryRecord>& entries) override;
     void eraseEverything() override;
 
@@ -38,6 +47,8 @@ private:
     using Lease = Pool::Lease;
 
     explicit SqliteStore(std::string path);
+    bool setEntryStatus(std::int64_t id, JobStatus from, JobStatus to, const char* action, const std::string& reason,
+                        std::int64_t now);
     sqlite3* connect(std::string& error);
 
     std::string file;
