@@ -1,5 +1,5 @@
 // BoardServer: one board process's HTTP side: the routes, one log line per request, and the
-// verifying thread. Owned by the program (or a test); start() binds, run() serves until stop(),
+// verifier processes' pool. Owned by the program (or a test); start() binds, run() serves until stop(),
 // which lets answers in flight (verifications included) finish before it returns.
 #pragma once
 
