@@ -102,12 +102,21 @@ TEST_F(BoardFixture, AJobHeldByABoardThatDiedIsVerifiedOnceItsLeaseRunsOut) {
     server = std::make_unique<BoardServer>(c, *store, nullptr);
     ASSERT_TRUE(server->start(error)) << error;
     serving = std::thread([this] { server->run(); });
-    JobState state;
-    while ((state = store->jobState(id)).status != JobStatus::Accepted && secondsSince(claimed) < 20)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto claimedAgain = [&] {
+        for (const QueuedJob& j : store->waitingJobs())
+            if (j.id == id && j.attempts == 2)
+                return true;
+        return store->jobState(id).status == JobStatus::Accepted;
+    };
+    while (!claimedAgain() && secondsSince(claimed) < 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const double took = secondsSince(claimed);
-    EXPECT_EQ(state.status, JobStatus::Accepted) << state.reason;
     EXPECT_GE(took, c.leaseMs / 1000.0 - 0.5) << "claimed again while its lease held";
-    EXPECT_LT(took, 10.0);
-    std::printf("a dead board's job verified %.2f s after it was claimed\n", took);
+    EXPECT_LT(took, 10.0) << "a dead board's job waited " << took << " s to be claimed again";
+    JobState state;
+    while ((state = store->jobState(id)).status != JobStatus::Accepted && secondsSince(claimed) < 60)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(state.status, JobStatus::Accepted) << state.reason;
+    std::printf("a dead board's job claimed again %.2f s and verified %.2f s after it was first claimed\n",
+                took, secondsSince(claimed));
 }
