@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The board's figures, on loopback only, every part bounded in count and time. Prints figures;
 asserts nothing about speed.
-  1. verifications per second per core: the golden Evolved game submitted N times to a board
-     with one verifier, timed by the board process's processor time;
+  1. verifications per second per core: the golden Evolved game submitted N times to a board,
+     timed by the processor time of the board and its verifier processes; and per second of wall
+     time with one verifier process and with one per core (at most 8);
   2. a top-100 page and a player lookup with ENTRIES stored entries on one board (filled
      directly, not verified), on SQLite and on PostgreSQL: wrk at 64 connections;
   3. accepted submissions kept across KILLS kill -9s of the board under load (SQLite);
@@ -182,6 +183,35 @@ def bench_verifier_kills(args):
         other.stop()
     print("verifier-kills: a board killed holding a job: verified by another board %s after the kill"
           % ("%.2f s" % took if took is not None else "not within 60 s"))
+
+
+def bench_verify_parallel(args):
+    """Verifications per second of wall time with one verifier process and with one per core (at
+    most 8), 4 submitting clients per verifier."""
+    body = golden(args)
+    cores = len(os.sched_getaffinity(0))
+    for verifiers in sorted({1, min(8, cores)}):
+        board = Board(args, os.path.join(args.work, "parallel-%d.sqlite" % verifiers), "--verifiers", str(verifiers),
+                      "--queue-limit", "1000")
+        n = 6 * verifiers
+        failures = []
+        try:
+            started = time.time()
+            def send(i):
+                status, answer = submit(board.base, body, "par-%d" % i, "p%039d" % i)
+                if status != 201:
+                    failures.append(answer)
+            threads = [threading.Thread(target=send, args=(i,)) for i in range(n)]
+            for t in threads:
+                t.start()
+            for t in threads:
+                t.join(300)
+            wall = time.time() - started
+        finally:
+            board.stop()
+        print("verify-parallel: %d verifier process%s: %d submissions in %.2f s, %.2f verifications per second%s"
+              % (verifiers, "" if verifiers == 1 else "es", n, wall, n / wall,
+                 "" if not failures else ", %d refused: %r" % (len(failures), failures[0])))
 
 
 def wrk(url, seconds, script=None):
@@ -383,6 +413,7 @@ def main():
     try:
         if "verify" not in skip:
             bench_verify(args)
+            bench_verify_parallel(args)
         if "pages" not in skip:
             bench_pages(args, "sqlite", os.path.join(args.work, "pages.sqlite"))
             url = args.postgres_url or os.environ.get("KAVORYN_BOARD_TEST_DB", "")
