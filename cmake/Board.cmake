@@ -60,7 +60,9 @@ if(GTest_FOUND)
     target_include_directories(kavoryn_board_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(kavoryn_board_tests PRIVATE kavoryn_board_lib GTest::gtest GTest::gtest_main)
     target_compile_definitions(kavoryn_board_tests PRIVATE KAVORYN_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
-                                                           KAVORYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+                                                           KAVORYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                           KAVORYN_BOARD_PROGRAM="$<TARGET_FILE:kavoryn-board>")
+    add_dependencies(kavoryn_board_tests kavoryn-board)
     gtest_discover_tests(kavoryn_board_tests
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy" TIMEOUT 300

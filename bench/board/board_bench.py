@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """The board's figures, on loopback only, every part bounded in count and time. Prints figures;
 asserts nothing about speed.
-  1. verifications per second per core: the golden Evolved game submitted N times to a board
-     with one verifier, timed by the board process's processor time;
+  1. verifications per second per core: the golden Evolved game submitted N times to a board,
+     timed by the processor time of the board and its verifier processes; and per second of wall
+     time with one verifier process and with one per core (at most 8);
   2. a top-100 page and a player lookup with ENTRIES stored entries on one board (filled
      directly, not verified), on SQLite and on PostgreSQL: wrk at 64 connections;
   3. accepted submissions kept across KILLS kill -9s of the board under load (SQLite);
-  4. HOSTILE damaged or hostile uploads: every one answered with a JSON refusal, the board alive.
+  4. HOSTILE damaged or hostile uploads: every one answered with a JSON refusal, the board alive;
+  5. VERIFIER_KILLS kill -9s of a verifier process mid-verification, and one of a whole board
+     holding a job: the time until the job is verified all the same.
 Usage: board_bench.py --board B --fill F --source DIR [--entries N] [--kills N] [--verifications N]
-                      [--hostile N] [--skip verify,pages,kills,hostile] [--postgres-script run-postgres.sh]"""
+                      [--hostile N] [--verifier-kills N]
+                      [--skip verify,pages,kills,hostile,verifier-kills] [--postgres-script run-postgres.sh]"""
 import argparse
 import json
 import os
@@ -53,9 +57,29 @@ class Board:
                 time.sleep(0.05)
         raise RuntimeError("the board did not start: see " + self.log.name)
 
+    def children(self):
+        """The verifier processes this board started."""
+        found = []
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    fields = open("/proc/%s/stat" % entry).read().rsplit(")", 1)[1].split()
+                except OSError:
+                    continue
+                if int(fields[1]) == self.proc.pid:
+                    found.append(int(entry))
+        return found
+
     def cpu_seconds(self):
-        fields = open("/proc/%d/stat" % self.proc.pid).read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        """The board's processor time and its verifiers' (they do the verifying)."""
+        total = 0.0
+        for pid in [self.proc.pid] + self.children():
+            try:
+                fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            total += (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        return total
 
     def stop(self, kill=False):
         if self.proc.poll() is None:
@@ -93,8 +117,101 @@ def bench_verify(args):
         board.stop()
     n = args.verifications
     print("verify: %d submissions of the golden Evolved game (%d frames of play, 702 session frames)" % (n, 602))
-    print("verify:   %.3f s processor time each (board process, key hash and database included), "
+    print("verify:   %.3f s processor time each (the board and its verifier processes, key hash and database included), "
           "%.2f verifications per second per core; %.3f s wall each" % (cpu / n, n / cpu, wall / n))
+
+
+def bench_verifier_kills(args):
+    """kill -9 of a verifier process mid-verification, then of a whole board holding a job: the
+    time until the job is verified all the same."""
+    db = os.path.join(args.work, "verifier-kills.sqlite")
+    body = golden(args)
+    board = Board(args, db, "--verifiers", "1")
+    after_kill = []
+    try:
+        for i in range(args.verifier_kills):
+            answer = {}
+            t = threading.Thread(target=lambda: answer.update(r=submit(board.base, body, "kv-%d" % i, "v%039d" % i)))
+            t.start()
+            time.sleep(0.15)  # the job is with the verifier by now, a third of the way through
+            victims = board.children()
+            killed = time.time()
+            for pid in victims:
+                os.kill(pid, signal.SIGKILL)
+            t.join(180)
+            if answer.get("r", (0,))[0] != 201:
+                raise RuntimeError("after the kill: %r" % (answer.get("r"),))
+            after_kill.append(time.time() - killed)
+    finally:
+        board.stop()
+    with open(board.log.name) as log:
+        mid_job = log.read().count("killed by signal 9 (attempt")
+    after_kill.sort()
+    print("verifier-kills: %d kill -9s of the verifier (%d of them holding the job): job answered 201 after "
+          "median %.2f s, max %.2f s" % (len(after_kill), mid_job, after_kill[len(after_kill) // 2], after_kill[-1]))
+
+    dying = Board(args, db, "--verifiers", "1")
+    other = Board(args, db, "--verifiers", "1")
+    try:
+        # The first board takes the job (its verifier is busy with it) and dies with it.
+        for pid in other.children():
+            os.kill(pid, signal.SIGSTOP)  # until then, keep the other board's verifier out of the race
+        def doomed():
+            try:
+                submit(dying.base, body, "orphan", "o" * 40, timeout=30)
+            except OSError:
+                pass  # its board is killed before it can answer
+        t = threading.Thread(target=doomed)
+        t.start()
+        time.sleep(0.15)
+        dying.stop(kill=True)
+        killed = time.time()
+        for pid in other.children():
+            os.kill(pid, signal.SIGCONT)
+        t.join(60)
+        took = None
+        while time.time() - killed < 60:
+            try:
+                with urllib.request.urlopen(other.base + "/api/v1/players/orphan", timeout=5) as r:
+                    if json.load(r)["bests"]:
+                        took = time.time() - killed
+                        break
+            except urllib.error.HTTPError:
+                pass
+            time.sleep(0.05)
+    finally:
+        other.stop()
+    print("verifier-kills: a board killed holding a job: verified by another board %s after the kill"
+          % ("%.2f s" % took if took is not None else "not within 60 s"))
+
+
+def bench_verify_parallel(args):
+    """Verifications per second of wall time with one verifier process and with one per core (at
+    most 8), 4 submitting clients per verifier."""
+    body = golden(args)
+    cores = len(os.sched_getaffinity(0))
+    for verifiers in sorted({1, min(8, cores)}):
+        board = Board(args, os.path.join(args.work, "parallel-%d.sqlite" % verifiers), "--verifiers", str(verifiers),
+                      "--queue-limit", "1000")
+        n = 6 * verifiers
+        failures = []
+        try:
+            started = time.time()
+            def send(i):
+                status, answer = submit(board.base, body, "par-%d" % i, "p%039d" % i)
+                if status != 201:
+                    failures.append(answer)
+            threads = [threading.Thread(target=send, args=(i,)) for i in range(n)]
+            for t in threads:
+                t.start()
+            for t in threads:
+                t.join(300)
+            wall = time.time() - started
+        finally:
+            board.stop()
+        print("verify-parallel: %d verifier process%s: %d submissions in %.2f s, %.2f verifications per second%s"
+              % (verifiers, "" if verifiers == 1 else "es", n, wall, n / wall,
+                 "" if not failures else ", %d refused: %r" % (len(failures), failures[0])))
 
 
 def wrk(url, seconds, script=None):
@@ -283,6 +400,7 @@ def main():
     parser.add_argument("--entries", type=int, default=1000000)
     parser.add_argument("--kills", type=int, default=100)
     parser.add_argument("--verifications", type=int, default=20)
+    parser.add_argument("--verifier-kills", type=int, default=10)
     parser.add_argument("--seconds", type=int, default=15)
     parser.add_argument("--hostile", type=int, default=10000)
     parser.add_argument("--senders", type=int, default=3)
@@ -295,6 +413,7 @@ def main():
     try:
         if "verify" not in skip:
             bench_verify(args)
+            bench_verify_parallel(args)
         if "pages" not in skip:
             bench_pages(args, "sqlite", os.path.join(args.work, "pages.sqlite"))
             url = args.postgres_url or os.environ.get("KAVORYN_BOARD_TEST_DB", "")
@@ -304,6 +423,8 @@ def main():
                 print("pages[postgresql]: skipped (run through tests/board/run-postgres.sh)")
         if "kills" not in skip:
             bench_kills(args)
+        if "verifier-kills" not in skip:
+            bench_verifier_kills(args)
         if "hostile" not in skip:
             bench_hostile(args)
     finally:

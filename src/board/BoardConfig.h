@@ -4,7 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sched.h>
 #include <string>
+
+// The cores this process may run on (its affinity, as taskset or a container sets it).
+inline int usableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return CPU_COUNT(&set) > 0 ? CPU_COUNT(&set) : 1;
+}
 
 struct BoardConfig {
     std::string host = "127.0.0.1";
@@ -14,14 +22,18 @@ struct BoardConfig {
     std::string pageDir;             // the board's own page files (web/board)
     std::string webRoot;             // the browser build; empty when there is none
     int httpThreads = 96;            // request threads: one per open connection at a time
-    int verifyWorkers = 1;           // verifying threads; 0 leaves the queue to other processes
+    int verifyWorkers = usableCores(); // verifier processes; 0 leaves the queue to other processes
+    int verifyAttempts = 3;          // verifiers a job may stop (crash, be killed) before it is refused
+    std::string verifierProgram = "/proc/self/exe"; // started as `verify-worker`: the board itself
     int queueLimit = 64;             // jobs waiting or verifying, across every process
     int keyBurst = 6;                // submissions one key may send at once...
     std::int64_t keyRefillMs = 10000;    // ...and then one per this many ms
     int addressBurst = 30;           // the same for one address
     std::int64_t addressRefillMs = 2000;
     std::int64_t verifyWaitMs = 120000;  // how long a submission waits for its verdict
-    std::int64_t leaseMs = 120000;       // a claimed job is claimed again after this (its verifier died)
+    // A verifying job's lease, renewed by its verifier every quarter of it: a job whose board
+    // died is claimed again by another after this.
+    std::int64_t leaseMs = 6000;
     std::uint32_t keyHashMemoryKiB = 19456; // Argon2id cost
     std::uint32_t keyHashPasses = 2;
 

@@ -86,6 +86,8 @@ protected:
         config.pageDir = std::string(KAVORYN_SOURCE_DIR) + "/web/board";
         config.keyHashMemoryKiB = 64; // the board's real cost only slows the tests
         config.keyHashPasses = 1;
+        config.verifierProgram = KAVORYN_BOARD_PROGRAM; // this test program is not the board
+        config.verifyWorkers = 2;
         const char* url = std::getenv("KAVORYN_BOARD_TEST_DB");
         config.db = url && *url ? url : (folder / "board.sqlite").string();
     }

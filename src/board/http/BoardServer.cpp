@@ -27,7 +27,10 @@ std::string loggable(const std::string& text) {
 } // namespace
 
 BoardServer::BoardServer(const BoardConfig& c, BoardStore& s, std::FILE* logTo) : config(c), store(s), log(logTo) {
-    if (config.verifyWorkers > 0) worker = std::make_unique<VerifyWorker>(store, config.gameData, config.leaseMs);
+    if (config.verifyWorkers > 0)
+        worker = std::make_unique<VerifyWorker>(store, VerifyWorker::Settings{config.verifierProgram, config.gameData,
+                                                                              config.verifyWorkers, config.leaseMs,
+                                                                              config.verifyAttempts});
     upload = std::make_unique<UploadRoute>(config, store, worker.get());
     pages = std::make_unique<PageRoutes>(config.pageDir, (std::filesystem::path(config.gameData) / "images").string(),
                                          config.webRoot);

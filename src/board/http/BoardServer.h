@@ -1,5 +1,5 @@
 // BoardServer: one board process's HTTP side: the routes, one log line per request, and the
-// verifying thread. Owned by the program (or a test); start() binds, run() serves until stop(),
+// verifier processes' pool. Owned by the program (or a test); start() binds, run() serves until stop(),
 // which lets answers in flight (verifications included) finish before it returns.
 #pragma once
 
@@ -31,6 +31,8 @@ public:
 
     // The routes, for callers that drive them without a network (the fuzzer).
     UploadRoute& uploads() { return *upload; }
+    // Null when this process verifies nothing.
+    VerifyWorker* verifier() { return worker.get(); }
 
 private:
     void addRoutes();

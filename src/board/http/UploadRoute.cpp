@@ -35,6 +35,8 @@ void UploadRoute::handle(const httplib::Request& req, httplib::Response& res) {
     // The limiter keys on a digest, so the key itself is not kept even in memory.
     if (!perKey.allow(std::to_string(std::hash<std::string>{}(upload.key)), BoardClock::nowMs(), wait))
         return refuse(res, 429, "too many submissions from this player", wait);
+    if (const std::optional<std::string> ban = store.nameBan(upload.name))
+        return refuse(res, 403, "this name is banned: " + *ban);
     std::int64_t playerId = 0;
     if (!identify(upload, res, playerId)) return;
     const Bytes bytes(req.body.begin(), req.body.end());

@@ -1,9 +1,11 @@
 // kavoryn-board: the leaderboard server. Opens the store, serves until SIGTERM or SIGINT, then
 // stops taking connections, lets every answer in flight finish (verifications included) and
 // exits 0. Exit 1 when the store or the address cannot be had, 2 for a mistaken command line.
+#include "board/admin/AdminCommand.h"
 #include "board/http/BoardServer.h"
 #include "board/program/BoardCommandLine.h"
 #include "board/store/OpenBoardStore.h"
+#include "board/verify/VerifyWorkerProgram.h"
 
 #include <csignal>
 #include <cstdio>
@@ -36,9 +38,13 @@ void fillDefaults(BoardConfig& c) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A verifier process this board started (VerifierChild): not a command for people.
+    if (argc == 4 && std::string(argv[1]) == "verify-worker" && std::string(argv[2]) == "--game-data")
+        return runVerifyWorker(argv[3]);
+    if (AdminCommand::handles(argc, argv)) return AdminCommand::run(argc, argv, stdout, stderr);
     BoardCommandLine line = BoardCommandLine::parse(argc, argv);
     if (line.action == BoardCommandLine::Action::Help) {
-        std::fputs(BoardCommandLine::usage().c_str(), stdout);
+        std::fputs((BoardCommandLine::usage() + AdminCommand::usage()).c_str(), stdout);
         return 0;
     }
     if (line.action == BoardCommandLine::Action::Mistake) {

@@ -15,11 +15,14 @@ struct PlayerRecord {
     std::int64_t firstUsed = 0;
 };
 
-enum class JobStatus { Queued = 0, Verifying = 1, Accepted = 2, Refused = 3, Missing = 4 };
+// Removed: accepted, then taken off the boards by an operator (it can be restored). Missing is
+// never stored: it is what jobState says of an id it does not know.
+enum class JobStatus { Queued = 0, Verifying = 1, Accepted = 2, Refused = 3, Missing = 4, Removed = 5 };
 
 struct Job {
     std::int64_t id = 0;
-    Bytes bytes; // the replay as submitted
+    Bytes bytes;      // the replay as submitted
+    int attempts = 0; // verifiers that took it, this one included
 };
 
 struct JobState {
@@ -54,6 +57,33 @@ struct BoardKey {
 struct BoardSlice {
     std::int64_t total = 0;           // players with an entry in the mode
     std::vector<RankedEntry> entries; // best first
+};
+
+// One job waiting or being verified, as the operator's queue listing shows it.
+struct QueuedJob {
+    std::int64_t id = 0;
+    std::string name;
+    int mode = 0;
+    JobStatus status = JobStatus::Queued;
+    int attempts = 0;
+    std::int64_t submitted = 0, leaseUntil = 0;
+};
+
+// A refused replay: who sent it, when, and why it was refused.
+struct Refusal {
+    std::int64_t id = 0;
+    std::string name;
+    int mode = 0;
+    std::int64_t submitted = 0;
+    std::string reason;
+};
+
+// One operator's action, as the audit table keeps it.
+struct AuditRecord {
+    std::int64_t id = 0, at = 0;
+    std::string action; // remove, restore, ban, unban
+    std::string target; // the entry's id or the name
+    std::string reason;
 };
 
 // What a verifier found for a claimed job.

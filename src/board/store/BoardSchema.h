@@ -1,78 +1,40 @@
-// BoardSchema: the board's tables, once per database dialect, made on every start when missing.
-// Both dialects hold the same tables and meanings, so the two stores answer alike.
+// BoardSchema: the board's tables, written once for both databases, and the job states spelt
+// into SQL text by name. Owned by the stores, which make the tables on every start when missing.
+// The one rule: a dialect differs only by the few words in Dialect; the tables and their meanings
+// are the same, so the two stores answer alike.
 #pragma once
+
+#include "board/store/BoardRecords.h"
+
+#include <string>
 
 namespace BoardSchema {
 
-// status: 0 queued, 1 verifying (until lease_until, ms), 2 accepted, 3 refused. A refused
-// replay keeps its reason and drops its bytes. bests holds each player's best accepted replay
-// per mode (ties keep the earlier one); board_versions counts a mode's changes and its players.
-inline constexpr const char* kSqlite = R"(
-CREATE TABLE IF NOT EXISTS players (
-    id INTEGER PRIMARY KEY,
-    name TEXT NOT NULL UNIQUE,
-    key_hash BLOB NOT NULL,
-    key_salt BLOB NOT NULL,
-    first_used INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS replays (
-    id INTEGER PRIMARY KEY,
-    player_id INTEGER NOT NULL REFERENCES players(id),
-    mode INTEGER NOT NULL,
-    bytes BLOB,
-    submitted INTEGER NOT NULL,
-    status INTEGER NOT NULL,
-    score INTEGER NOT NULL DEFAULT 0,
-    frames INTEGER NOT NULL DEFAULT 0,
-    reason TEXT NOT NULL DEFAULT '',
-    lease_until INTEGER NOT NULL DEFAULT 0);
-CREATE INDEX IF NOT EXISTS replays_waiting ON replays (id) WHERE status IN (0, 1);
-CREATE TABLE IF NOT EXISTS bests (
-    mode INTEGER NOT NULL,
-    player_id INTEGER NOT NULL REFERENCES players(id),
-    replay_id INTEGER NOT NULL REFERENCES replays(id),
-    score INTEGER NOT NULL,
-    PRIMARY KEY (mode, player_id));
-CREATE INDEX IF NOT EXISTS bests_order ON bests (mode, score DESC, replay_id);
-CREATE INDEX IF NOT EXISTS bests_player ON bests (player_id);
-CREATE TABLE IF NOT EXISTS board_versions (
-    mode INTEGER PRIMARY KEY,
-    version INTEGER NOT NULL,
-    total INTEGER NOT NULL);
-INSERT OR IGNORE INTO board_versions VALUES (0, 0, 0), (1, 0, 0), (2, 0, 0);
-)";
+struct Dialect {
+    const char* rowKey;  // an id column that numbers itself
+    const char* integer; // a 64-bit integer
+    const char* bytes;   // a byte string
+};
+inline constexpr Dialect kSqlite{"INTEGER PRIMARY KEY", "INTEGER", "BLOB"};
+inline constexpr Dialect kPostgres{"BIGSERIAL PRIMARY KEY", "BIGINT", "BYTEA"};
 
-inline constexpr const char* kPostgres = R"(
-CREATE TABLE IF NOT EXISTS players (
-    id BIGSERIAL PRIMARY KEY,
-    name TEXT NOT NULL UNIQUE,
-    key_hash BYTEA NOT NULL,
-    key_salt BYTEA NOT NULL,
-    first_used BIGINT NOT NULL);
-CREATE TABLE IF NOT EXISTS replays (
-    id BIGSERIAL PRIMARY KEY,
-    player_id BIGINT NOT NULL REFERENCES players(id),
-    mode INTEGER NOT NULL,
-    bytes BYTEA,
-    submitted BIGINT NOT NULL,
-    status INTEGER NOT NULL,
-    score BIGINT NOT NULL DEFAULT 0,
-    frames BIGINT NOT NULL DEFAULT 0,
-    reason TEXT NOT NULL DEFAULT '',
-    lease_until BIGINT NOT NULL DEFAULT 0);
-CREATE INDEX IF NOT EXISTS replays_waiting ON replays (id) WHERE status IN (0, 1);
-CREATE TABLE IF NOT EXISTS bests (
-    mode INTEGER NOT NULL,
-    player_id BIGINT NOT NULL REFERENCES players(id),
-    replay_id BIGINT NOT NULL REFERENCES replays(id),
-    score BIGINT NOT NULL,
-    PRIMARY KEY (mode, player_id));
-CREATE INDEX IF NOT EXISTS bests_order ON bests (mode, score DESC, replay_id);
-CREATE INDEX IF NOT EXISTS bests_player ON bests (player_id);
-CREATE TABLE IF NOT EXISTS board_versions (
-    mode INTEGER PRIMARY KEY,
-    version BIGINT NOT NULL,
-    total BIGINT NOT NULL);
-INSERT INTO board_versions VALUES (0, 0, 0), (1, 0, 0), (2, 0, 0) ON CONFLICT DO NOTHING;
-)";
+// Replaces {queued}, {verifying}, {accepted}, {refused} and {removed} with JobStatus's numbers, so no SQL
+// text holds a bare state. Call it once per statement text (a static), not per query.
+std::string withStates(std::string sql);
+
+// The CREATE statements for a dialect, safe to run on a database that already has them.
+std::string tables(const Dialect& d);
+
+// A column added after the first boards were made: older databases get it on their next start.
+struct AddedColumn {
+    const char* table;
+    const char* column;
+    const char* definition; // the same in both dialects
+};
+// attempts: how many times a verifier took the job; a job that stopped its verifier this many
+// times is refused rather than tried again (JobQueuePolicy).
+inline constexpr AddedColumn kAddedColumns[] = {
+    {"replays", "attempts", "INTEGER NOT NULL DEFAULT 0"},
+};
 
 } // namespace BoardSchema

@@ -14,6 +14,9 @@ class BoardStore {
 public:
     virtual ~BoardStore() = default;
 
+    // Why a job is refused when its verifier's lease ran out on every attempt it had.
+    static constexpr const char* kLeaseRanOut = "the replay's verification stopped without a verdict every time it was tried";
+
     // --- players ---
     virtual std::optional<PlayerRecord> findPlayer(const std::string& name) = 0;
     // False when the name is already held (another process may have won the race).
@@ -24,8 +27,15 @@ public:
     virtual std::int64_t enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
                                  int queueLimit) = 0;
     // The oldest Queued job (or one whose verifier's lease ran out), now Verifying until
-    // now + leaseMs; nullopt when none waits.
-    virtual std::optional<Job> claimJob(std::int64_t now, std::int64_t leaseMs) = 0;
+    // now + leaseMs with one more attempt counted; nullopt when none waits. A job whose lease ran
+    // out on its maxAttempts-th attempt is Refused instead: it stops every verifier that takes it.
+    virtual std::optional<Job> claimJob(std::int64_t now, std::int64_t leaseMs, int maxAttempts) = 0;
+    // The verifier still works on the job: its lease now ends at `until`. False when the job is no
+    // longer Verifying (finished, or refused by another process).
+    virtual bool renewLease(std::int64_t id, std::int64_t until) = 0;
+    // The verifier stopped without a verdict (it crashed, or was killed): the job is Queued again,
+    // or Refused with `reason` once it has had maxAttempts attempts.
+    virtual void abandonJob(std::int64_t id, const std::string& reason, int maxAttempts) = 0;
     // Accepted jobs also become the player's best in their mode when they beat it.
     virtual void finishJob(std::int64_t id, const JobOutcome& outcome) = 0;
     virtual JobState jobState(std::int64_t id) = 0;
@@ -43,6 +53,26 @@ public:
     virtual std::int64_t rankOfBest(int mode, std::int64_t playerId) = 0;
     virtual std::optional<EntryRecord> entry(std::int64_t id) = 0;
     virtual std::optional<Bytes> replayBytes(std::int64_t id) = 0;
+
+    // --- the operator's (kavoryn-board admin) ---
+    // Each change is written to the audit table in the same transaction, and moves the mode's
+    // board version, so every process serving the board shows it at its next version check.
+    // Takes an accepted entry off the boards (the player's next best takes its place); false
+    // when no accepted entry has that id.
+    virtual bool removeEntry(std::int64_t id, const std::string& reason, std::int64_t now) = 0;
+    // Puts a removed entry back; false when no removed entry has that id.
+    virtual bool restoreEntry(std::int64_t id, const std::string& reason, std::int64_t now) = 0;
+    // False when the name is already banned (ban) or not banned (unban).
+    virtual bool banName(const std::string& name, const std::string& reason, std::int64_t now) = 0;
+    virtual bool unbanName(const std::string& name, const std::string& reason, std::int64_t now) = 0;
+    // The ban's reason when the name is banned.
+    virtual std::optional<std::string> nameBan(const std::string& name) = 0;
+    virtual std::vector<QueuedJob> waitingJobs() = 0;
+    virtual std::vector<Refusal> recentRefusals(int limit) = 0; // newest first
+    virtual std::vector<AuditRecord> auditTrail(int limit) = 0; // newest first
+    // A consistent copy of the whole database in `file` (which must not exist yet), taken while
+    // boards keep serving; false with a reason when it cannot be (PostgreSQL: use pg_dump).
+    virtual bool backup(const std::string& file, std::string& error) = 0;
 
     // --- benchmarks and tests only ---
     // Stores a replay as already verified, with no bytes checked: fills a board quickly.

@@ -53,6 +53,7 @@ public:
     int rows() const { return PQntuples(res); }
     std::string text(int r, int c) const { return std::string(PQgetvalue(res, r, c), PQgetlength(res, r, c)); }
     std::int64_t integer(int r, int c) const { return std::strtoll(PQgetvalue(res, r, c), nullptr, 10); }
+    bool isNull(int r, int c) const { return PQgetisnull(res, r, c) != 0; }
     bool boolean(int r, int c) const { return PQgetvalue(res, r, c)[0] == 't'; }
     Bytes bytes(int r, int c) const {
         std::size_t length = 0;
@@ -83,14 +84,14 @@ private:
     bool done = false;
 };
 
-EntryRecord entryFrom(const Result& r, int row) {
+EntryRecord entryFrom(const Result& r, int row, int first = 0) {
     EntryRecord e;
-    e.id = r.integer(row, 0);
-    e.name = r.text(row, 1);
-    e.mode = static_cast<int>(r.integer(row, 2));
-    e.score = static_cast<std::uint32_t>(r.integer(row, 3));
-    e.frames = static_cast<std::uint32_t>(r.integer(row, 4));
-    e.submitted = r.integer(row, 5);
+    e.id = r.integer(row, first);
+    e.name = r.text(row, first + 1);
+    e.mode = static_cast<int>(r.integer(row, first + 2));
+    e.score = static_cast<std::uint32_t>(r.integer(row, first + 3));
+    e.frames = static_cast<std::uint32_t>(r.integer(row, first + 4));
+    e.submitted = r.integer(row, first + 5);
     return e;
 }
 
@@ -120,41 +121,22 @@ constexpr const char* kEntryColumns = "r.id, p.name, r.mode, r.score, r.frames, 
 constexpr const char* kRankSql =
     "SELECT 1 + (SELECT COUNT(*) FROM bests WHERE mode = $1 AND score > $2) "
     "+ (SELECT COUNT(*) FROM bests WHERE mode = $1 AND score = $2 AND replay_id < $3)";
-// Serialises the queue-limit check across every process on the database.
+// Transaction-scoped advisory locks, one number per purpose, held by every process on the
+// database. The queue's serialises the queue-limit check...
 constexpr const char* kQueueLock = "SELECT pg_advisory_xact_lock(7460001)";
+// ...and the schema's keeps two boards starting at once from racing on CREATE TABLE IF NOT EXISTS.
+constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7460002)";
+
+int stateNumber(JobStatus s) { return static_cast<int>(s); }
 
 } // namespace
 
-PostgresStore::Lease::Lease(PostgresStore& s) : store(s) {
-    std::unique_lock<std::mutex> hold(s.poolLock);
-    s.poolFree.wait(hold, [&s] { return !s.idle.empty() || s.opened < kMaxConnections; });
-    if (!s.idle.empty()) {
-        db = s.idle.back();
-        s.idle.pop_back();
-        return;
-    }
-    ++s.opened;
-    hold.unlock();
-    std::string error;
-    db = s.connect(error);
-    if (!db) {
-        std::lock_guard<std::mutex> again(s.poolLock);
-        --s.opened;
-        s.poolFree.notify_one();
-        throw std::runtime_error(error);
-    }
-}
-
-PostgresStore::Lease::~Lease() {
-    std::lock_guard<std::mutex> hold(store.poolLock);
-    if (PQstatus(db) == CONNECTION_OK && PQtransactionStatus(db) == PQTRANS_IDLE) {
-        store.idle.push_back(db);
-    } else {
-        PQfinish(db);
-        --store.opened;
-    }
-    store.poolFree.notify_one();
-}
+PostgresStore::PostgresStore(std::string u)
+    : url(std::move(u)),
+      pool({[this](std::string& error) { return connect(error); },
+            // Lost, or left inside a transaction: never lent again.
+            [](PGconn* db) { return PQstatus(db) == CONNECTION_OK && PQtransactionStatus(db) == PQTRANS_IDLE; },
+            [](PGconn* db) { PQfinish(db); }}) {}
 
 PGconn* PostgresStore::connect(std::string& error) {
     PGconn* db = PQconnectdb(url.c_str());
@@ -174,30 +156,29 @@ std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& url, std::
     if (!db) return nullptr;
     try {
         Result quiet(db, "SET client_min_messages = warning");
-        // Two boards starting at once would race on CREATE TABLE IF NOT EXISTS.
         Transaction t(db);
-        Result lock(db, "SELECT pg_advisory_xact_lock(7460002)");
-        PGresult* made = PQexec(db, BoardSchema::kPostgres);
+        Result lock(db, kSchemaLock);
+        PGresult* made = PQexec(db, BoardSchema::tables(BoardSchema::kPostgres).c_str());
         const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
         PQclear(made);
         if (!ok) throw std::runtime_error(std::string("postgresql: ") + PQerrorMessage(db));
+        for (const BoardSchema::AddedColumn& added : BoardSchema::kAddedColumns)
+            Result column(db, (std::string("ALTER TABLE ") + added.table + " ADD COLUMN IF NOT EXISTS " + added.column +
+                               " " + added.definition).c_str());
         t.commit();
     } catch (const std::exception& e) {
         error = std::string("cannot prepare the tables: ") + e.what();
         PQfinish(db);
         return nullptr;
     }
-    store->idle.push_back(db);
-    store->opened = 1;
+    store->pool.adopt(db);
     return store;
 }
 
-PostgresStore::~PostgresStore() {
-    for (PGconn* db : idle) PQfinish(db);
-}
+PostgresStore::~PostgresStore() = default;
 
 std::optional<PlayerRecord> PostgresStore::findPlayer(const std::string& name) {
-    Lease c(*this);
+    Lease c(pool);
     Result r(c.db, "SELECT id, name, key_hash, key_salt, first_used FROM players WHERE name = $1", Params().text(name));
     if (r.rows() == 0) return std::nullopt;
     PlayerRecord p;
@@ -210,7 +191,7 @@ std::optional<PlayerRecord> PostgresStore::findPlayer(const std::string& name) {
 }
 
 bool PostgresStore::addPlayer(PlayerRecord& player) {
-    Lease c(*this);
+    Lease c(pool);
     Result r(c.db, "INSERT INTO players (name, key_hash, key_salt, first_used) VALUES ($1, $2, $3, $4) "
                    "ON CONFLICT (name) DO NOTHING RETURNING id",
              Params().text(player.name).bytes(player.keyHash).bytes(player.keySalt).number(player.firstUsed));
@@ -221,39 +202,69 @@ bool PostgresStore::addPlayer(PlayerRecord& player) {
 
 std::int64_t PostgresStore::enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
                                     int queueLimit) {
-    Lease c(*this);
+    static const std::string countSql =
+        BoardSchema::withStates("SELECT COUNT(*) FROM replays WHERE status IN ({queued}, {verifying})");
+    static const std::string insertSql = BoardSchema::withStates(
+        "INSERT INTO replays (player_id, mode, bytes, submitted, status) VALUES ($1, $2, $3, $4, {queued}) RETURNING id");
+    Lease c(pool);
     Transaction t(c.db);
     Result lock(c.db, kQueueLock);
-    Result waiting(c.db, "SELECT COUNT(*) FROM replays WHERE status IN (0, 1)");
+    Result waiting(c.db, countSql.c_str());
     if (waiting.integer(0, 0) >= queueLimit) return 0;
-    Result r(c.db, "INSERT INTO replays (player_id, mode, bytes, submitted, status) VALUES ($1, $2, $3, $4, 0) RETURNING id",
-             Params().number(playerId).number(mode).bytes(replay).number(now));
+    Result r(c.db, insertSql.c_str(), Params().number(playerId).number(mode).bytes(replay).number(now));
     const std::int64_t id = r.integer(0, 0);
     t.commit();
     return id;
 }
 
-std::optional<Job> PostgresStore::claimJob(std::int64_t now, std::int64_t leaseMs) {
-    Lease c(*this);
-    Result r(c.db, "UPDATE replays SET status = 1, lease_until = $2 WHERE id = ("
-                   "SELECT id FROM replays WHERE status = 0 OR (status = 1 AND lease_until < $1) "
-                   "ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING id, bytes",
-             Params().number(now).number(now + leaseMs));
+std::optional<Job> PostgresStore::claimJob(std::int64_t now, std::int64_t leaseMs, int maxAttempts) {
+    static const std::string refuseSql = BoardSchema::withStates(
+        "UPDATE replays SET status = {refused}, reason = $3, bytes = NULL WHERE status IN ({queued}, {verifying}) "
+        "AND status = {verifying} AND lease_until < $1 AND attempts >= $2");
+    static const std::string claimSql = BoardSchema::withStates(
+        "UPDATE replays SET status = {verifying}, lease_until = $2, attempts = attempts + 1 WHERE id = ("
+        "SELECT id FROM replays WHERE status IN ({queued}, {verifying}) AND (status = {queued} OR lease_until < $1) "
+        "ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING id, bytes, attempts");
+    Lease c(pool);
+    Result refuse(c.db, refuseSql.c_str(), Params().number(now).number(maxAttempts).text(kLeaseRanOut));
+    Result r(c.db, claimSql.c_str(), Params().number(now).number(now + leaseMs));
     if (r.rows() == 0) return std::nullopt;
     Job job;
     job.id = r.integer(0, 0);
     job.bytes = r.bytes(0, 1);
+    job.attempts = static_cast<int>(r.integer(0, 2));
     return job;
 }
 
+bool PostgresStore::renewLease(std::int64_t id, std::int64_t until) {
+    static const std::string sql = BoardSchema::withStates(
+        "UPDATE replays SET lease_until = $2 WHERE id = $1 AND status = {verifying} RETURNING id");
+    Lease c(pool);
+    Result r(c.db, sql.c_str(), Params().number(id).number(until));
+    return r.rows() == 1;
+}
+
+void PostgresStore::abandonJob(std::int64_t id, const std::string& reason, int maxAttempts) {
+    static const std::string sql = BoardSchema::withStates(
+        "UPDATE replays SET lease_until = 0, "
+        "status = CASE WHEN attempts >= $2 THEN {refused} ELSE {queued} END, "
+        "reason = CASE WHEN attempts >= $2 THEN $3 ELSE reason END, "
+        "bytes = CASE WHEN attempts >= $2 THEN NULL ELSE bytes END "
+        "WHERE id = $1 AND status = {verifying}");
+    Lease c(pool);
+    Result r(c.db, sql.c_str(), Params().number(id).number(maxAttempts).text(reason));
+}
+
 void PostgresStore::finishJob(std::int64_t id, const JobOutcome& outcome) {
-    Lease c(*this);
+    static const std::string markSql = BoardSchema::withStates(
+        "UPDATE replays SET status = $1, score = $2, frames = $3, reason = $4, "
+        "bytes = CASE WHEN $1 = {accepted} THEN bytes ELSE NULL END "
+        "WHERE id = $5 AND status IN ({queued}, {verifying}) RETURNING mode, player_id");
+    Lease c(pool);
     Transaction t(c.db);
-    Result job(c.db, "UPDATE replays SET status = $1, score = $2, frames = $3, reason = $4, "
-                     "bytes = CASE WHEN $1 = 2 THEN bytes ELSE NULL END "
-                     "WHERE id = $5 AND status IN (0, 1) RETURNING mode, player_id",
-               Params().number(outcome.accepted ? 2 : 3).number(outcome.score).number(outcome.frames)
-                   .text(outcome.reason).number(id));
+    Result job(c.db, markSql.c_str(),
+               Params().number(stateNumber(outcome.accepted ? JobStatus::Accepted : JobStatus::Refused))
+                   .number(outcome.score).number(outcome.frames).text(outcome.reason).number(id));
     // A job finished twice (a lease that ran out while the first verifier still worked) counts once.
     if (outcome.accepted && job.rows() == 1) {
         const std::int64_t mode = job.integer(0, 0);
@@ -271,7 +282,7 @@ void PostgresStore::finishJob(std::int64_t id, const JobOutcome& outcome) {
 }
 
 JobState PostgresStore::jobState(std::int64_t id) {
-    Lease c(*this);
+    Lease c(pool);
     Result r(c.db, "SELECT status, mode, score, frames, reason, player_id FROM replays WHERE id = $1", Params().number(id));
     JobState state;
     if (r.rows() == 0) return state;
@@ -285,26 +296,31 @@ JobState PostgresStore::jobState(std::int64_t id) {
 }
 
 std::int64_t PostgresStore::boardVersion(int mode) {
-    Lease c(*this);
+    Lease c(pool);
     Result r(c.db, "SELECT version FROM board_versions WHERE mode = $1", Params().number(mode));
     return r.rows() ? r.integer(0, 0) : 0;
 }
 
+// The total and the rows in one statement, so they come from one snapshot: a page never counts
+// a player its rows leave out.
 BoardSlice PostgresStore::board(int mode, int offset, int limit) {
-    Lease c(*this);
+    Lease c(pool);
     BoardSlice slice;
-    Result total(c.db, "SELECT total FROM board_versions WHERE mode = $1", Params().number(mode));
-    slice.total = total.rows() ? total.integer(0, 0) : 0;
-    Result r(c.db, (std::string("SELECT ") + kEntryColumns + " FROM bests b JOIN replays r ON r.id = b.replay_id "
-                    "JOIN players p ON p.id = b.player_id WHERE b.mode = $1 "
-                    "ORDER BY b.score DESC, b.replay_id ASC LIMIT $2 OFFSET $3").c_str(),
+    Result r(c.db, "SELECT v.total, x.id, x.name, x.mode, x.score, x.frames, x.submitted FROM board_versions v "
+                   "LEFT JOIN LATERAL (SELECT r.id, p.name, r.mode, r.score, r.frames, r.submitted, b.score AS best, "
+                   "b.replay_id FROM bests b JOIN replays r ON r.id = b.replay_id JOIN players p ON p.id = b.player_id "
+                   "WHERE b.mode = $1 ORDER BY b.score DESC, b.replay_id ASC LIMIT $2 OFFSET $3) x ON true "
+                   "WHERE v.mode = $1 ORDER BY x.best DESC, x.replay_id ASC",
              Params().number(mode).number(limit).number(offset));
-    for (int i = 0; i < r.rows(); ++i) slice.entries.push_back({offset + i + 1, entryFrom(r, i)});
+    for (int i = 0; i < r.rows(); ++i) {
+        slice.total = r.integer(i, 0);
+        if (!r.isNull(i, 1)) slice.entries.push_back({offset + i + 1, entryFrom(r, i, 1)});
+    }
     return slice;
 }
 
 std::vector<RankedEntry> PostgresStore::playerBests(const std::string& name) {
-    Lease c(*this);
+    Lease c(pool);
     Result r(c.db, (std::string("SELECT ") + kEntryColumns + " FROM bests b JOIN replays r ON r.id = b.replay_id "
                     "JOIN players p ON p.id = b.player_id WHERE p.name = $1 ORDER BY b.mode").c_str(),
              Params().text(name));
@@ -314,7 +330,7 @@ std::vector<RankedEntry> PostgresStore::playerBests(const std::string& name) {
 }
 
 std::vector<BoardKey> PostgresStore::boardOrder(int mode) {
-    Lease c(*this);
+    Lease c(pool);
     Result r(c.db, "SELECT score, replay_id FROM bests WHERE mode = $1 ORDER BY score DESC, replay_id ASC",
              Params().number(mode));
     std::vector<BoardKey> order;
@@ -324,7 +340,7 @@ std::vector<BoardKey> PostgresStore::boardOrder(int mode) {
 }
 
 std::int64_t PostgresStore::rankOfBest(int mode, std::int64_t playerId) {
-    Lease c(*this);
+    Lease c(pool);
     Result best(c.db, "SELECT score, replay_id FROM bests WHERE mode = $1 AND player_id = $2",
                 Params().number(mode).number(playerId));
     if (best.rows() == 0) return 0;
@@ -333,16 +349,19 @@ std::int64_t PostgresStore::rankOfBest(int mode, std::int64_t playerId) {
 }
 
 std::optional<EntryRecord> PostgresStore::entry(std::int64_t id) {
-    Lease c(*this);
-    Result r(c.db, (std::string("SELECT ") + kEntryColumns + " FROM replays r JOIN players p ON p.id = r.player_id "
-                    "WHERE r.id = $1 AND r.status = 2").c_str(), Params().number(id));
+    Lease c(pool);
+    static const std::string sql = BoardSchema::withStates(std::string("SELECT ") + kEntryColumns +
+        " FROM replays r JOIN players p ON p.id = r.player_id WHERE r.id = $1 AND r.status = {accepted}");
+    Result r(c.db, sql.c_str(), Params().number(id));
     if (r.rows() == 0) return std::nullopt;
     return entryFrom(r, 0);
 }
 
 std::optional<Bytes> PostgresStore::replayBytes(std::int64_t id) {
-    Lease c(*this);
-    Result r(c.db, "SELECT bytes FROM replays WHERE id = $1 AND status = 2", Params().number(id));
+    Lease c(pool);
+    static const std::string sql =
+        BoardSchema::withStates("SELECT bytes FROM replays WHERE id = $1 AND status = {accepted}");
+    Result r(c.db, sql.c_str(), Params().number(id));
     if (r.rows() == 0) return std::nullopt;
     return r.bytes(0, 0);
 }
@@ -358,23 +377,24 @@ void PostgresStore::insertVerified(const std::vector<EntryRecord>& entries) {
         frames.push_back(e.frames);
         submitted.push_back(e.submitted);
     }
-    Lease c(*this);
-    Transaction t(c.db);
-    // One statement per batch: the rows travel as arrays, unnested on the server.
-    Result fill(c.db,
+    static const std::string fillSql = BoardSchema::withStates(
                 "WITH input AS (SELECT * FROM unnest($1::text[], $2::int[], $3::bigint[], $4::bigint[], $5::bigint[]) "
                 "  WITH ORDINALITY AS t(name, mode, score, frames, submitted, n)), "
                 "named AS (INSERT INTO players (name, key_hash, key_salt, first_used) "
                 "  SELECT DISTINCT ON (name) name, '', '', submitted FROM input ORDER BY name "
                 "  ON CONFLICT (name) DO UPDATE SET name = EXCLUDED.name RETURNING id, name), "
                 "stored AS (INSERT INTO replays (player_id, mode, bytes, submitted, status, score, frames) "
-                "  SELECT named.id, i.mode, '', i.submitted, 2, i.score, i.frames FROM input i "
+                "  SELECT named.id, i.mode, '', i.submitted, {accepted}, i.score, i.frames FROM input i "
                 "  JOIN named ON named.name = i.name ORDER BY i.n RETURNING id, player_id, mode, score) "
                 "INSERT INTO bests (mode, player_id, replay_id, score) "
                 "  SELECT DISTINCT ON (mode, player_id) mode, player_id, id, score FROM stored "
                 "  ORDER BY mode, player_id, score DESC, id "
                 "ON CONFLICT (mode, player_id) DO UPDATE SET replay_id = EXCLUDED.replay_id, score = EXCLUDED.score "
-                "  WHERE EXCLUDED.score > bests.score",
+                "  WHERE EXCLUDED.score > bests.score");
+    Lease c(pool);
+    Transaction t(c.db);
+    // One statement per batch: the rows travel as arrays, unnested on the server.
+    Result fill(c.db, fillSql.c_str(),
                 Params().text(textArray(names)).text(numberArray(modes)).text(numberArray(scores))
                     .text(numberArray(frames)).text(numberArray(submitted)));
     Result count(c.db, "UPDATE board_versions SET version = version + 1, "
@@ -384,8 +404,122 @@ void PostgresStore::insertVerified(const std::vector<EntryRecord>& entries) {
 }
 
 void PostgresStore::eraseEverything() {
-    Lease c(*this);
-    Result r(c.db, "TRUNCATE bests, replays, players RESTART IDENTITY");
+    Lease c(pool);
+    Transaction t(c.db);
+    Result r(c.db, "TRUNCATE bests, replays, players, bans, audit RESTART IDENTITY");
     Result v(c.db, "UPDATE board_versions SET version = version + 1, total = 0");
+    t.commit();
     noteChange();
+}
+
+namespace {
+
+void writeAudit(PGconn* db, std::int64_t now, const char* action, const std::string& target, const std::string& reason) {
+    Result r(db, "INSERT INTO audit (at, action, target, reason) VALUES ($1, $2, $3, $4)",
+             Params().number(now).text(action).text(target).text(reason));
+}
+
+// The player's best in the mode made again from their accepted replays, and the mode's count.
+void refreshBest(PGconn* db, std::int64_t mode, std::int64_t playerId) {
+    static const std::string bestSql = BoardSchema::withStates(
+        "INSERT INTO bests (mode, player_id, replay_id, score) SELECT mode, player_id, id, score FROM replays "
+        "WHERE player_id = $2 AND mode = $1 AND status = {accepted} ORDER BY score DESC, id ASC LIMIT 1");
+    Result drop(db, "DELETE FROM bests WHERE mode = $1 AND player_id = $2", Params().number(mode).number(playerId));
+    Result best(db, bestSql.c_str(), Params().number(mode).number(playerId));
+    Result bump(db, "UPDATE board_versions SET version = version + 1, "
+                    "total = (SELECT COUNT(*) FROM bests WHERE mode = $1) WHERE mode = $1",
+                Params().number(mode));
+}
+
+} // namespace
+
+bool PostgresStore::removeEntry(std::int64_t id, const std::string& reason, std::int64_t now) {
+    return setEntryStatus(id, JobStatus::Accepted, JobStatus::Removed, "remove", reason, now);
+}
+
+bool PostgresStore::restoreEntry(std::int64_t id, const std::string& reason, std::int64_t now) {
+    return setEntryStatus(id, JobStatus::Removed, JobStatus::Accepted, "restore", reason, now);
+}
+
+bool PostgresStore::setEntryStatus(std::int64_t id, JobStatus from, JobStatus to, const char* action,
+                                   const std::string& reason, std::int64_t now) {
+    Lease c(pool);
+    Transaction t(c.db);
+    Result mark(c.db, "UPDATE replays SET status = $3 WHERE id = $1 AND status = $2 RETURNING mode, player_id",
+                Params().number(id).number(stateNumber(from)).number(stateNumber(to)));
+    if (mark.rows() == 0) return false;
+    refreshBest(c.db, mark.integer(0, 0), mark.integer(0, 1));
+    writeAudit(c.db, now, action, std::to_string(id), reason);
+    t.commit();
+    noteChange();
+    return true;
+}
+
+bool PostgresStore::banName(const std::string& name, const std::string& reason, std::int64_t now) {
+    Lease c(pool);
+    Transaction t(c.db);
+    Result r(c.db, "INSERT INTO bans (name, reason, since) VALUES ($1, $2, $3) ON CONFLICT (name) DO NOTHING RETURNING name",
+             Params().text(name).text(reason).number(now));
+    if (r.rows() == 0) return false;
+    writeAudit(c.db, now, "ban", name, reason);
+    t.commit();
+    return true;
+}
+
+bool PostgresStore::unbanName(const std::string& name, const std::string& reason, std::int64_t now) {
+    Lease c(pool);
+    Transaction t(c.db);
+    Result r(c.db, "DELETE FROM bans WHERE name = $1 RETURNING name", Params().text(name));
+    if (r.rows() == 0) return false;
+    writeAudit(c.db, now, "unban", name, reason);
+    t.commit();
+    return true;
+}
+
+std::optional<std::string> PostgresStore::nameBan(const std::string& name) {
+    Lease c(pool);
+    Result r(c.db, "SELECT reason FROM bans WHERE name = $1", Params().text(name));
+    if (r.rows() == 0) return std::nullopt;
+    return r.text(0, 0);
+}
+
+std::vector<QueuedJob> PostgresStore::waitingJobs() {
+    static const std::string sql = BoardSchema::withStates(
+        "SELECT r.id, p.name, r.mode, r.status, r.attempts, r.submitted, r.lease_until FROM replays r "
+        "JOIN players p ON p.id = r.player_id WHERE r.status IN ({queued}, {verifying}) ORDER BY r.id");
+    Lease c(pool);
+    Result r(c.db, sql.c_str());
+    std::vector<QueuedJob> jobs;
+    for (int i = 0; i < r.rows(); ++i)
+        jobs.push_back({r.integer(i, 0), r.text(i, 1), static_cast<int>(r.integer(i, 2)),
+                        static_cast<JobStatus>(r.integer(i, 3)), static_cast<int>(r.integer(i, 4)), r.integer(i, 5),
+                        r.integer(i, 6)});
+    return jobs;
+}
+
+std::vector<Refusal> PostgresStore::recentRefusals(int limit) {
+    static const std::string sql = BoardSchema::withStates(
+        "SELECT r.id, p.name, r.mode, r.submitted, r.reason FROM replays r JOIN players p ON p.id = r.player_id "
+        "WHERE r.status = {refused} ORDER BY r.id DESC LIMIT $1");
+    Lease c(pool);
+    Result r(c.db, sql.c_str(), Params().number(limit));
+    std::vector<Refusal> refusals;
+    for (int i = 0; i < r.rows(); ++i)
+        refusals.push_back(
+            {r.integer(i, 0), r.text(i, 1), static_cast<int>(r.integer(i, 2)), r.integer(i, 3), r.text(i, 4)});
+    return refusals;
+}
+
+std::vector<AuditRecord> PostgresStore::auditTrail(int limit) {
+    Lease c(pool);
+    Result r(c.db, "SELECT id, at, action, target, reason FROM audit ORDER BY id DESC LIMIT $1", Params().number(limit));
+    std::vector<AuditRecord> trail;
+    for (int i = 0; i < r.rows(); ++i)
+        trail.push_back({r.integer(i, 0), r.integer(i, 1), r.text(i, 2), r.text(i, 3), r.text(i, 4)});
+    return trail;
+}
+
+bool PostgresStore::backup(const std::string&, std::string& error) {
+    error = "a PostgreSQL board is backed up with pg_dump (docs/board.md)";
+    return false;
 }

@@ -5,10 +5,7 @@
 #pragma once
 
 #include "board/store/BoardStore.h"
-
-#include <condition_variable>
-#include <mutex>
-#include <vector>
+#include "board/store/ConnectionPool.h"
 
 struct pg_conn;
 
@@ -23,7 +20,9 @@ public:
     bool addPlayer(PlayerRecord& player) override;
     std::int64_t enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
                          int queueLimit) override;
-    std::optional<Job> claimJob(std::int64_t now, std::int64_t leaseMs) override;
+    std::optional<Job> claimJob(std::int64_t now, std::int64_t leaseMs, int maxAttempts) override;
+    bool renewLease(std::int64_t id, std::int64_t until) override;
+    void abandonJob(std::int64_t id, const std::string& reason, int maxAttempts) override;
     void finishJob(std::int64_t id, const JobOutcome& outcome) override;
     JobState jobState(std::int64_t id) override;
     std::int64_t boardVersion(int mode) override;
@@ -33,28 +32,27 @@ public:
     std::int64_t rankOfBest(int mode, std::int64_t playerId) override;
     std::optional<EntryRecord> entry(std::int64_t id) override;
     std::optional<Bytes> replayBytes(std::int64_t id) override;
+    bool removeEntry(std::int64_t id, const std::string& reason, std::int64_t now) override;
+    bool restoreEntry(std::int64_t id, const std::string& reason, std::int64_t now) override;
+    bool banName(const std::string& name, const std::string& reason, std::int64_t now) override;
+    bool unbanName(const std::string& name, const std::string& reason, std::int64_t now) override;
+    std::optional<std::string> nameBan(const std::string& name) override;
+    std::vector<QueuedJob> waitingJobs() override;
+    std::vector<Refusal> recentRefusals(int limit) override;
+    std::vector<AuditRecord> auditTrail(int limit) override;
+    bool backup(const std::string& file, std::string& error) override;
     void insertVerified(const std::vector<EntryRecord>& entries) override;
     void eraseEverything() override;
 
 private:
-    // A connection borrowed from the pool for one call; given back by its destructor (dropped
-    // instead when it broke, so the next call connects afresh).
-    class Lease {
-    public:
-        explicit Lease(PostgresStore& s);
-        ~Lease();
-        pg_conn* db;
-    private:
-        PostgresStore& store;
-    };
+    using Pool = ConnectionPool<pg_conn>;
+    using Lease = Pool::Lease;
 
-    explicit PostgresStore(std::string u) : url(std::move(u)) {}
+    explicit PostgresStore(std::string url);
+    bool setEntryStatus(std::int64_t id, JobStatus from, JobStatus to, const char* action, const std::string& reason,
+                        std::int64_t now);
     pg_conn* connect(std::string& error);
 
     std::string url; // holds the password when the URL does: never logged
-    std::mutex poolLock;
-    std::condition_variable poolFree;
-    std::vector<pg_conn*> idle; // owned; closed by the destructor
-    int opened = 0;
-    static constexpr int kMaxConnections = 8;
+    Pool pool;
 };

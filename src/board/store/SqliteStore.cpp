@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -37,6 +38,7 @@ public:
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
         return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, c))) : std::string();
     }
+    sqlite3_stmt* handle() { return stmt; }
     void reset() {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
@@ -89,6 +91,19 @@ EntryRecord entryFrom(Statement& s, int first) {
     return e;
 }
 
+// SQLite has no ADD COLUMN IF NOT EXISTS: a column is added when the table's own list lacks it.
+void addMissingColumns(sqlite3* db) {
+    for (const BoardSchema::AddedColumn& added : BoardSchema::kAddedColumns) {
+        Statement has(db, "SELECT COUNT(*) FROM pragma_table_info(?1) WHERE name = ?2");
+        has.bind(1, std::string(added.table)).bind(2, std::string(added.column));
+        has.step();
+        if (has.integer(0) > 0) continue;
+        run(db, (std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column + " " + added.definition).c_str());
+    }
+}
+
+int stateNumber(JobStatus s) { return static_cast<int>(s); }
+
 // Two range counts, each one walk along bests_order (one OR'd condition would scan the mode).
 constexpr const char* kRankSql =
     "SELECT 1 + (SELECT COUNT(*) FROM bests WHERE mode = ?1 AND score > ?2) "
@@ -96,31 +111,12 @@ constexpr const char* kRankSql =
 
 } // namespace
 
-SqliteStore::Lease::Lease(SqliteStore& s) : store(s) {
-    std::unique_lock<std::mutex> hold(s.poolLock);
-    s.poolFree.wait(hold, [&s] { return !s.idle.empty() || s.opened < kMaxConnections; });
-    if (!s.idle.empty()) {
-        db = s.idle.back();
-        s.idle.pop_back();
-        return;
-    }
-    ++s.opened;
-    hold.unlock();
-    std::string error;
-    db = s.connect(error);
-    if (!db) {
-        std::lock_guard<std::mutex> again(s.poolLock);
-        --s.opened;
-        s.poolFree.notify_one();
-        throw std::runtime_error(error);
-    }
-}
-
-SqliteStore::Lease::~Lease() {
-    std::lock_guard<std::mutex> hold(store.poolLock);
-    store.idle.push_back(db);
-    store.poolFree.notify_one();
-}
+SqliteStore::SqliteStore(std::string path)
+    : file(std::move(path)),
+      pool({[this](std::string& error) { return connect(error); },
+            // Left inside a transaction (a ROLLBACK that failed): its next borrower would write
+            // inside someone else's half-done change.
+            [](sqlite3* db) { return sqlite3_get_autocommit(db) != 0; }, [](sqlite3* db) { sqlite3_close(db); }}) {}
 
 sqlite3* SqliteStore::connect(std::string& error) {
     sqlite3* db = nullptr;
@@ -147,23 +143,23 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
     sqlite3* db = store->connect(error);
     if (!db) return nullptr;
     try {
-        run(db, BoardSchema::kSqlite);
+        WriteTransaction t(db);
+        run(db, BoardSchema::tables(BoardSchema::kSqlite).c_str());
+        addMissingColumns(db);
+        t.commit();
     } catch (const std::exception& e) {
         error = std::string("cannot prepare the tables: ") + e.what();
         sqlite3_close(db);
         return nullptr;
     }
-    store->idle.push_back(db);
-    store->opened = 1;
+    store->pool.adopt(db);
     return store;
 }
 
-SqliteStore::~SqliteStore() {
-    for (sqlite3* db : idle) sqlite3_close(db);
-}
+SqliteStore::~SqliteStore() = default;
 
 std::optional<PlayerRecord> SqliteStore::findPlayer(const std::string& name) {
-    Lease c(*this);
+    Lease c(pool);
     Statement s(c.db, "SELECT id, name, key_hash, key_salt, first_used FROM players WHERE name = ?1");
     s.bind(1, name);
     if (!s.step()) return std::nullopt;
@@ -177,7 +173,7 @@ std::optional<PlayerRecord> SqliteStore::findPlayer(const std::string& name) {
 }
 
 bool SqliteStore::addPlayer(PlayerRecord& player) {
-    Lease c(*this);
+    Lease c(pool);
     Statement s(c.db, "INSERT INTO players (name, key_hash, key_salt, first_used) VALUES (?1, ?2, ?3, ?4) "
                       "ON CONFLICT (name) DO NOTHING");
     s.bind(1, player.name).bind(2, player.keyHash).bind(3, player.keySalt).bind(4, player.firstUsed);
@@ -189,12 +185,16 @@ bool SqliteStore::addPlayer(PlayerRecord& player) {
 
 std::int64_t SqliteStore::enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
                                   int queueLimit) {
-    Lease c(*this);
+    static const std::string countSql =
+        BoardSchema::withStates("SELECT COUNT(*) FROM replays WHERE status IN ({queued}, {verifying})");
+    static const std::string insertSql = BoardSchema::withStates(
+        "INSERT INTO replays (player_id, mode, bytes, submitted, status) VALUES (?1, ?2, ?3, ?4, {queued})");
+    Lease c(pool);
     WriteTransaction t(c.db);
-    Statement waiting(c.db, "SELECT COUNT(*) FROM replays WHERE status IN (0, 1)");
+    Statement waiting(c.db, countSql.c_str());
     waiting.step();
     if (waiting.integer(0) >= queueLimit) return 0;
-    Statement s(c.db, "INSERT INTO replays (player_id, mode, bytes, submitted, status) VALUES (?1, ?2, ?3, ?4, 0)");
+    Statement s(c.db, insertSql.c_str());
     s.bind(1, playerId).bind(2, mode).bind(3, replay).bind(4, now);
     s.step();
     const std::int64_t id = sqlite3_last_insert_rowid(c.db);
@@ -202,29 +202,71 @@ std::int64_t SqliteStore::enqueue(std::int64_t playerId, int mode, const Bytes& 
     return id;
 }
 
-std::optional<Job> SqliteStore::claimJob(std::int64_t now, std::int64_t leaseMs) {
-    Lease c(*this);
+// Every job query names the waiting index's own condition, so SQLite walks that index and not
+// the whole table of replays.
+std::optional<Job> SqliteStore::claimJob(std::int64_t now, std::int64_t leaseMs, int maxAttempts) {
+    static const std::string refuseSql = BoardSchema::withStates(
+        "UPDATE replays SET status = {refused}, reason = ?3, bytes = NULL WHERE status IN ({queued}, {verifying}) "
+        "AND status = {verifying} AND lease_until < ?1 AND attempts >= ?2");
+    static const std::string pickSql = BoardSchema::withStates(
+        "SELECT id, bytes, attempts FROM replays WHERE status IN ({queued}, {verifying}) "
+        "AND (status = {queued} OR lease_until < ?1) ORDER BY id LIMIT 1");
+    static const std::string markSql = BoardSchema::withStates(
+        "UPDATE replays SET status = {verifying}, lease_until = ?1, attempts = attempts + 1 WHERE id = ?2");
+    Lease c(pool);
     WriteTransaction t(c.db);
-    Statement pick(c.db, "SELECT id, bytes FROM replays WHERE status = 0 OR (status = 1 AND lease_until < ?1) "
-                         "ORDER BY id LIMIT 1");
+    Statement refuse(c.db, refuseSql.c_str());
+    refuse.bind(1, now).bind(2, maxAttempts).bind(3, std::string(kLeaseRanOut));
+    refuse.step();
+    Statement pick(c.db, pickSql.c_str());
     pick.bind(1, now);
-    if (!pick.step()) return std::nullopt;
+    if (!pick.step()) {
+        t.commit(); // the refusals stand even when nothing is left to claim
+        return std::nullopt;
+    }
     Job job;
     job.id = pick.integer(0);
     job.bytes = pick.blob(1);
-    Statement mark(c.db, "UPDATE replays SET status = 1, lease_until = ?1 WHERE id = ?2");
+    job.attempts = static_cast<int>(pick.integer(2)) + 1;
+    Statement mark(c.db, markSql.c_str());
     mark.bind(1, now + leaseMs).bind(2, job.id);
     mark.step();
     t.commit();
     return job;
 }
 
+bool SqliteStore::renewLease(std::int64_t id, std::int64_t until) {
+    static const std::string sql =
+        BoardSchema::withStates("UPDATE replays SET lease_until = ?2 WHERE id = ?1 AND status = {verifying}");
+    Lease c(pool);
+    Statement s(c.db, sql.c_str());
+    s.bind(1, id).bind(2, until);
+    s.step();
+    return sqlite3_changes(c.db) == 1;
+}
+
+void SqliteStore::abandonJob(std::int64_t id, const std::string& reason, int maxAttempts) {
+    static const std::string sql = BoardSchema::withStates(
+        "UPDATE replays SET lease_until = 0, "
+        "status = CASE WHEN attempts >= ?2 THEN {refused} ELSE {queued} END, "
+        "reason = CASE WHEN attempts >= ?2 THEN ?3 ELSE reason END, "
+        "bytes = CASE WHEN attempts >= ?2 THEN NULL ELSE bytes END "
+        "WHERE id = ?1 AND status = {verifying}");
+    Lease c(pool);
+    Statement s(c.db, sql.c_str());
+    s.bind(1, id).bind(2, maxAttempts).bind(3, reason);
+    s.step();
+}
+
 void SqliteStore::finishJob(std::int64_t id, const JobOutcome& outcome) {
-    Lease c(*this);
+    static const std::string markSql = BoardSchema::withStates(
+        "UPDATE replays SET status = ?1, score = ?2, frames = ?3, reason = ?4, bytes = "
+        "CASE WHEN ?1 = {accepted} THEN bytes ELSE NULL END WHERE id = ?5 AND status IN ({queued}, {verifying})");
+    Lease c(pool);
     WriteTransaction t(c.db);
-    Statement mark(c.db, "UPDATE replays SET status = ?1, score = ?2, frames = ?3, reason = ?4, bytes = "
-                         "CASE WHEN ?1 = 2 THEN bytes ELSE NULL END WHERE id = ?5 AND status IN (0, 1)");
-    mark.bind(1, outcome.accepted ? 2 : 3).bind(2, outcome.score).bind(3, outcome.frames).bind(4, outcome.reason).bind(5, id);
+    Statement mark(c.db, markSql.c_str());
+    mark.bind(1, stateNumber(outcome.accepted ? JobStatus::Accepted : JobStatus::Refused))
+        .bind(2, outcome.score).bind(3, outcome.frames).bind(4, outcome.reason).bind(5, id);
     mark.step();
     // A job finished twice (a lease that ran out while the first verifier still worked) counts once.
     if (outcome.accepted && sqlite3_changes(c.db) == 1) {
@@ -250,7 +292,7 @@ void SqliteStore::finishJob(std::int64_t id, const JobOutcome& outcome) {
 }
 
 JobState SqliteStore::jobState(std::int64_t id) {
-    Lease c(*this);
+    Lease c(pool);
     Statement s(c.db, "SELECT status, mode, score, frames, reason, player_id FROM replays WHERE id = ?1");
     s.bind(1, id);
     JobState state;
@@ -265,29 +307,33 @@ JobState SqliteStore::jobState(std::int64_t id) {
 }
 
 std::int64_t SqliteStore::boardVersion(int mode) {
-    Lease c(*this);
+    Lease c(pool);
     Statement s(c.db, "SELECT version FROM board_versions WHERE mode = ?1");
     s.bind(1, mode);
     return s.step() ? s.integer(0) : 0;
 }
 
+// The total and the rows in one statement, so they come from one snapshot: a page never counts
+// a player its rows leave out.
 BoardSlice SqliteStore::board(int mode, int offset, int limit) {
-    Lease c(*this);
+    Lease c(pool);
     BoardSlice slice;
-    Statement count(c.db, "SELECT total FROM board_versions WHERE mode = ?1");
-    count.bind(1, mode);
-    slice.total = count.step() ? count.integer(0) : 0;
-    Statement s(c.db, "SELECT r.id, p.name, r.mode, r.score, r.frames, r.submitted FROM bests b "
-                      "JOIN replays r ON r.id = b.replay_id JOIN players p ON p.id = b.player_id "
-                      "WHERE b.mode = ?1 ORDER BY b.score DESC, b.replay_id ASC LIMIT ?2 OFFSET ?3");
+    Statement s(c.db, "SELECT v.total, x.id, x.name, x.mode, x.score, x.frames, x.submitted FROM board_versions v "
+                      "LEFT JOIN (SELECT r.id, p.name, r.mode, r.score, r.frames, r.submitted, b.score AS best, "
+                      "b.replay_id FROM bests b JOIN replays r ON r.id = b.replay_id JOIN players p ON p.id = b.player_id "
+                      "WHERE b.mode = ?1 ORDER BY b.score DESC, b.replay_id ASC LIMIT ?2 OFFSET ?3) x ON 1 "
+                      "WHERE v.mode = ?1 ORDER BY x.best DESC, x.replay_id ASC");
     s.bind(1, mode).bind(2, limit).bind(3, offset);
     std::int64_t rank = offset;
-    while (s.step()) slice.entries.push_back({++rank, entryFrom(s, 0)});
+    while (s.step()) {
+        slice.total = s.integer(0);
+        if (sqlite3_column_type(s.handle(), 1) != SQLITE_NULL) slice.entries.push_back({++rank, entryFrom(s, 1)});
+    }
     return slice;
 }
 
 std::vector<RankedEntry> SqliteStore::playerBests(const std::string& name) {
-    Lease c(*this);
+    Lease c(pool);
     Statement s(c.db, "SELECT r.id, p.name, r.mode, r.score, r.frames, r.submitted FROM bests b "
                       "JOIN replays r ON r.id = b.replay_id JOIN players p ON p.id = b.player_id "
                       "WHERE p.name = ?1 ORDER BY b.mode");
@@ -298,7 +344,7 @@ std::vector<RankedEntry> SqliteStore::playerBests(const std::string& name) {
 }
 
 std::vector<BoardKey> SqliteStore::boardOrder(int mode) {
-    Lease c(*this);
+    Lease c(pool);
     Statement s(c.db, "SELECT score, replay_id FROM bests WHERE mode = ?1 ORDER BY score DESC, replay_id ASC");
     s.bind(1, mode);
     std::vector<BoardKey> order;
@@ -307,7 +353,7 @@ std::vector<BoardKey> SqliteStore::boardOrder(int mode) {
 }
 
 std::int64_t SqliteStore::rankOfBest(int mode, std::int64_t playerId) {
-    Lease c(*this);
+    Lease c(pool);
     Statement best(c.db, "SELECT score, replay_id FROM bests WHERE mode = ?1 AND player_id = ?2");
     best.bind(1, mode).bind(2, playerId);
     if (!best.step()) return 0;
@@ -318,29 +364,35 @@ std::int64_t SqliteStore::rankOfBest(int mode, std::int64_t playerId) {
 }
 
 std::optional<EntryRecord> SqliteStore::entry(std::int64_t id) {
-    Lease c(*this);
-    Statement s(c.db, "SELECT r.id, p.name, r.mode, r.score, r.frames, r.submitted FROM replays r "
-                      "JOIN players p ON p.id = r.player_id WHERE r.id = ?1 AND r.status = 2");
+    Lease c(pool);
+    static const std::string sql =
+        BoardSchema::withStates("SELECT r.id, p.name, r.mode, r.score, r.frames, r.submitted FROM replays r "
+                                "JOIN players p ON p.id = r.player_id WHERE r.id = ?1 AND r.status = {accepted}");
+    Statement s(c.db, sql.c_str());
     s.bind(1, id);
     if (!s.step()) return std::nullopt;
     return entryFrom(s, 0);
 }
 
 std::optional<Bytes> SqliteStore::replayBytes(std::int64_t id) {
-    Lease c(*this);
-    Statement s(c.db, "SELECT bytes FROM replays WHERE id = ?1 AND status = 2");
+    Lease c(pool);
+    static const std::string sql =
+        BoardSchema::withStates("SELECT bytes FROM replays WHERE id = ?1 AND status = {accepted}");
+    Statement s(c.db, sql.c_str());
     s.bind(1, id);
     if (!s.step()) return std::nullopt;
     return s.blob(0);
 }
 
 void SqliteStore::insertVerified(const std::vector<EntryRecord>& entries) {
-    Lease c(*this);
+    Lease c(pool);
     WriteTransaction t(c.db);
     Statement player(c.db, "INSERT INTO players (name, key_hash, key_salt, first_used) VALUES (?1, x'', x'', ?2) "
                            "ON CONFLICT (name) DO UPDATE SET name = excluded.name RETURNING id");
-    Statement replay(c.db, "INSERT INTO replays (player_id, mode, bytes, submitted, status, score, frames) "
-                           "VALUES (?1, ?2, x'', ?3, 2, ?4, ?5)");
+    static const std::string replaySql =
+        BoardSchema::withStates("INSERT INTO replays (player_id, mode, bytes, submitted, status, score, frames) "
+                                "VALUES (?1, ?2, x'', ?3, {accepted}, ?4, ?5)");
+    Statement replay(c.db, replaySql.c_str());
     Statement best(c.db, "INSERT INTO bests (mode, player_id, replay_id, score) VALUES (?1, ?2, ?3, ?4) "
                          "ON CONFLICT (mode, player_id) DO UPDATE SET replay_id = excluded.replay_id, "
                          "score = excluded.score WHERE excluded.score > bests.score");
@@ -362,10 +414,156 @@ void SqliteStore::insertVerified(const std::vector<EntryRecord>& entries) {
 }
 
 void SqliteStore::eraseEverything() {
-    Lease c(*this);
+    Lease c(pool);
     WriteTransaction t(c.db);
-    run(c.db, "DELETE FROM bests; DELETE FROM replays; DELETE FROM players; "
+    run(c.db, "DELETE FROM bests; DELETE FROM replays; DELETE FROM players; DELETE FROM bans; DELETE FROM audit; "
               "UPDATE board_versions SET version = version + 1, total = 0;");
     t.commit();
     noteChange();
+}
+
+namespace {
+
+void writeAudit(sqlite3* db, std::int64_t now, const char* action, const std::string& target, const std::string& reason) {
+    Statement s(db, "INSERT INTO audit (at, action, target, reason) VALUES (?1, ?2, ?3, ?4)");
+    s.bind(1, now).bind(2, std::string(action)).bind(3, target).bind(4, reason);
+    s.step();
+}
+
+// The player's best in the mode made again from their accepted replays, and the mode's count.
+void refreshBest(sqlite3* db, std::int64_t mode, std::int64_t playerId) {
+    static const std::string bestSql = BoardSchema::withStates(
+        "INSERT INTO bests (mode, player_id, replay_id, score) SELECT mode, player_id, id, score FROM replays "
+        "WHERE player_id = ?2 AND mode = ?1 AND status = {accepted} ORDER BY score DESC, id ASC LIMIT 1");
+    Statement drop(db, "DELETE FROM bests WHERE mode = ?1 AND player_id = ?2");
+    drop.bind(1, mode).bind(2, playerId);
+    drop.step();
+    Statement best(db, bestSql.c_str());
+    best.bind(1, mode).bind(2, playerId);
+    best.step();
+    Statement bump(db, "UPDATE board_versions SET version = version + 1, "
+                       "total = (SELECT COUNT(*) FROM bests WHERE mode = ?1) WHERE mode = ?1");
+    bump.bind(1, mode);
+    bump.step();
+}
+
+} // namespace
+
+bool SqliteStore::removeEntry(std::int64_t id, const std::string& reason, std::int64_t now) {
+    return setEntryStatus(id, JobStatus::Accepted, JobStatus::Removed, "remove", reason, now);
+}
+
+bool SqliteStore::restoreEntry(std::int64_t id, const std::string& reason, std::int64_t now) {
+    return setEntryStatus(id, JobStatus::Removed, JobStatus::Accepted, "restore", reason, now);
+}
+
+bool SqliteStore::setEntryStatus(std::int64_t id, JobStatus from, JobStatus to, const char* action,
+                                 const std::string& reason, std::int64_t now) {
+    Lease c(pool);
+    WriteTransaction t(c.db);
+    Statement mark(c.db, "UPDATE replays SET status = ?3 WHERE id = ?1 AND status = ?2 RETURNING mode, player_id");
+    mark.bind(1, id).bind(2, stateNumber(from)).bind(3, stateNumber(to));
+    if (!mark.step()) return false;
+    const std::int64_t mode = mark.integer(0), playerId = mark.integer(1);
+    while (mark.step()) {}
+    refreshBest(c.db, mode, playerId);
+    writeAudit(c.db, now, action, std::to_string(id), reason);
+    t.commit();
+    noteChange();
+    return true;
+}
+
+bool SqliteStore::banName(const std::string& name, const std::string& reason, std::int64_t now) {
+    Lease c(pool);
+    WriteTransaction t(c.db);
+    Statement s(c.db, "INSERT INTO bans (name, reason, since) VALUES (?1, ?2, ?3) ON CONFLICT (name) DO NOTHING");
+    s.bind(1, name).bind(2, reason).bind(3, now);
+    s.step();
+    if (sqlite3_changes(c.db) == 0) return false;
+    writeAudit(c.db, now, "ban", name, reason);
+    t.commit();
+    return true;
+}
+
+bool SqliteStore::unbanName(const std::string& name, const std::string& reason, std::int64_t now) {
+    Lease c(pool);
+    WriteTransaction t(c.db);
+    Statement s(c.db, "DELETE FROM bans WHERE name = ?1");
+    s.bind(1, name);
+    s.step();
+    if (sqlite3_changes(c.db) == 0) return false;
+    writeAudit(c.db, now, "unban", name, reason);
+    t.commit();
+    return true;
+}
+
+std::optional<std::string> SqliteStore::nameBan(const std::string& name) {
+    Lease c(pool);
+    Statement s(c.db, "SELECT reason FROM bans WHERE name = ?1");
+    s.bind(1, name);
+    if (!s.step()) return std::nullopt;
+    return s.text(0);
+}
+
+std::vector<QueuedJob> SqliteStore::waitingJobs() {
+    static const std::string sql = BoardSchema::withStates(
+        "SELECT r.id, p.name, r.mode, r.status, r.attempts, r.submitted, r.lease_until FROM replays r "
+        "JOIN players p ON p.id = r.player_id WHERE r.status IN ({queued}, {verifying}) ORDER BY r.id");
+    Lease c(pool);
+    Statement s(c.db, sql.c_str());
+    std::vector<QueuedJob> jobs;
+    while (s.step())
+        jobs.push_back({s.integer(0), s.text(1), static_cast<int>(s.integer(2)), static_cast<JobStatus>(s.integer(3)),
+                        static_cast<int>(s.integer(4)), s.integer(5), s.integer(6)});
+    return jobs;
+}
+
+std::vector<Refusal> SqliteStore::recentRefusals(int limit) {
+    static const std::string sql = BoardSchema::withStates(
+        "SELECT r.id, p.name, r.mode, r.submitted, r.reason FROM replays r JOIN players p ON p.id = r.player_id "
+        "WHERE r.status = {refused} ORDER BY r.id DESC LIMIT ?1");
+    Lease c(pool);
+    Statement s(c.db, sql.c_str());
+    s.bind(1, limit);
+    std::vector<Refusal> refusals;
+    while (s.step()) refusals.push_back({s.integer(0), s.text(1), static_cast<int>(s.integer(2)), s.integer(3), s.text(4)});
+    return refusals;
+}
+
+std::vector<AuditRecord> SqliteStore::auditTrail(int limit) {
+    Lease c(pool);
+    Statement s(c.db, "SELECT id, at, action, target, reason FROM audit ORDER BY id DESC LIMIT ?1");
+    s.bind(1, limit);
+    std::vector<AuditRecord> trail;
+    while (s.step()) trail.push_back({s.integer(0), s.integer(1), s.text(2), s.text(3), s.text(4)});
+    return trail;
+}
+
+// SQLite's online backup: the copy is one snapshot, taken a few pages at a time so the boards'
+// writers wait on it only briefly.
+bool SqliteStore::backup(const std::string& file, std::string& error) {
+    std::error_code exists;
+    if (std::filesystem::exists(file, exists) || exists) {
+        error = file + " already exists";
+        return false;
+    }
+    sqlite3* copy = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        error = "cannot make " + file + ": " + (copy ? sqlite3_errmsg(copy) : "out of memory");
+        sqlite3_close(copy);
+        return false;
+    }
+    Lease c(pool);
+    sqlite3_backup* b = sqlite3_backup_init(copy, "main", c.db, "main");
+    int rc = b ? SQLITE_OK : SQLITE_ERROR;
+    while (b && (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)) {
+        rc = sqlite3_backup_step(b, 256);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(20);
+    }
+    if (b) sqlite3_backup_finish(b);
+    const bool ok = rc == SQLITE_DONE && sqlite3_errcode(copy) == SQLITE_OK;
+    if (!ok) error = std::string("the backup failed: ") + sqlite3_errmsg(copy);
+    sqlite3_close(copy);
+    if (!ok) std::filesystem::remove(file, exists);
+    return ok;
 }

@@ -4,10 +4,7 @@
 #pragma once
 
 #include "board/store/BoardStore.h"
-
-#include <condition_variable>
-#include <mutex>
-#include <vector>
+#include "board/store/ConnectionPool.h"
 
 struct sqlite3;
 
@@ -21,7 +18,9 @@ public:
     bool addPlayer(PlayerRecord& player) override;
     std::int64_t enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
                          int queueLimit) override;
-    std::optional<Job> claimJob(std::int64_t now, std::int64_t leaseMs) override;
+    std::optional<Job> claimJob(std::int64_t now, std::int64_t leaseMs, int maxAttempts) override;
+    bool renewLease(std::int64_t id, std::int64_t until) override;
+    void abandonJob(std::int64_t id, const std::string& reason, int maxAttempts) override;
     void finishJob(std::int64_t id, const JobOutcome& outcome) override;
     JobState jobState(std::int64_t id) override;
     std::int64_t boardVersion(int mode) override;
@@ -31,27 +30,27 @@ public:
     std::int64_t rankOfBest(int mode, std::int64_t playerId) override;
     std::optional<EntryRecord> entry(std::int64_t id) override;
     std::optional<Bytes> replayBytes(std::int64_t id) override;
+    bool removeEntry(std::int64_t id, const std::string& reason, std::int64_t now) override;
+    bool restoreEntry(std::int64_t id, const std::string& reason, std::int64_t now) override;
+    bool banName(const std::string& name, const std::string& reason, std::int64_t now) override;
+    bool unbanName(const std::string& name, const std::string& reason, std::int64_t now) override;
+    std::optional<std::string> nameBan(const std::string& name) override;
+    std::vector<QueuedJob> waitingJobs() override;
+    std::vector<Refusal> recentRefusals(int limit) override;
+    std::vector<AuditRecord> auditTrail(int limit) override;
+    bool backup(const std::string& file, std::string& error) override;
     void insertVerified(const std::vector<EntryRecord>& entries) override;
     void eraseEverything() override;
 
 private:
-    // A connection borrowed from the pool for one call; given back by its destructor.
-    class Lease {
-    public:
-        explicit Lease(SqliteStore& s);
-        ~Lease();
-        sqlite3* db;
-    private:
-        SqliteStore& store;
-    };
+    using Pool = ConnectionPool<sqlite3>;
+    using Lease = Pool::Lease;
 
-    explicit SqliteStore(std::string path) : file(std::move(path)) {}
+    explicit SqliteStore(std::string path);
+    bool setEntryStatus(std::int64_t id, JobStatus from, JobStatus to, const char* action, const std::string& reason,
+                        std::int64_t now);
     sqlite3* connect(std::string& error);
 
     std::string file;
-    std::mutex poolLock;
-    std::condition_variable poolFree;
-    std::vector<sqlite3*> idle;   // owned; closed by the destructor
-    int opened = 0;               // connections made so far, at most kMaxConnections
-    static constexpr int kMaxConnections = 8;
+    Pool pool;
 };

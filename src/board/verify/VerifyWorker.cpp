@@ -1,35 +1,36 @@
 #include "board/verify/VerifyWorker.h"
 
-#include "platform/sdl/SdlThreadData.h"
+#include "board/http/BoardClock.h"
 
-#include <chrono>
 #include <cstdio>
 
 namespace {
-std::int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 // Jobs queued by other processes sharing the database are seen at the next poll.
-constexpr auto kPoll = std::chrono::milliseconds(200);
+constexpr std::int64_t kPollMs = 200;
+// A child that cannot be started is tried again after this.
+constexpr std::int64_t kRestartPauseMs = 1000;
 } // namespace
 
-VerifyWorker::VerifyWorker(BoardStore& s, const std::string& gameData, std::int64_t lease)
-    : store(s), verifier(gameData), leaseMs(lease) {}
+VerifyWorker::VerifyWorker(BoardStore& s, Settings settingsIn) : store(s), settings(std::move(settingsIn)) {}
 
 void VerifyWorker::start() {
     stopping = false;
-    thread = std::thread([this] {
-        loop();
-        // The game's verification reaches SDL (the mixer, its error text) from this thread.
-        releaseSdlThreadData();
-    });
+    for (int i = 0; i < settings.processes; ++i)
+        slots.push_back(std::make_unique<Slot>(settings));
+    for (auto& slot : slots)
+        slot->thread = std::thread([this, s = slot.get()] { serve(*s); });
 }
 
 void VerifyWorker::stop() {
     stopping = true;
-    wake();
-    if (thread.joinable()) thread.join();
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        queued.notify_all();
+    }
+    for (auto& slot : slots)
+        if (slot->thread.joinable())
+            slot->thread.join();
+    slots.clear();
 }
 
 void VerifyWorker::wake() {
@@ -44,34 +45,95 @@ void VerifyWorker::waitForNews(std::int64_t timeoutMs) {
     finished.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return generation != seen; });
 }
 
-bool VerifyWorker::verifyOne() {
-    std::optional<Job> job = store.claimJob(nowMs(), leaseMs);
-    if (!job) return false;
-    const Verdict verdict = verifier.verifyBytes(job->bytes);
-    JobOutcome outcome;
-    outcome.accepted = verdict.matches();
-    outcome.score = verdict.result.score;
-    outcome.frames = verdict.result.frames;
-    outcome.reason = verdict.reason;
-    store.finishJob(job->id, outcome);
+std::vector<pid_t> VerifyWorker::childPids() const {
+    std::vector<pid_t> pids;
+    for (const auto& slot : slots)
+        pids.push_back(slot->pid.load());
+    return pids;
+}
+
+void VerifyWorker::idle(std::int64_t ms) {
+    std::unique_lock<std::mutex> hold(lock);
+    queued.wait_for(hold, std::chrono::milliseconds(ms), [this] { return pending || stopping; });
+    pending = false;
+}
+
+void VerifyWorker::announce() {
     std::lock_guard<std::mutex> hold(lock);
     ++generation;
     finished.notify_all();
+}
+
+bool VerifyWorker::ensureChild(Slot& slot) {
+    if (slot.child.alive())
+        return true;
+    std::string error;
+    if (!slot.child.start(error)) {
+        std::fprintf(stderr, "kavoryn-board: %s\n", error.c_str());
+        return false;
+    }
+    slot.pid = slot.child.pid();
     return true;
 }
 
-void VerifyWorker::loop() {
+void VerifyWorker::serve(Slot& slot) {
     while (!stopping) {
-        bool worked = false;
-        try {
-            worked = verifyOne();
-        } catch (const std::exception& e) {
-            // The database was busy or gone for a moment: the job stays claimed until its lease ends.
-            std::fprintf(stderr, "kavoryn-board: verifying: %s\n", e.what());
+        if (!ensureChild(slot)) {
+            idle(kRestartPauseMs);
+            continue;
         }
-        if (worked) continue;
-        std::unique_lock<std::mutex> hold(lock);
-        queued.wait_for(hold, kPoll, [this] { return pending || stopping; });
-        pending = false;
+        std::optional<Job> job;
+        try {
+            job = store.claimJob(BoardClock::nowMs(), settings.leaseMs, settings.maxAttempts);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "kavoryn-board: claiming a job: %s\n", e.what());
+        }
+        if (!job) {
+            idle(kPollMs);
+            continue;
+        }
+        verify(slot, *job);
+        announce();
+    }
+    slot.child.stop();
+    slot.pid = 0;
+}
+
+// Store errors here are logged and carried past: the job keeps its lease until it runs out, and
+// the child is never handed a second job while it still works on one.
+void VerifyWorker::verify(Slot& slot, const Job& job) {
+    const std::int64_t renewEvery = std::max<std::int64_t>(settings.leaseMs / 4, 1);
+    JobOutcome outcome;
+    VerifierChild::Wait wait =
+        slot.child.send(job.bytes) ? VerifierChild::Wait::StillWorking : VerifierChild::Wait::Died;
+    while (wait == VerifierChild::Wait::StillWorking) {
+        wait = slot.child.await(static_cast<int>(renewEvery), outcome);
+        if (wait != VerifierChild::Wait::StillWorking)
+            break;
+        try {
+            store.renewLease(job.id, BoardClock::nowMs() + settings.leaseMs);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "kavoryn-board: renewing job %lld's lease: %s\n",
+                         static_cast<long long>(job.id), e.what());
+        }
+    }
+    try {
+        if (wait == VerifierChild::Wait::Answered) {
+            store.finishJob(job.id, outcome);
+            ++(outcome.accepted ? tally.accepted : tally.refused);
+            return;
+        }
+        const std::string ended = slot.child.reap();
+        slot.pid = 0;
+        ++tally.verifierDeaths;
+        std::fprintf(stderr, "kavoryn-board: the verifier of job %lld %s (attempt %d of %d)\n",
+                     static_cast<long long>(job.id), ended.c_str(), job.attempts, settings.maxAttempts);
+        store.abandonJob(job.id,
+                         "the replay stopped its verifier " + std::to_string(settings.maxAttempts) +
+                             " times (last: " + ended + ")",
+                         settings.maxAttempts);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kavoryn-board: writing job %lld's verdict: %s\n",
+                     static_cast<long long>(job.id), e.what());
     }
 }
