@@ -25,7 +25,7 @@ struct BoardAnswer {
 struct BoardRequest {
     std::string board;                  // http:// or https:// address of the board, with or without a trailing /
     std::vector<std::uint8_t> replay;   // the .kvr file's bytes
-    std::string name;                   // checked by acceptablePlayerName
+    std::string name;                   // checked by PlayerNameRule
     std::string key;                    // PlayerKey
     long connectSeconds = 10;           // to reach the board
     long totalSeconds = 120;            // for the whole exchange: the board verifies before it answers

@@ -7,13 +7,21 @@ namespace BoardSchema {
 // status: 0 queued, 1 verifying (until lease_until, ms), 2 accepted, 3 refused. A refused
 // replay keeps its reason and drops its bytes. bests holds each player's best accepted replay
 // per mode (ties keep the earlier one); board_versions counts a mode's changes and its players.
-inline constexpr const char* kSqlite = R"(
-CREATE TABLE IF NOT EXISTS players (
+// A player row is made by a name's first submission, as a claim (owned 0) holding its name_key
+// (NameKey's key) while it is verified; the first accepted submission makes it the owner (owned
+// 1), a refused last one lets the key go (name_key NULL), so a refused game owns nothing. Rows of
+// boards made before keys whose name is one with an earlier row's keep their entries, no key.
+// players' columns, apart so that a board made before name keys can be rebuilt with them.
+inline constexpr const char* kSqlitePlayerColumns = R"((
     id INTEGER PRIMARY KEY,
-    name TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL,
     key_hash BLOB NOT NULL,
     key_salt BLOB NOT NULL,
-    first_used INTEGER NOT NULL);
+    first_used INTEGER NOT NULL,
+    name_key TEXT,
+    owned INTEGER NOT NULL DEFAULT 1))";
+
+inline constexpr const char* kSqlite = R"(
 CREATE TABLE IF NOT EXISTS replays (
     id INTEGER PRIMARY KEY,
     player_id INTEGER NOT NULL REFERENCES players(id),
@@ -44,10 +52,12 @@ INSERT OR IGNORE INTO board_versions VALUES (0, 0, 0), (1, 0, 0), (2, 0, 0);
 inline constexpr const char* kPostgres = R"(
 CREATE TABLE IF NOT EXISTS players (
     id BIGSERIAL PRIMARY KEY,
-    name TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL,
     key_hash BYTEA NOT NULL,
     key_salt BYTEA NOT NULL,
-    first_used BIGINT NOT NULL);
+    first_used BIGINT NOT NULL,
+    name_key TEXT,
+    owned INTEGER NOT NULL DEFAULT 1);
 CREATE TABLE IF NOT EXISTS replays (
     id BIGSERIAL PRIMARY KEY,
     player_id BIGINT NOT NULL REFERENCES players(id),
@@ -74,5 +84,15 @@ CREATE TABLE IF NOT EXISTS board_versions (
     total BIGINT NOT NULL);
 INSERT INTO board_versions VALUES (0, 0, 0), (1, 0, 0), (2, 0, 0) ON CONFLICT DO NOTHING;
 )";
+
+// Made once the players have their keys (after a migration, on an older board). NULL keys (let
+// go, or never given) repeat freely.
+inline constexpr const char* kNameKeyIndex = "CREATE UNIQUE INDEX IF NOT EXISTS players_by_name_key ON players (name_key)";
+
+// What a board made before name keys becomes: PostgreSQL alters the table in place (SQLite
+// rebuilds it, see SqliteStore); the keys are then filled by the store.
+inline constexpr const char* kPostgresNameKeys =
+    "ALTER TABLE players DROP CONSTRAINT IF EXISTS players_name_key, ADD COLUMN name_key TEXT, "
+    "ADD COLUMN owned INTEGER NOT NULL DEFAULT 1";
 
 } // namespace BoardSchema
