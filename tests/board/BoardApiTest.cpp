@@ -165,7 +165,9 @@ TEST_F(BoardFixture, ARefusedSubmissionDoesNotOwnItsName) {
     std::string forged = golden("evolved");
     boardtest::putU32(forged, forged.size() - 20, 999999); // the recorded score raised
     boardtest::reseal(forged);
-    ASSERT_EQ(submit(forged, "Champion", key('f'))->status, 422);
+    auto refused = submit(forged, "Champion", key('f'));
+    ASSERT_EQ(refused->status, 422);
+    EXPECT_FALSE(json(refused).contains("about")) << "the game was refused, not its name";
     ASSERT_EQ(submit(forged, "Champion", key('f'))->status, 422) << "refused again: still nobody's";
     auto real = submit(golden("evolved"), "champion", key('c'));
     ASSERT_EQ(real->status, 201) << "the name was free: " << real->body;
@@ -184,6 +186,7 @@ TEST_F(BoardFixture, AGameWaitingForItsVerdictHoldsTheNameButDoesNotOwnIt) {
     ASSERT_EQ(submit(golden("evolved"), "Ann", key('a'))->status, 503) << "queued, not verified";
     auto other = submit(golden("evolved"), "ann", key('b'));
     EXPECT_EQ(other->status, 409) << "the name is not the other key's to take yet: " << other->body;
+    EXPECT_EQ(json(other)["about"], "name");
     EXPECT_FALSE(other->get_header_value("Retry-After").empty());
     EXPECT_EQ(submit(golden("evolved"), "Ann", key('a'))->status, 503) << "the same key queues again";
     auto full = submit(golden("evolved"), "Bob", key('b'));
@@ -218,6 +221,7 @@ TEST_F(BoardFixture, TheConfusableNamesAreOnePlayer) {
         SCOPED_TRACE(c.what);
         auto r = submit(golden("evolved"), c.name, key(c.key));
         EXPECT_EQ(r->status, c.status) << r->body;
+        if (c.status == 403) EXPECT_EQ(json(r)["about"], "name") << "so the game keeps the best for another name";
     }
     auto page = json(client->Get("/api/v1/boards/evolved"));
     ASSERT_EQ(page["total"], 2) << page.dump();

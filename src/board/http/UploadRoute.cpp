@@ -14,6 +14,12 @@ void refuse(httplib::Response& res, int status, const std::string& message, int 
     JsonReply::error(res, status, message);
 }
 
+// Refused for its name, not for the game: a game kept by the player can be sent under another.
+void refuseName(httplib::Response& res, int status, const std::string& message, int retryAfter = 0) {
+    if (retryAfter > 0) res.set_header("Retry-After", std::to_string(retryAfter));
+    JsonReply::send(res, status, nlohmann::json{{"error", message}, {"about", "name"}});
+}
+
 bool printableAscii(const std::string& key) {
     for (unsigned char c : key)
         if (c < 0x21 || c > 0x7E) return false;
@@ -45,9 +51,9 @@ void UploadRoute::handle(const httplib::Request& req, httplib::Response& res) {
 
 bool UploadRoute::read(const httplib::Request& req, httplib::Response& res, Upload& upload) const {
     std::string reason;
-    if (!req.has_header("Kavoryn-Name")) return refuse(res, 400, "the Kavoryn-Name header is missing"), false;
+    if (!req.has_header("Kavoryn-Name")) return refuseName(res, 400, "the Kavoryn-Name header is missing"), false;
     if (!PlayerNameRule::accept(req.get_header_value("Kavoryn-Name"), upload.name, reason))
-        return refuse(res, 400, reason), false;
+        return refuseName(res, 400, reason), false;
     NameKey::Forms forms = NameKey::of(upload.name);
     upload.name = std::move(forms.shown);
     upload.nameKey = std::move(forms.key);
@@ -70,9 +76,9 @@ std::int64_t UploadRoute::queue(const Upload& upload, const Bytes& bytes, httpli
         std::int64_t jobId = 0;
         if (std::optional<PlayerRecord> held = store.findPlayer(upload.nameKey)) {
             if (!keyHash.matches(upload.key, held->keySalt, held->keyHash)) {
-                if (held->owned) return refuse(res, 403, "this name belongs to another player"), 0;
+                if (held->owned) return refuseName(res, 403, "this name belongs to another player"), 0;
                 // Not owned yet: the other game may be refused, and the name free again.
-                return refuse(res, 409, "another player's first game under this name is being verified", 30), 0;
+                return refuseName(res, 409, "another player's first game under this name is being verified", 30), 0;
             }
             playerId = held->id;
             jobId = store.enqueue(held->id, upload.replay.mode, bytes, BoardClock::nowMs(), config.queueLimit);
