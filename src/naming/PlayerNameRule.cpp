@@ -43,13 +43,16 @@ bool decode(const std::string& text, std::vector<char32_t>& out) {
         } else {
             return false;
         }
-        if (end - p < more) return false;
+        if (end - p < more)
+            return false;
         for (int i = 0; i < more; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
             c = (c << 6) | (p[i] & 0x3F);
         }
         p += more;
-        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
         out.push_back(c);
     }
     return true;
@@ -83,9 +86,11 @@ void append(std::string& out, char32_t c) {
 } // namespace
 
 bool PlayerNameRule::refused(char32_t c) {
-    if ((c & 0xFFFE) == 0xFFFE) return true; // U+xxFFFE and U+xxFFFF in every plane
+    if ((c & 0xFFFE) == 0xFFFE)
+        return true; // U+xxFFFE and U+xxFFFF in every plane
     for (const Range& r : kRefused)
-        if (c >= r.first && c <= r.last) return true;
+        if (c >= r.first && c <= r.last)
+            return true;
     return false;
 }
 
@@ -96,8 +101,10 @@ bool PlayerNameRule::accept(const std::string& given, std::string& trimmed, std:
         return false;
     }
     std::size_t first = 0, last = points.size();
-    while (first < last && white(points[first])) ++first;
-    while (last > first && white(points[last - 1])) --last;
+    while (first < last && white(points[first]))
+        ++first;
+    while (last > first && white(points[last - 1]))
+        --last;
     if (first == last) {
         reason = "the name is empty";
         return false;

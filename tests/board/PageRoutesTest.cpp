@@ -9,10 +9,10 @@ TEST(PageRoutes, OnlyPlainRelativePathsNameAFile) {
         bool safe;
     };
     const Case cases[] = {
-        {"index.html", true}, {"images/ship.png", true}, {"kavoryn.wasm", true},
-        {"", false}, {"/etc/passwd", false}, {"../secret", false}, {"a/../../b", false},
-        {"a//b", false}, {"a/", false}, {".hidden", false}, {"a/.git/config", false},
-        {"a b.html", false}, {"a\\b", false}, {"a%2f..", false}, {"caf\xC3\xA9.png", false},
+        {"index.html", true},   {"images/ship.png", true}, {"kavoryn.wasm", true},     {"", false},
+        {"/etc/passwd", false}, {"../secret", false},      {"a/../../b", false},       {"a//b", false},
+        {"a/", false},          {".hidden", false},        {"a/.git/config", false},   {"a b.html", false},
+        {"a\\b", false},        {"a%2f..", false},         {"caf\xC3\xA9.png", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

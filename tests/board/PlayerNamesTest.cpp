@@ -19,15 +19,16 @@ namespace {
 
 std::string repeated(const std::string& piece, int times) {
     std::string out;
-    for (int i = 0; i < times; ++i) out += piece;
+    for (int i = 0; i < times; ++i)
+        out += piece;
     return out;
 }
 
 struct NameCase {
     const char* what;
     std::string given;
-    bool accepted;       // by both, or by neither
-    std::string shown;   // the board's stored form; empty: the name as given, trimmed
+    bool accepted;     // by both, or by neither
+    std::string shown; // the board's stored form; empty: the name as given, trimmed
 };
 
 const std::vector<NameCase>& nameCases() {
@@ -48,24 +49,57 @@ const std::vector<NameCase>& nameCases() {
         {"24 code points that NFC would make 48: kept as given", repeated("\xE0\xA5\x98", 24), true, ""},
         {"empty", "", false, ""},
         {"only spaces", "    ", false, ""},
-        {"a control character", "A\x01" "B", false, ""},
+        {"a control character",
+         "A\x01"
+         "B",
+         false, ""},
         {"a tab inside", "A\tB", false, ""},
         {"a line break would split a header", "Ann\r\nKavoryn-Key: x", false, ""},
-        {"DEL", "A\x7F" "B", false, ""},
-        {"a C1 control", "A\xC2\x85" "B", false, ""},
+        {"DEL",
+         "A\x7F"
+         "B",
+         false, ""},
+        {"a C1 control",
+         "A\xC2\x85"
+         "B",
+         false, ""},
         {"a no-break space inside", "Ann\xC2\xA0Lee", false, ""},
         {"an en quad inside", "Ann\xE2\x80\x80Lee", false, ""},
         {"an ideographic space inside", "Ann\xE3\x80\x80Lee", false, ""},
-        {"a soft hyphen", "A\xC2\xAD" "B", false, ""},
-        {"a zero-width joiner", "A\xE2\x80\x8D" "B", false, ""},
-        {"a right-to-left override", "A\xE2\x80\xAE" "B", false, ""},
-        {"a line separator", "A\xE2\x80\xA8" "B", false, ""},
-        {"a byte order mark first", "\xEF\xBB\xBF" "Ann", false, ""},
-        {"a byte order mark inside", "A\xEF\xBB\xBF" "B", false, ""},
+        {"a soft hyphen",
+         "A\xC2\xAD"
+         "B",
+         false, ""},
+        {"a zero-width joiner",
+         "A\xE2\x80\x8D"
+         "B",
+         false, ""},
+        {"a right-to-left override",
+         "A\xE2\x80\xAE"
+         "B",
+         false, ""},
+        {"a line separator",
+         "A\xE2\x80\xA8"
+         "B",
+         false, ""},
+        {"a byte order mark first",
+         "\xEF\xBB\xBF"
+         "Ann",
+         false, ""},
+        {"a byte order mark inside",
+         "A\xEF\xBB\xBF"
+         "B",
+         false, ""},
         {"a tag character", "A\xF3\xA0\x80\x81", false, ""},
         {"a Hangul filler", "\xE3\x85\xA4", false, ""},
-        {"the braille blank", "A\xE2\xA0\x80" "B", false, ""},
-        {"a private-use letter", "A\xEE\x80\x80" "B", false, ""},
+        {"the braille blank",
+         "A\xE2\xA0\x80"
+         "B",
+         false, ""},
+        {"a private-use letter",
+         "A\xEE\x80\x80"
+         "B",
+         false, ""},
         {"a supplementary private-use letter", "A\xF3\xB0\x80\x80", false, ""},
         {"an overlong slash", "A\xC0\xAF", false, ""},
         {"an encoded surrogate", "A\xED\xA0\x80", false, ""},
@@ -77,7 +111,7 @@ const std::vector<NameCase>& nameCases() {
 
 // The board's side, through the upload route's own reading of a request.
 class PlayerNames : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "kavoryn-names-XXXXXX").string();
         folder = mkdtemp(pattern.data());
@@ -99,7 +133,8 @@ protected:
         req.body = boardtest::golden("evolved");
         httplib::Response res;
         const bool taken = route->read(req, res, upload);
-        if (!taken) EXPECT_EQ(res.status, 400) << res.body;
+        if (!taken)
+            EXPECT_EQ(res.status, 400) << res.body;
         return taken;
     }
     std::string keyOf(const std::string& name) {
@@ -131,7 +166,8 @@ TEST_F(PlayerNames, TheGameAndTheBoardTakeTheSameNames) {
         }
         UploadRoute::Upload upload;
         ASSERT_EQ(boardTakes(c.given, upload), accepted) << "the game and the board disagree";
-        if (!accepted) continue;
+        if (!accepted)
+            continue;
         EXPECT_EQ(upload.name, c.shown.empty() ? gameName : c.shown);
         std::string again;
         EXPECT_TRUE(PlayerNameRule::accept(upload.name, again, reason) && again == upload.name)
@@ -145,7 +181,9 @@ TEST_F(PlayerNames, CasesLookalikesAndEncodingsAreOneName) {
         {"Zo\xC3\xAB", "Zoe\xCC\x88", "ZO\xC3\x8B"},
         {"Ian", "ian", "IAN"},
         {"paypal", "\xD1\x80\xD0\xB0\xD1\x83\xD1\x80\xD0\xB0l" /* Cyrillic but the l */},
-        {"Stra\xC3\x9F" "e", "STRASSE"},
+        {"Stra\xC3\x9F"
+         "e",
+         "STRASSE"},
         {"Zoe"},
         {"Ann"},
         {"Anna"},
@@ -158,7 +196,8 @@ TEST_F(PlayerNames, CasesLookalikesAndEncodingsAreOneName) {
             EXPECT_EQ(keyOf(name), key) << "expected one name with " << classes[i][0];
         }
         const auto [held, fresh] = classOfKey.emplace(key, i);
-        EXPECT_TRUE(fresh) << classes[i][0] << " is one with " << classes[held->second][0] << ", expected apart";
+        EXPECT_TRUE(fresh) << classes[i][0] << " is one with " << classes[held->second][0]
+                           << ", expected apart";
     }
 }
 
@@ -174,7 +213,8 @@ TEST(PlayerNameRule, RefusesWhatUnicodeCallsInvisibleAndNfcNeverBringsItIn) {
         const bool invisible = type == U_CONTROL_CHAR || type == U_FORMAT_CHAR || type == U_LINE_SEPARATOR ||
                                type == U_PARAGRAPH_SEPARATOR || type == U_PRIVATE_USE_CHAR ||
                                type == U_SURROGATE || (type == U_SPACE_SEPARATOR && c != 0x20);
-        if (invisible) EXPECT_TRUE(PlayerNameRule::refused(char32_t(c))) << "U+" << std::hex << c << " is invisible";
+        if (invisible)
+            EXPECT_TRUE(PlayerNameRule::refused(char32_t(c))) << "U+" << std::hex << c << " is invisible";
         if (PlayerNameRule::refused(char32_t(c))) {
             ++refusedCount;
             continue;

@@ -11,7 +11,8 @@
 namespace {
 
 void check(UErrorCode status, const char* what) {
-    if (U_FAILURE(status)) throw std::runtime_error(std::string("ICU: ") + what + ": " + u_errorName(status));
+    if (U_FAILURE(status))
+        throw std::runtime_error(std::string("ICU: ") + what + ": " + u_errorName(status));
 }
 
 // One checker for the process: ICU allows its const calls from several threads at once.
@@ -39,7 +40,8 @@ icu::UnicodeString keyOf(icu::UnicodeString text) {
         uspoof_getSkeletonUnicodeString(&checker(), 0, text, skeleton, &status);
         check(status, "cannot make a skeleton");
         skeleton.foldCase();
-        if (skeleton == text) break;
+        if (skeleton == text)
+            break;
         text = skeleton;
     }
     return text;
@@ -58,7 +60,8 @@ NameKey::Forms NameKey::of(const std::string& name) {
     // NFC can lengthen a name (a few letters are never composed), and a stored name must pass the
     // rule again when the page asks for its player.
     std::string again, reason;
-    if (!PlayerNameRule::accept(forms.shown, again, reason) || again != forms.shown) forms.shown = name;
+    if (!PlayerNameRule::accept(forms.shown, again, reason) || again != forms.shown)
+        forms.shown = name;
     keyOf(composed).toUTF8String(forms.key);
     return forms;
 }

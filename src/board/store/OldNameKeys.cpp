@@ -11,7 +11,8 @@ std::vector<OldNameKeys::Row> OldNameKeys::keysFor(std::vector<Row> players) {
     std::vector<Row> keyed;
     for (const Row& p : players) {
         std::string key = NameKey::of(p.second).key;
-        if (taken.insert(key).second) keyed.emplace_back(p.first, std::move(key));
+        if (taken.insert(key).second)
+            keyed.emplace_back(p.first, std::move(key));
     }
     return keyed;
 }
