@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <set>
+#include <thread>
 
 using boardtest::BoardFixture;
 using boardtest::fromStart;
@@ -197,6 +198,40 @@ TEST_F(BoardFixture, AGameWaitingForItsVerdictHoldsTheNameButDoesNotOwnIt) {
     ASSERT_TRUE(ann);
     EXPECT_FALSE(ann->owned);
     EXPECT_EQ(client->Get("/api/v1/players/Ann")->status, 404) << "a claim is no player yet";
+}
+
+// Each pair of first submissions under a new name sent at once, from its own connection.
+TEST_F(BoardFixture, FirstSubmissionsRacingForANameMakeOnePlayer) {
+    startBoard();
+    struct Case {
+        const char* what;
+        const char* name;
+        char firstKey, secondKey;
+    };
+    const Case cases[] = {{"the same key twice", "Duo", 'd', 'd'}, {"two keys", "Rival", 'r', 's'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int statuses[2] = {0, 0};
+        auto send = [&](int i, char k) {
+            httplib::Client own("127.0.0.1", server->port());
+            own.set_read_timeout(120, 0);
+            httplib::Headers headers = {{"Kavoryn-Name", c.name}, {"Kavoryn-Key", key(k)}};
+            auto r = own.Post("/api/v1/replays", headers, golden("evolved"), "application/octet-stream");
+            statuses[i] = r ? r->status : -1;
+        };
+        std::thread first(send, 0, c.firstKey), second(send, 1, c.secondKey);
+        first.join();
+        second.join();
+        const int accepted = (statuses[0] == 201) + (statuses[1] == 201);
+        if (c.firstKey == c.secondKey) {
+            EXPECT_EQ(accepted, 2) << statuses[0] << " " << statuses[1];
+        } else {
+            EXPECT_EQ(accepted, 1) << statuses[0] << " " << statuses[1];
+            for (int status : statuses)
+                if (status != 201) EXPECT_TRUE(status == 403 || status == 409) << status;
+        }
+    }
+    EXPECT_EQ(json(client->Get("/api/v1/boards/evolved"))["total"], 2) << "one player per name";
 }
 
 TEST_F(BoardFixture, TheConfusableNamesAreOnePlayer) {
