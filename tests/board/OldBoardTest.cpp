@@ -94,26 +94,31 @@ TEST_F(BoardFixture, ABoardMadeBeforeNameKeysKeepsItsEntriesAndTheFirstNameItsKe
         return "(" + std::to_string(id) + ", '" + name + "', " +
                hex(hashes.hash(key(owner), salt), postgres) + ", " + hex(salt, postgres) + ", 1000)";
     };
-    // "Genuine" came first; "genuine" and "GENUINE" were other players then, with better games.
+    // "Genuine" came first; "genuine" and "GENUINE" were other players then, with better games;
+    // "Zoë" was stored decomposed.
+    const std::string players = player(1, "Genuine", 'g') + ", " + player(2, "genuine", 'h') + ", " +
+                                player(3, "Ann", 'a') + ", " + player(4, "GENUINE", 'i') + ", " +
+                                player(5, "Zoe\xCC\x88", 'z');
     runSql(config.db,
            oldTables(postgres) + "INSERT INTO players (id, name, key_hash, key_salt, first_used) VALUES " +
-               player(1, "Genuine", 'g') + ", " + player(2, "genuine", 'h') + ", " + player(3, "Ann", 'a') +
-               ", " + player(4, "GENUINE", 'i') +
+               players +
                ";"
                "INSERT INTO replays (id, player_id, mode, bytes, submitted, status, score, frames) VALUES "
                "(1, 1, 0, NULL, 2000, 2, 500, 60), (2, 2, 0, NULL, 2001, 2, 700, 60), "
-               "(3, 3, 0, NULL, 2002, 2, 300, 60), (4, 4, 0, NULL, 2003, 2, 900, 60);"
-               "INSERT INTO bests VALUES (0, 1, 1, 500), (0, 2, 2, 700), (0, 3, 3, 300), (0, 4, 4, 900);"
-               "INSERT INTO board_versions VALUES (0, 4, 4), (1, 0, 0), (2, 0, 0);");
+               "(3, 3, 0, NULL, 2002, 2, 300, 60), (4, 4, 0, NULL, 2003, 2, 900, 60), "
+               "(5, 5, 0, NULL, 2004, 2, 100, 60);"
+               "INSERT INTO bests VALUES (0, 1, 1, 500), (0, 2, 2, 700), (0, 3, 3, 300), "
+               "(0, 4, 4, 900), (0, 5, 5, 100);"
+               "INSERT INTO board_versions VALUES (0, 5, 5), (1, 0, 0), (2, 0, 0);");
     if (postgres)
-        runSql(config.db, "SELECT setval('players_id_seq', 4); SELECT setval('replays_id_seq', 4);");
+        runSql(config.db, "SELECT setval('players_id_seq', 5); SELECT setval('replays_id_seq', 5);");
 
     startBoard(false);
     auto page = json(client->Get("/api/v1/boards/evolved"));
-    ASSERT_EQ(page["total"], 4) << page.dump();
-    const char* order[] = {"GENUINE", "genuine", "Genuine", "Ann"};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(page["entries"][i]["name"], order[i]) << "every entry kept";
+    ASSERT_EQ(page["total"], 5) << page.dump();
+    const char* order[] = {"GENUINE", "genuine", "Genuine", "Ann", "Zo\xC3\xAB"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(page["entries"][i]["name"], order[i]) << "every entry kept, its name composed";
     auto found = client->Get("/api/v1/players/genuine");
     ASSERT_EQ(found->status, 200);
     EXPECT_EQ(json(found)["name"], "Genuine") << "the name is the first player's";
@@ -131,6 +136,7 @@ TEST_F(BoardFixture, ABoardMadeBeforeNameKeysKeepsItsEntriesAndTheFirstNameItsKe
     serving.join();
     server.reset();
     startBoard(false);
-    EXPECT_EQ(json(client->Get("/api/v1/boards/evolved"))["total"], 5);
+    EXPECT_EQ(json(client->Get("/api/v1/boards/evolved"))["total"], 6);
     EXPECT_EQ(json(client->Get("/api/v1/players/ANN"))["name"], "Ann");
+    EXPECT_EQ(json(client->Get("/api/v1/players/Zoe%CC%88"))["name"], "Zo\xC3\xAB");
 }

@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <unordered_set>
 
-std::vector<OldNameKeys::Row> OldNameKeys::keysFor(std::vector<Row> players) {
-    std::sort(players.begin(), players.end());
+std::vector<OldNameKeys::Player> OldNameKeys::keysFor(std::vector<Player> players) {
+    std::sort(players.begin(), players.end(), [](const Player& a, const Player& b) { return a.id < b.id; });
     std::unordered_set<std::string> taken;
-    std::vector<Row> keyed;
-    for (const Row& p : players) {
-        std::string key = NameKey::of(p.second).key;
-        if (taken.insert(key).second)
-            keyed.emplace_back(p.first, std::move(key));
+    for (Player& p : players) {
+        NameKey::Forms forms = NameKey::of(p.name);
+        p.name = std::move(forms.shown);
+        p.key = taken.insert(forms.key).second ? std::move(forms.key) : std::string();
     }
-    return keyed;
+    return players;
 }

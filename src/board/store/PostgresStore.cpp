@@ -126,17 +126,18 @@ constexpr const char* kRankSql =
 constexpr const char* kQueueLock = "SELECT pg_advisory_xact_lock(7460001)";
 
 // A board made before name keys, inside open()'s locked transaction: the columns added, the old
-// UNIQUE on name dropped, and every player keyed.
+// UNIQUE on name dropped, and every player's name composed and keyed.
 void addNameKeys(PGconn* db) {
     Result has(db, "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = current_schema() "
                    "AND table_name = 'players' AND column_name = 'name_key'");
     if (has.integer(0, 0) == 1) return;
     Result alter(db, BoardSchema::kPostgresNameKeys);
     Result all(db, "SELECT id, name FROM players");
-    std::vector<OldNameKeys::Row> players;
-    for (int i = 0; i < all.rows(); ++i) players.emplace_back(all.integer(i, 0), all.text(i, 1));
-    for (const OldNameKeys::Row& p : OldNameKeys::keysFor(players))
-        Result set(db, "UPDATE players SET name_key = $2 WHERE id = $1", Params().number(p.first).text(p.second));
+    std::vector<OldNameKeys::Player> players;
+    for (int i = 0; i < all.rows(); ++i) players.push_back({all.integer(i, 0), all.text(i, 1), ""});
+    for (const OldNameKeys::Player& p : OldNameKeys::keysFor(players))
+        Result set(db, "UPDATE players SET name = $2, name_key = NULLIF($3, '') WHERE id = $1",
+                   Params().number(p.id).text(p.name).text(p.key));
 }
 
 // The queue's length against its limit, inside the caller's transaction, serialised with every

@@ -113,12 +113,12 @@ void addNameKeys(sqlite3* db) {
             run(db, "INSERT INTO players_keyed (id, name, key_hash, key_salt, first_used) "
                     "SELECT id, name, key_hash, key_salt, first_used FROM players; "
                     "DROP TABLE players; ALTER TABLE players_keyed RENAME TO players;");
-            std::vector<OldNameKeys::Row> players;
+            std::vector<OldNameKeys::Player> players;
             Statement all(db, "SELECT id, name FROM players");
-            while (all.step()) players.emplace_back(all.integer(0), all.text(1));
-            Statement set(db, "UPDATE players SET name_key = ?2 WHERE id = ?1");
-            for (const OldNameKeys::Row& p : OldNameKeys::keysFor(players)) {
-                set.bind(1, p.first).bind(2, p.second);
+            while (all.step()) players.push_back({all.integer(0), all.text(1), ""});
+            Statement set(db, "UPDATE players SET name = ?2, name_key = NULLIF(?3, '') WHERE id = ?1");
+            for (const OldNameKeys::Player& p : OldNameKeys::keysFor(players)) {
+                set.bind(1, p.id).bind(2, p.name).bind(3, p.key);
                 set.step();
                 set.reset();
             }
