@@ -1,6 +1,7 @@
 # kavoryn-board: the leaderboard server (src/board), its tests (tests/board) and benchmark
 # (bench/board). Built only when its libraries are there: make board and make test install them.
-pkg_check_modules(BOARD_LIBS IMPORTED_TARGET cpp-httplib sqlite3 libargon2)
+# ICU normalises names and folds their lookalikes together (board/identity/NameKey).
+pkg_check_modules(BOARD_LIBS IMPORTED_TARGET cpp-httplib sqlite3 libargon2 icu-uc icu-i18n)
 find_package(nlohmann_json 3 QUIET)
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/board/store/PostgresStore.cpp)
   pkg_check_modules(BOARD_PQ IMPORTED_TARGET libpq)
@@ -8,7 +9,7 @@ else()
   set(BOARD_PQ_FOUND FALSE)
 endif()
 if(NOT BOARD_LIBS_FOUND OR NOT nlohmann_json_FOUND)
-  message(STATUS "kavoryn-board skipped: cpp-httplib, sqlite3, libargon2 or nlohmann-json missing (make board installs them)")
+  message(STATUS "kavoryn-board skipped: cpp-httplib, sqlite3, libargon2, ICU or nlohmann-json missing (make board installs them)")
   return()
 endif()
 

@@ -1,7 +1,7 @@
 #include "settings/Settings.h"
 
+#include "naming/PlayerNameRule.h"
 #include "platform/files/FileWrites.h"
-#include "settings/PlayerName.h"
 #include "settings/XdgFolders.h"
 
 #include <algorithm>
@@ -125,8 +125,8 @@ void Settings::parse(const std::string& text) {
             if (ok) board = value;
             else reason = "board must be an http:// or https:// address";
         } else if (key == "name") {
-            const std::string accepted = acceptablePlayerName(value, reason);
-            ok = !accepted.empty();
+            std::string accepted;
+            ok = PlayerNameRule::accept(value, accepted, reason);
             if (ok) name = accepted;
         } else if (key == "submit_bests") {
             ok = readYesNo(value, "yes", "no", submitBests);

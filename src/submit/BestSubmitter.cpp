@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The board's answers that no later try could change: the replay itself is refused.
-bool refusedForGood(long status) { return status == 400 || status == 403 || status == 413 || status == 422; }
+bool refusedForGood(long status) { return status == 400 || status == 413 || status == 422; }
 
 } // namespace
 
@@ -158,6 +158,11 @@ bool BestSubmitter::sendOne(const fs::path& file) {
              std::to_string(answer.rank));
         fs::remove(file, ec);
         return true;
+    }
+    if (answer.kind == BoardAnswer::Kind::Refused && answer.aboutName) {
+        // The game is sound: it waits for a name the board takes, and so would every other best.
+        tell("the " + mode + " best waits to be sent under a name the board takes: " + answer.error);
+        return false;
     }
     if (answer.kind == BoardAnswer::Kind::Refused && refusedForGood(answer.status)) {
         tell("the board refused the " + mode + " best: " + answer.error);

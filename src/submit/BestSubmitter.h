@@ -1,8 +1,9 @@
 // BestSubmitter: sends each new best to the board the settings name, from a thread of its own, so
 // no frame waits on the network. A best is first kept in the pending folder (crash-safe), then
 // sent; it leaves the folder once the board has accepted it, or refused it for good (a damaged
-// file, a result that differs, a name held by another key, a file too large). What is left (the
-// board unreachable or busy, or the game closed first) is sent at a later start. Made by main
+// file, a result that differs, a file too large). What is left (the board unreachable or busy,
+// the name refused or held by another key, or the game closed first) is sent at a later start,
+// under the name the settings then hold. Made by main
 // only when the settings ask for it with a board and a name: nothing is ever sent otherwise.
 #pragma once
 

@@ -81,6 +81,9 @@ void readAnswer(const Exchange& exchange, BoardAnswer& answer) {
         return;
     }
     answer.kind = BoardAnswer::Kind::Refused;
+    // 403 has only ever meant another key's name, from boards that did not say so yet too.
+    answer.aboutName = answer.status == 403 ||
+                       (json.is_object() && json.contains("about") && json["about"] == "name");
     if (json.is_object() && json.contains("error") && json["error"].is_string())
         answer.error = printable(json["error"].get<std::string>());
     else if (answer.status == 201)

@@ -1,7 +1,7 @@
 #include "submit/SubmitCommand.h"
 
+#include "naming/PlayerNameRule.h"
 #include "replay/ReplayFile.h"
-#include "settings/PlayerName.h"
 #include "settings/Settings.h"
 #include "submit/BoardClient.h"
 #include "submit/PlayerKey.h"
@@ -30,8 +30,8 @@ int submitCommand(const SubmitOptions& options) {
     if (!Settings::acceptableBoard(board)) return mistake("the board must be an http:// or https:// address");
     const std::string given = options.name.empty() ? settings.name : options.name;
     if (given.empty()) return mistake("no name to submit under: give --name NAME or set name in kavoryn.conf");
-    const std::string name = acceptablePlayerName(given, reason);
-    if (name.empty()) return mistake(reason);
+    std::string name;
+    if (!PlayerNameRule::accept(given, name, reason)) return mistake(reason);
 
     BoardRequest request;
     if (!PlayerKey::loadOrCreate(PlayerKey::defaultPath(), request.key, reason)) return mistake(reason);

@@ -1,6 +1,7 @@
 // The operator's commands on the database of a running board: what they change is what the
 // board serves within a second, every change is audited, and listings show player text escaped.
 #include "BoardFixture.h"
+#include "board/identity/NameKey.h"
 
 #include "board/admin/AdminCommand.h"
 
@@ -100,7 +101,7 @@ TEST_F(BoardFixture, ABannedNameIsRefusedUntilItIsUnbanned) {
     ASSERT_TRUE(banned);
     EXPECT_EQ(banned->status, 403);
     EXPECT_EQ(json(banned)["error"], "this name is banned: flooding the queue");
-    EXPECT_FALSE(store->findPlayer("Mallory")) << "a banned name was given to its first key";
+    EXPECT_FALSE(store->findPlayer(NameKey::of("Mallory").key)) << "a banned name was given to its first key";
     EXPECT_NE(admin(config.db, {"player", "Mallory"}).out.find("banned: flooding the queue"),
               std::string::npos);
 
@@ -127,12 +128,16 @@ TEST_F(BoardFixture, ListingsShowTheQueueTheRefusalsAndTheAuditWithTextEscaped) 
               std::string::npos)
         << refusals.out;
 
-    const std::optional<PlayerRecord> forger = store->findPlayer("Forger");
-    ASSERT_TRUE(forger);
+    // The refusal let the name go: a new claim on it queues a job that nothing verifies now.
+    EXPECT_FALSE(store->findPlayer(NameKey::of("Forger").key)) << "a refused game kept its name";
     server->stop();
     serving.join();
-    server.reset(); // nothing verifies now: a queued job stays queued
-    store->enqueue(forger->id, 2, Bytes{1, 2}, 1797000000000, 64);
+    server.reset();
+    PlayerRecord forger;
+    forger.name = "Forger";
+    forger.nameKey = NameKey::of("Forger").key;
+    forger.keyHash = forger.keySalt = Bytes{1};
+    ASSERT_GT(store->enqueueClaim(forger, 2, Bytes{1, 2}, 1797000000000, 64), 0);
     const Ran queue = admin(config.db, {"queue"});
     EXPECT_NE(queue.out.find("1 waiting\n"), std::string::npos) << queue.out;
     EXPECT_NE(queue.out.find("queued waves attempts 0 submitted 2026-12-11 14:40:00 'Forger'"),
@@ -141,7 +146,7 @@ TEST_F(BoardFixture, ListingsShowTheQueueTheRefusalsAndTheAuditWithTextEscaped) 
 
     ASSERT_EQ(admin(config.db, {"ban", "Forger", "\x1b[2Jclears your screen"}).status, 0);
     const Ran audit = admin(config.db, {"audit"});
-    EXPECT_NE(audit.out.find("ban Forger: \\x1b[2Jclears your screen"), std::string::npos) << audit.out;
+    EXPECT_NE(audit.out.find("ban forger: \\x1b[2Jclears your screen"), std::string::npos) << audit.out;
     EXPECT_EQ(audit.out.find('\x1b'), std::string::npos) << "a control byte reached the terminal";
 }
 

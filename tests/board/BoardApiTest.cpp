@@ -3,9 +3,12 @@
 // points KAVORYN_BOARD_TEST_DB at a throw-away cluster.
 #include "BoardFixture.h"
 
+#include "board/identity/NameKey.h"
 #include "replay/ReplayVerifier.h"
 
 #include <fstream>
+#include <set>
+#include <thread>
 
 using boardtest::BoardFixture;
 using boardtest::fromStart;
@@ -162,6 +165,116 @@ TEST_F(BoardFixture, ANameBelongsToTheFirstKeyThatUsedIt) {
     auto other = submit(golden("evolved"), "Ann", key('z'));
     EXPECT_EQ(other->status, 403) << other->body;
     EXPECT_EQ(submit(golden("evolved"), "Ann", key('a'))->status, 201);
+}
+
+TEST_F(BoardFixture, ARefusedSubmissionDoesNotOwnItsName) {
+    startBoard();
+    std::string forged = golden("evolved");
+    boardtest::putU32(forged, forged.size() - 20, 999999); // the recorded score raised
+    boardtest::reseal(forged);
+    auto refused = submit(forged, "Champion", key('f'));
+    ASSERT_EQ(refused->status, 422);
+    EXPECT_FALSE(json(refused).contains("about")) << "the game was refused, not its name";
+    ASSERT_EQ(submit(forged, "Champion", key('f'))->status, 422) << "refused again: still nobody's";
+    auto real = submit(golden("evolved"), "champion", key('c'));
+    ASSERT_EQ(real->status, 201) << "the name was free: " << real->body;
+    auto forger = submit(golden("evolved"), "Champion", key('f'));
+    EXPECT_EQ(forger->status, 403) << "the accepted game's key owns it now: " << forger->body;
+    auto page = json(client->Get("/api/v1/boards/evolved"));
+    ASSERT_EQ(page["total"], 1);
+    EXPECT_EQ(page["entries"][0]["name"], "champion") << "shown as its owner first wrote it";
+}
+
+TEST_F(BoardFixture, AGameWaitingForItsVerdictHoldsTheNameButDoesNotOwnIt) {
+    config.verifyWorkers = 0; // nothing verifies: the first game waits for good
+    config.queueLimit = 2;
+    config.verifyWaitMs = 200;
+    startBoard();
+    ASSERT_EQ(submit(golden("evolved"), "Ann", key('a'))->status, 503) << "queued, not verified";
+    auto other = submit(golden("evolved"), "ann", key('b'));
+    EXPECT_EQ(other->status, 409) << "the name is not the other key's to take yet: " << other->body;
+    EXPECT_EQ(json(other)["about"], "name");
+    EXPECT_FALSE(other->get_header_value("Retry-After").empty());
+    EXPECT_EQ(submit(golden("evolved"), "Ann", key('a'))->status, 503) << "the same key queues again";
+    auto full = submit(golden("evolved"), "Bob", key('b'));
+    ASSERT_EQ(full->status, 503);
+    EXPECT_NE(json(full)["error"].get<std::string>().find("queue is full"), std::string::npos) << full->body;
+    EXPECT_FALSE(store->findPlayer(NameKey::of("Bob").key)) << "a game the queue could not take claims nothing";
+    const std::optional<PlayerRecord> ann = store->findPlayer(NameKey::of("Ann").key);
+    ASSERT_TRUE(ann);
+    EXPECT_FALSE(ann->owned);
+    EXPECT_EQ(client->Get("/api/v1/players/Ann")->status, 404) << "a claim is no player yet";
+}
+
+// Each pair of first submissions under a new name sent at once, from its own connection.
+TEST_F(BoardFixture, FirstSubmissionsRacingForANameMakeOnePlayer) {
+    startBoard();
+    struct Case {
+        const char* what;
+        const char* name;
+        char firstKey, secondKey;
+    };
+    const Case cases[] = {{"the same key twice", "Duo", 'd', 'd'}, {"two keys", "Rival", 'r', 's'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int statuses[2] = {0, 0};
+        auto send = [&](int i, char k) {
+            httplib::Client own("127.0.0.1", server->port());
+            own.set_read_timeout(120, 0);
+            httplib::Headers headers = {{"Kavoryn-Name", c.name}, {"Kavoryn-Key", key(k)}};
+            auto r = own.Post("/api/v1/replays", headers, golden("evolved"), "application/octet-stream");
+            statuses[i] = r ? r->status : -1;
+        };
+        std::thread first(send, 0, c.firstKey), second(send, 1, c.secondKey);
+        first.join();
+        second.join();
+        const int accepted = (statuses[0] == 201) + (statuses[1] == 201);
+        if (c.firstKey == c.secondKey) {
+            EXPECT_EQ(accepted, 2) << statuses[0] << " " << statuses[1];
+        } else {
+            EXPECT_EQ(accepted, 1) << statuses[0] << " " << statuses[1];
+            for (int status : statuses)
+                if (status != 201) EXPECT_TRUE(status == 403 || status == 409) << status;
+        }
+    }
+    EXPECT_EQ(json(client->Get("/api/v1/boards/evolved"))["total"], 2) << "one player per name";
+}
+
+TEST_F(BoardFixture, TheConfusableNamesAreOnePlayer) {
+    startBoard();
+    ASSERT_EQ(submit(golden("evolved"), "Genuine", key('g'))->status, 201);
+    ASSERT_EQ(submit(golden("evolved"), "Zoe\xCC\x88", key('z'))->status, 201); // decomposed
+    struct Case {
+        const char* what;
+        std::string name;
+        char key;
+        int status;
+    };
+    const Case cases[] = {
+        {"another case, another key", "genuine", 'h', 403},
+        {"a Cyrillic e, another key", "G\xD0\xB5nuine", 'h', 403},
+        {"composed, another key", "Zo\xC3\xAB", 'y', 403},
+        {"another case, the owner's key", "GENUINE", 'g', 201},
+        {"a Cyrillic e, the owner's key", "G\xD0\xB5nuine", 'g', 201},
+        {"composed, the owner's key", "Zo\xC3\xAB", 'z', 201},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = submit(golden("evolved"), c.name, key(c.key));
+        EXPECT_EQ(r->status, c.status) << r->body;
+        if (c.status == 403) EXPECT_EQ(json(r)["about"], "name") << "so the game keeps the best for another name";
+    }
+    auto page = json(client->Get("/api/v1/boards/evolved"));
+    ASSERT_EQ(page["total"], 2) << page.dump();
+    std::set<std::string> shown;
+    for (const auto& e : page["entries"]) shown.insert(e["name"].get<std::string>());
+    EXPECT_EQ(shown, (std::set<std::string>{"Genuine", "Zo\xC3\xAB"})) << "stored composed, as first written";
+    for (const char* lookalike : {"genuine", "G\xD0\xB5nuine", "Genuine"}) {
+        SCOPED_TRACE(lookalike);
+        auto player = client->Get(std::string("/api/v1/players/") + httplib::detail::encode_query_param(lookalike));
+        ASSERT_EQ(player->status, 200) << player->body;
+        EXPECT_EQ(json(player)["name"], "Genuine");
+    }
 }
 
 TEST_F(BoardFixture, BadHeadersAreRefusedBeforeAnyWork) {

@@ -103,11 +103,12 @@ protected:
         std::filesystem::remove_all(folder, ignored);
     }
 
-    void startBoard() {
+    // erase false: the board over what the database already holds (a migration's test).
+    void startBoard(bool erase = true) {
         std::string error;
         store = openBoardStore(config.db, error);
         ASSERT_TRUE(store) << error;
-        store->eraseEverything(); // a shared PostgreSQL database starts each test empty
+        if (erase) store->eraseEverything(); // a shared PostgreSQL database starts each test empty
         server = std::make_unique<BoardServer>(config, *store, nullptr);
         ASSERT_TRUE(server->start(error)) << error;
         serving = std::thread([this] { server->run(); });

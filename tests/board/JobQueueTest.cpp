@@ -14,9 +14,9 @@ constexpr int kAttempts = 3;
 std::int64_t queueOne(BoardStore& store) {
     PlayerRecord p;
     p.name = "Queued";
+    p.nameKey = "queued";
     p.keyHash = p.keySalt = Bytes{1};
-    EXPECT_TRUE(store.addPlayer(p));
-    const std::int64_t id = store.enqueue(p.id, 0, Bytes{1, 2, 3}, 1000, 64);
+    const std::int64_t id = store.enqueueClaim(p, 0, Bytes{1, 2, 3}, 1000, 64);
     EXPECT_GT(id, 0);
     return id;
 }

@@ -86,11 +86,12 @@ TEST_F(BoardFixture, AJobHeldByABoardThatDiedIsVerifiedOnceItsLeaseRunsOut) {
     store->eraseEverything();
     PlayerRecord p;
     p.name = "Orphan";
+    p.nameKey = "orphan";
     p.keyHash = p.keySalt = Bytes{1};
-    ASSERT_TRUE(store->addPlayer(p));
     const std::string& replay = fromStart(1);
     const std::int64_t id =
-        store->enqueue(p.id, 1, Bytes(replay.begin(), replay.end()), BoardClock::nowMs(), 64);
+        store->enqueueClaim(p, 1, Bytes(replay.begin(), replay.end()), BoardClock::nowMs(), 64);
+    ASSERT_GT(id, 0);
     // A board claims it and is never heard from again.
     const auto claimed = SteadyClock::now();
     ASSERT_TRUE(store->claimJob(BoardClock::nowMs(), config.leaseMs, config.verifyAttempts));

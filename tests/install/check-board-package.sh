@@ -56,7 +56,7 @@ check "its version is VERSION's, revision 1" test "$(dpkg-deb -f "$deb" Version)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 check "Depends names the game of exactly this version" grep -q "kavoryn (= $version-1)" <<<"$depends"
-for library in libsqlite3-0 libargon2-1 libpq5 libstdc++6 libc6; do
+for library in libsqlite3-0 libargon2-1 libpq5 libicu72 libstdc++6 libc6; do
     check "Depends names $library" grep -q "\b$library\b" <<<"$depends"
 done
 

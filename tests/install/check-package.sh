@@ -44,6 +44,7 @@ for library in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer
     check "Depends names $library" grep -q "\b$library\b" <<<"$depends"
 done
 check "Depends names a font for the texts" grep -q "fonts-wine" <<<"$depends"
+check "Depends leaves ICU out: only the board compares names" test -z "$(grep -o 'libicu[0-9]*' <<<"$depends")"
 check "the package is called kavoryn" test "$(dpkg-deb -f "$deb" Package)" = kavoryn
 check "its version is VERSION's, revision 1 ($(dpkg-deb -f "$deb" Version))" test "$(dpkg-deb -f "$deb" Version)" = "$version-1"
 check "in the games section" test "$(dpkg-deb -f "$deb" Section)" = games

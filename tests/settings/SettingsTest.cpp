@@ -1,6 +1,5 @@
 // The settings file: what each line sets, what is ignored with a warning, and saving that keeps
 // the player's own lines.
-#include "settings/PlayerName.h"
 #include "settings/Settings.h"
 
 #include <gtest/gtest.h>
@@ -63,40 +62,6 @@ TEST(Settings, EachLineSetsItsKeyOrIsIgnoredWithAWarning) {
             EXPECT_NE(settings.warnings[i].find(c.warnings[i]), std::string::npos) << settings.warnings[i];
             EXPECT_EQ(settings.warnings[i].find('\n'), std::string::npos);
         }
-    }
-}
-
-TEST(Settings, PlayerNamesAreTrimmedAndMustBeVisible) {
-    struct Case {
-        const char* name;
-        const char* given;
-        const char* accepted; // empty: refused
-    };
-    const Case cases[] = {
-        {"plain", "Ann", "Ann"},
-        {"spaces and no-break spaces trimmed", "\xC2\xA0 Ann Lee  ", "Ann Lee"},
-        {"24 characters of three bytes each", "鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴", "鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴"},
-        {"25 characters", "鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴鈴", ""},
-        {"markup is just text here", "<b>Ann</b>", "<b>Ann</b>"},
-        {"a line break would split a header", "Ann\r\nKavoryn-Key: x", ""},
-        {"a tab", "A\tB", ""},
-        {"DEL", "A\x7F", ""},
-        {"a C1 control", "A\xC2\x85", ""},
-        {"a right-to-left override", "A\xE2\x80\xAE" "B", ""},
-        {"a zero-width joiner", "A\xE2\x80\x8D" "B", ""},
-        {"a byte order mark inside", "A\xEF\xBB\xBF" "B", ""},
-        {"a tag character", "A\xF3\xA0\x80\x81", ""},
-        {"an overlong slash", "\xC0\xAF", ""},
-        {"a surrogate", "\xED\xA0\x80", ""},
-        {"a cut sequence", "Ann\xE9", ""},
-        {"only spaces", "   ", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string reason;
-        const std::string accepted = acceptablePlayerName(c.given, reason);
-        EXPECT_EQ(accepted, c.accepted);
-        EXPECT_EQ(reason.empty(), *c.accepted != '\0') << reason;
     }
 }
 

@@ -106,7 +106,7 @@ TEST_F(BestSubmitterTest, OnlyAnswersNoLaterTryCouldChangeDropAPendingBest) {
         bool kept;
     };
     const Case cases[] = {
-        {"accepted", 201, false},      {"damaged", 400, false},    {"name taken", 403, false},
+        {"accepted", 201, false},      {"damaged", 400, false},    {"name taken", 403, true},
         {"too large", 413, false},     {"differs", 422, false},    {"too fast", 429, true},
         {"queue full", 503, true},     {"server error", 500, true}, {"not a board (yet)", 404, true},
         {"unreachable", 0, true},
@@ -118,6 +118,53 @@ TEST_F(BestSubmitterTest, OnlyAnswersNoLaterTryCouldChangeDropAPendingBest) {
         s->newBest(goldenBytes());
         ASSERT_TRUE(s->waitIdle(10s));
         EXPECT_EQ(filesIn(folder / "pending").size(), c.kept ? 1u : 0u);
+    }
+}
+
+// Through the real client: the board says when it refused the name rather than the game, and the
+// game is then kept for a name the board takes; the next start sends it under the settings' name.
+TEST_F(BestSubmitterTest, ABestRefusedForItsNameIsKeptForTheNextName) {
+    struct Case {
+        const char* name;
+        FakeBoard::Reply reply;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the name refused", {400, R"({"error":"the name holds a control or invisible character","about":"name"})", {}}, true},
+        {"the name held by another key", {403, R"({"error":"this name belongs to another player","about":"name"})", {}}, true},
+        {"403 from a board that does not say why", {403, R"({"error":"this name belongs to another player"})", {}}, true},
+        {"another key's first game still verified", {409, R"({"error":"verified","about":"name"})", {{"Retry-After", "30"}}}, true},
+        {"the file refused", {400, R"({"error":"the checksum is wrong"})", {}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        FakeBoard board;
+        board.answer(c.reply);
+        BestSubmitter::Setup setup;
+        setup.board = board.url();
+        setup.name = "Ann";
+        setup.pendingFolder = folder / "pending";
+        setup.keyPath = folder / "board.key";
+        setup.say = [](const std::string&) {};
+        {
+            BestSubmitter s(setup);
+            s.newBest(goldenBytes());
+            ASSERT_TRUE(s.waitIdle(30s));
+        }
+        ASSERT_EQ(filesIn(folder / "pending").size(), c.kept ? 1u : 0u);
+        if (!c.kept) continue;
+        board.answer({});
+        setup.name = "Bea"; // the player chose another name
+        {
+            BestSubmitter later(setup);
+            ASSERT_TRUE(later.waitIdle(30s));
+        }
+        const auto received = board.received();
+        ASSERT_EQ(received.size(), 2u);
+        EXPECT_EQ(received[1].name, "Bea");
+        EXPECT_EQ(received[1].body, received[0].body);
+        EXPECT_TRUE(filesIn(folder / "pending").empty());
     }
 }
 

@@ -1,8 +1,9 @@
 #include "board/admin/AdminCommand.h"
 
 #include "board/http/BoardClock.h"
-#include "board/identity/NameRules.h"
+#include "board/identity/NameKey.h"
 #include "board/store/OpenBoardStore.h"
+#include "naming/PlayerNameRule.h"
 #include "replay/ReplayFile.h"
 
 #include <cstdlib>
@@ -72,10 +73,12 @@ int changeEntry(const Context& c, const Words& w, bool remove) {
 
 int changeBan(const Context& c, const Words& w, bool ban) {
     std::string name, why;
-    if (!NameRules::accept(w[1], name, why))
+    if (!PlayerNameRule::accept(w[1], name, why))
         return c.fail("'" + shown(w[1]) + "' is not a name: " + why);
-    const bool done = ban ? c.store.banName(name, w[2], BoardClock::nowMs())
-                          : c.store.unbanName(name, w[2], BoardClock::nowMs());
+    // Banned by its key: every spelling that is one with the name is banned with it.
+    const std::string key = NameKey::of(name).key;
+    const bool done = ban ? c.store.banName(key, w[2], BoardClock::nowMs())
+                          : c.store.unbanName(key, w[2], BoardClock::nowMs());
     if (!done)
         return c.fail("'" + shown(name) + "' is " + (ban ? "already banned" : "not banned"));
     std::fprintf(c.out, "'%s' %s\n", shown(name).c_str(), ban ? "banned" : "unbanned");
@@ -110,10 +113,12 @@ int listAudit(const Context& c) {
 
 int showPlayer(const Context& c, const std::string& asked) {
     std::string name, why;
-    if (!NameRules::accept(asked, name, why))
+    if (!PlayerNameRule::accept(asked, name, why))
         return c.fail("'" + shown(asked) + "' is not a name: " + why);
-    const std::optional<PlayerRecord> player = c.store.findPlayer(name);
-    const std::optional<std::string> ban = c.store.nameBan(name);
+    const std::string key = NameKey::of(name).key;
+    const std::optional<PlayerRecord> player = c.store.findPlayer(key);
+    const std::optional<std::string> ban = c.store.nameBan(key);
+    if (player) name = player->name; // as its owner spelt it
     if (!player && !ban)
         return c.fail("no player '" + shown(name) + "'");
     std::fprintf(c.out, "'%s'", shown(name).c_str());
@@ -122,7 +127,7 @@ int showPlayer(const Context& c, const std::string& asked) {
     if (ban)
         std::fprintf(c.out, ", banned: %s", shown(*ban).c_str());
     std::fputc('\n', c.out);
-    for (const RankedEntry& b : c.store.playerBests(name))
+    for (const RankedEntry& b : c.store.playerBests(key))
         std::fprintf(c.out, "  %s: entry %lld score %u frames %u submitted %s\n",
                      ReplayFile::modeName(b.entry.mode), static_cast<long long>(b.entry.id), b.entry.score,
                      b.entry.frames, when(b.entry.submitted).c_str());

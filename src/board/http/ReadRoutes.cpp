@@ -1,7 +1,8 @@
 #include "board/http/ReadRoutes.h"
 
 #include "board/http/JsonReply.h"
-#include "board/identity/NameRules.h"
+#include "board/identity/NameKey.h"
+#include "naming/PlayerNameRule.h"
 #include "replay/ReplayFile.h"
 
 #include <nlohmann/json.hpp>
@@ -104,9 +105,13 @@ std::shared_ptr<const std::string> ReadRoutes::boardJson(int mode, int offset, i
 
 void ReadRoutes::player(const httplib::Request& req, httplib::Response& res) {
     std::string name, reason;
-    if (!NameRules::accept(req.matches[1], name, reason)) return JsonReply::error(res, 404, "no such player");
-    const std::vector<RankedEntry> bests = store.playerBests(name);
-    if (bests.empty() && !store.findPlayer(name)) return JsonReply::error(res, 404, "no such player");
+    if (!PlayerNameRule::accept(req.matches[1], name, reason)) return JsonReply::error(res, 404, "no such player");
+    // Any of a name's lookalikes finds its player; the answer names the player as it is shown.
+    const std::string key = NameKey::of(name).key;
+    const std::optional<PlayerRecord> player = store.findPlayer(key);
+    if (!player || !player->owned) return JsonReply::error(res, 404, "no such player");
+    name = player->name;
+    const std::vector<RankedEntry> bests = store.playerBests(key);
     json modes = json::object();
     for (const RankedEntry& b : bests) {
         json e = entryJson(b.entry);

@@ -2,7 +2,8 @@
 
 #include "board/http/BoardClock.h"
 #include "board/http/JsonReply.h"
-#include "board/identity/NameRules.h"
+#include "board/identity/NameKey.h"
+#include "naming/PlayerNameRule.h"
 
 #include <functional>
 
@@ -11,6 +12,12 @@ namespace {
 void refuse(httplib::Response& res, int status, const std::string& message, int retryAfter = 0) {
     if (retryAfter > 0) res.set_header("Retry-After", std::to_string(retryAfter));
     JsonReply::error(res, status, message);
+}
+
+// Refused for its name, not for the game: a game kept by the player can be sent under another.
+void refuseName(httplib::Response& res, int status, const std::string& message, int retryAfter = 0) {
+    if (retryAfter > 0) res.set_header("Retry-After", std::to_string(retryAfter));
+    JsonReply::send(res, status, nlohmann::json{{"error", message}, {"about", "name"}});
 }
 
 bool printableAscii(const std::string& key) {
@@ -35,22 +42,23 @@ void UploadRoute::handle(const httplib::Request& req, httplib::Response& res) {
     // The limiter keys on a digest, so the key itself is not kept even in memory.
     if (!perKey.allow(std::to_string(std::hash<std::string>{}(upload.key)), BoardClock::nowMs(), wait))
         return refuse(res, 429, "too many submissions from this player", wait);
-    if (const std::optional<std::string> ban = store.nameBan(upload.name))
+    if (const std::optional<std::string> ban = store.nameBan(upload.nameKey))
         return refuse(res, 403, "this name is banned: " + *ban);
     std::int64_t playerId = 0;
-    if (!identify(upload, res, playerId)) return;
-    const Bytes bytes(req.body.begin(), req.body.end());
-    const std::int64_t jobId = store.enqueue(playerId, upload.replay.mode, bytes, BoardClock::nowMs(), config.queueLimit);
-    if (jobId == 0) return refuse(res, 503, "the verification queue is full", 30);
+    const std::int64_t jobId = queue(upload, Bytes(req.body.begin(), req.body.end()), res, playerId);
+    if (jobId == 0) return;
     if (worker) worker->wake();
     awaitVerdict(jobId, playerId, res);
 }
 
 bool UploadRoute::read(const httplib::Request& req, httplib::Response& res, Upload& upload) const {
     std::string reason;
-    if (!req.has_header("Kavoryn-Name")) return refuse(res, 400, "the Kavoryn-Name header is missing"), false;
-    if (!NameRules::accept(req.get_header_value("Kavoryn-Name"), upload.name, reason))
-        return refuse(res, 400, reason), false;
+    if (!req.has_header("Kavoryn-Name")) return refuseName(res, 400, "the Kavoryn-Name header is missing"), false;
+    if (!PlayerNameRule::accept(req.get_header_value("Kavoryn-Name"), upload.name, reason))
+        return refuseName(res, 400, reason), false;
+    NameKey::Forms forms = NameKey::of(upload.name);
+    upload.name = std::move(forms.shown);
+    upload.nameKey = std::move(forms.key);
     upload.key = req.get_header_value("Kavoryn-Key");
     if (upload.key.size() < KeyHash::kMinKey || upload.key.size() > KeyHash::kMaxKey || !printableAscii(upload.key))
         return refuse(res, 400, "the Kavoryn-Key header must hold 32 to 128 printable characters"), false;
@@ -63,26 +71,38 @@ bool UploadRoute::read(const httplib::Request& req, httplib::Response& res, Uplo
     return true;
 }
 
-bool UploadRoute::identify(const Upload& upload, httplib::Response& res, std::int64_t& playerId) {
+std::int64_t UploadRoute::queue(const Upload& upload, const Bytes& bytes, httplib::Response& res,
+                                std::int64_t& playerId) {
+    // A second look when a claim took the name, or let it go, between the look and the queueing.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (std::optional<PlayerRecord> held = store.findPlayer(upload.name)) {
-            if (!keyHash.matches(upload.key, held->keySalt, held->keyHash))
-                return refuse(res, 403, "this name belongs to another player"), false;
+        std::int64_t jobId = 0;
+        if (std::optional<PlayerRecord> held = store.findPlayer(upload.nameKey)) {
+            if (!keyHash.matches(upload.key, held->keySalt, held->keyHash)) {
+                if (held->owned) return refuseName(res, 403, "this name belongs to another player"), 0;
+                // Not owned yet: the other game may be refused, and the name free again.
+                return refuseName(res, 409, "another player's first game under this name is being verified", 30), 0;
+            }
             playerId = held->id;
-            return true;
+            jobId = store.enqueue(held->id, upload.replay.mode, bytes, BoardClock::nowMs(), config.queueLimit);
+        } else {
+            PlayerRecord claim;
+            if (!newClaim(upload, claim)) return refuse(res, 500, "no random source for a salt"), 0;
+            jobId = store.enqueueClaim(claim, upload.replay.mode, bytes, claim.firstUsed, config.queueLimit);
+            playerId = claim.id;
         }
-        PlayerRecord fresh;
-        fresh.name = upload.name;
-        if (!KeyHash::newSalt(fresh.keySalt)) return refuse(res, 500, "no random source for a salt"), false;
-        fresh.keyHash = keyHash.hash(upload.key, fresh.keySalt);
-        fresh.firstUsed = BoardClock::nowMs();
-        if (store.addPlayer(fresh)) {
-            playerId = fresh.id;
-            return true;
-        }
-        // Another request took the name between the look and the claim: look again.
+        if (jobId == 0) return refuse(res, 503, "the verification queue is full", 30), 0;
+        if (jobId != BoardStore::kNameLetGo) return jobId;
     }
-    return refuse(res, 503, "the name is being claimed; try again", 1), false;
+    return refuse(res, 503, "the name is being claimed; try again", 1), 0;
+}
+
+bool UploadRoute::newClaim(const Upload& upload, PlayerRecord& claim) {
+    claim.name = upload.name;
+    claim.nameKey = upload.nameKey;
+    if (!KeyHash::newSalt(claim.keySalt)) return false;
+    claim.keyHash = keyHash.hash(upload.key, claim.keySalt);
+    claim.firstUsed = BoardClock::nowMs();
+    return true;
 }
 
 void UploadRoute::awaitVerdict(std::int64_t jobId, std::int64_t playerId, httplib::Response& res) {

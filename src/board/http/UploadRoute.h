@@ -22,17 +22,22 @@ public:
 
     // What an upload says about itself, once its headers and file read well.
     struct Upload {
-        std::string name;   // trimmed
-        std::string key;    // never logged or stored
+        std::string name;    // as shown: trimmed, then NFC
+        std::string nameKey; // what makes it one with its lookalikes (NameKey)
+        std::string key;     // never logged or stored
         ReplayFile replay;
     };
     // The checks that need nothing but the request: false with the answer already written.
     bool read(const httplib::Request& req, httplib::Response& res, Upload& upload) const;
 
 private:
-    // The player holding the name, made for this key when the name is free; false (answered) when
-    // another key holds it.
-    bool identify(const Upload& upload, httplib::Response& res, std::int64_t& playerId);
+    // Queues the replay for the player holding the name, or for a new claim of this key when
+    // nobody holds it, and returns the job's id; 0 (answered) when another key holds the name or
+    // the queue is full.
+    std::int64_t queue(const Upload& upload, const Bytes& bytes, httplib::Response& res, std::int64_t& playerId);
+    // A first submission's claim on a free name, which owns it only once a game of it is accepted;
+    // false when there is no salt to be had.
+    bool newClaim(const Upload& upload, PlayerRecord& claim);
     void awaitVerdict(std::int64_t jobId, std::int64_t playerId, httplib::Response& res);
 
     const BoardConfig& config;

@@ -10,7 +10,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct PlayerRecord {
     std::int64_t id = 0;
-    std::string name;      // trimmed, checked by NameRules
+    std::string name;       // as shown: checked by PlayerNameRule, then NFC (NameKey)
+    std::string nameKey;    // NameKey's key, which no other row holds; empty once let go
+    bool owned = false;     // a submission under the name was accepted; until then only a claim
     Bytes keyHash, keySalt; // Argon2id of the player's key; the key itself is never stored
     std::int64_t firstUsed = 0;
 };

@@ -15,13 +15,16 @@ std::string number(JobStatus s) {
 // reason and drops its bytes. bests holds each player's best accepted replay per mode (ties keep
 // the earlier one); board_versions counts a mode's changes and its players. bans holds the names
 // an operator banned, audit every operator's change.
-constexpr const char* kTables = R"(
-CREATE TABLE IF NOT EXISTS players (
+constexpr const char* kPlayerColumns = R"((
     id {rowKey},
-    name TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL,
     key_hash {bytes} NOT NULL,
     key_salt {bytes} NOT NULL,
-    first_used {integer} NOT NULL);
+    first_used {integer} NOT NULL,
+    name_key TEXT,
+    owned INTEGER NOT NULL DEFAULT 1))";
+
+constexpr const char* kTables = R"(
 CREATE TABLE IF NOT EXISTS replays (
     id {rowKey},
     player_id {integer} NOT NULL REFERENCES players(id),
@@ -71,10 +74,21 @@ std::string BoardSchema::withStates(std::string sql) {
     return sql;
 }
 
-std::string BoardSchema::tables(const Dialect& d) {
-    std::string sql = withStates(kTables);
+namespace {
+
+std::string inDialect(std::string sql, const BoardSchema::Dialect& d) {
     replaceAll(sql, "{rowKey}", d.rowKey);
     replaceAll(sql, "{integer}", d.integer);
     replaceAll(sql, "{bytes}", d.bytes);
     return sql;
+}
+
+} // namespace
+
+std::string BoardSchema::playerColumns(const Dialect& d) {
+    return inDialect(kPlayerColumns, d);
+}
+
+std::string BoardSchema::tables(const Dialect& d) {
+    return "CREATE TABLE IF NOT EXISTS players " + playerColumns(d) + ";" + inDialect(withStates(kTables), d);
 }

@@ -18,14 +18,21 @@ public:
     static constexpr const char* kLeaseRanOut = "the replay's verification stopped without a verdict every time it was tried";
 
     // --- players ---
-    virtual std::optional<PlayerRecord> findPlayer(const std::string& name) = 0;
-    // False when the name is already held (another process may have won the race).
-    virtual bool addPlayer(PlayerRecord& player) = 0;
+    // The owner of the name key, or the claim holding it while its first submissions are verified.
+    virtual std::optional<PlayerRecord> findPlayer(const std::string& nameKey) = 0;
 
     // --- the verification queue ---
-    // Stores the replay as Queued and returns its id; 0 when queueLimit jobs already wait.
+    // Stores the replay as Queued for the player (owner or claim) and returns its id; 0 when
+    // queueLimit jobs already wait, kNameLetGo when the claim let its name go meanwhile (its last
+    // submission was refused): look the name up again.
     virtual std::int64_t enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
                                  int queueLimit) = 0;
+    // A first submission under a name key nobody holds: the claim (owned false; its id set) and its
+    // job in one transaction, so a full queue keeps no claim. 0 when the queue is full, kNameLetGo
+    // when another claim took the key first: look again.
+    virtual std::int64_t enqueueClaim(PlayerRecord& claim, int mode, const Bytes& replay, std::int64_t now,
+                                      int queueLimit) = 0;
+    static constexpr std::int64_t kNameLetGo = -1;
     // The oldest Queued job (or one whose verifier's lease ran out), now Verifying until
     // now + leaseMs with one more attempt counted; nullopt when none waits. A job whose lease ran
     // out on its maxAttempts-th attempt is Refused instead: it stops every verifier that takes it.
@@ -36,7 +43,9 @@ public:
     // The verifier stopped without a verdict (it crashed, or was killed): the job is Queued again,
     // or Refused with `reason` once it has had maxAttempts attempts.
     virtual void abandonJob(std::int64_t id, const std::string& reason, int maxAttempts) = 0;
-    // Accepted jobs also become the player's best in their mode when they beat it.
+    // An accepted job makes its claim the name's owner and becomes the player's best in its mode
+    // when it beats it. A refused job (here, by claimJob or by abandonJob) lets the claim's name go
+    // unless another of its jobs waits.
     virtual void finishJob(std::int64_t id, const JobOutcome& outcome) = 0;
     virtual JobState jobState(std::int64_t id) = 0;
 
@@ -45,8 +54,9 @@ public:
     // the version holds.
     virtual std::int64_t boardVersion(int mode) = 0;
     virtual BoardSlice board(int mode, int offset, int limit) = 0;
-    // The player's best per mode (rank left 0: RankIndex gives it); empty when the player has none.
-    virtual std::vector<RankedEntry> playerBests(const std::string& name) = 0;
+    // The best per mode of the player owning the name key (rank left 0: RankIndex gives it);
+    // empty when the player has none.
+    virtual std::vector<RankedEntry> playerBests(const std::string& nameKey) = 0;
     // Every best of the mode as (score, replay id), best first: what a rank is counted over.
     virtual std::vector<BoardKey> boardOrder(int mode) = 0;
     // Counted in the database, exact at once (a submission's answer); 0 when none.
@@ -62,7 +72,9 @@ public:
     virtual bool removeEntry(std::int64_t id, const std::string& reason, std::int64_t now) = 0;
     // Puts a removed entry back; false when no removed entry has that id.
     virtual bool restoreEntry(std::int64_t id, const std::string& reason, std::int64_t now) = 0;
-    // False when the name is already banned (ban) or not banned (unban).
+    // Names are banned by their key (NameKey), so every spelling that is one with a banned name is
+    // banned with it; the audit names the key. False when the name is already banned (ban) or not
+    // banned (unban).
     virtual bool banName(const std::string& name, const std::string& reason, std::int64_t now) = 0;
     virtual bool unbanName(const std::string& name, const std::string& reason, std::int64_t now) = 0;
     // The ban's reason when the name is banned.
@@ -75,7 +87,8 @@ public:
     virtual bool backup(const std::string& file, std::string& error) = 0;
 
     // --- benchmarks and tests only ---
-    // Stores a replay as already verified, with no bytes checked: fills a board quickly.
+    // Stores a replay as already verified, with no bytes checked: fills a board quickly. Names are
+    // taken as given and keyed; one that is one with an earlier name joins that player.
     virtual void insertVerified(const std::vector<EntryRecord>& entries) = 0;
     // Empties every table, so a database shared by a test run starts each test the same.
     virtual void eraseEverything() = 0;

@@ -1,6 +1,8 @@
 #include "board/store/PostgresStore.h"
 
+#include "board/identity/NameKey.h"
 #include "board/store/BoardSchema.h"
+#include "board/store/OldNameKeys.h"
 
 #include <libpq-fe.h>
 
@@ -129,6 +131,49 @@ constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7460002)";
 
 int stateNumber(JobStatus s) { return static_cast<int>(s); }
 
+// A board made before name keys, inside open()'s locked transaction: the columns added, the old
+// UNIQUE on name dropped, and every player's name composed and keyed.
+void addNameKeys(PGconn* db) {
+    Result has(db, "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = current_schema() "
+                   "AND table_name = 'players' AND column_name = 'name_key'");
+    if (has.integer(0, 0) == 1) return;
+    Result alter(db, BoardSchema::kPostgresNameKeys);
+    Result all(db, "SELECT id, name FROM players");
+    std::vector<OldNameKeys::Player> players;
+    for (int i = 0; i < all.rows(); ++i) players.push_back({all.integer(i, 0), all.text(i, 1), ""});
+    for (const OldNameKeys::Player& p : OldNameKeys::keysFor(players))
+        Result set(db, "UPDATE players SET name = $2, name_key = NULLIF($3, '') WHERE id = $1",
+                   Params().number(p.id).text(p.name).text(p.key));
+}
+
+// A claim whose every game was refused owns nothing: the name is free again. Inside the caller's
+// transaction; the row lock first, so a job being queued for the claim is committed, and then counted.
+void letGoOfRefusedClaim(PGconn* db, std::int64_t playerId) {
+    static const std::string sql = BoardSchema::withStates(
+        "UPDATE players SET name_key = NULL WHERE id = $1 AND owned = 0 AND NOT EXISTS "
+        "(SELECT 1 FROM replays WHERE player_id = $1 AND status IN ({queued}, {verifying}))");
+    Result lock(db, "SELECT 1 FROM players WHERE id = $1 FOR UPDATE", Params().number(playerId));
+    Result letGo(db, sql.c_str(), Params().number(playerId));
+}
+
+// The queue's length against its limit, inside the caller's transaction, serialised with every
+// other process's check.
+bool queueFull(PGconn* db, int queueLimit) {
+    static const std::string sql =
+        BoardSchema::withStates("SELECT COUNT(*) FROM replays WHERE status IN ({queued}, {verifying})");
+    Result lock(db, kQueueLock);
+    Result waiting(db, sql.c_str());
+    return waiting.integer(0, 0) >= queueLimit;
+}
+
+std::int64_t insertJob(PGconn* db, std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now) {
+    static const std::string sql = BoardSchema::withStates(
+        "INSERT INTO replays (player_id, mode, bytes, submitted, status) VALUES ($1, $2, $3, $4, {queued}) RETURNING id");
+    Result r(db, sql.c_str(),
+             Params().number(playerId).number(mode).bytes(replay).number(now));
+    return r.integer(0, 0);
+}
+
 } // namespace
 
 PostgresStore::PostgresStore(std::string u)
@@ -162,9 +207,11 @@ std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& url, std::
         const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
         PQclear(made);
         if (!ok) throw std::runtime_error(std::string("postgresql: ") + PQerrorMessage(db));
+        addNameKeys(db);
         for (const BoardSchema::AddedColumn& added : BoardSchema::kAddedColumns)
             Result column(db, (std::string("ALTER TABLE ") + added.table + " ADD COLUMN IF NOT EXISTS " + added.column +
                                " " + added.definition).c_str());
+        Result index(db, BoardSchema::kNameKeyIndex);
         t.commit();
     } catch (const std::exception& e) {
         error = std::string("cannot prepare the tables: ") + e.what();
@@ -177,42 +224,49 @@ std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& url, std::
 
 PostgresStore::~PostgresStore() = default;
 
-std::optional<PlayerRecord> PostgresStore::findPlayer(const std::string& name) {
+std::optional<PlayerRecord> PostgresStore::findPlayer(const std::string& nameKey) {
     Lease c(pool);
-    Result r(c.db, "SELECT id, name, key_hash, key_salt, first_used FROM players WHERE name = $1", Params().text(name));
+    Result r(c.db, "SELECT id, name, key_hash, key_salt, first_used, owned FROM players WHERE name_key = $1",
+             Params().text(nameKey));
     if (r.rows() == 0) return std::nullopt;
     PlayerRecord p;
     p.id = r.integer(0, 0);
     p.name = r.text(0, 1);
+    p.nameKey = nameKey;
     p.keyHash = r.bytes(0, 2);
     p.keySalt = r.bytes(0, 3);
     p.firstUsed = r.integer(0, 4);
+    p.owned = r.integer(0, 5) != 0;
     return p;
-}
-
-bool PostgresStore::addPlayer(PlayerRecord& player) {
-    Lease c(pool);
-    Result r(c.db, "INSERT INTO players (name, key_hash, key_salt, first_used) VALUES ($1, $2, $3, $4) "
-                   "ON CONFLICT (name) DO NOTHING RETURNING id",
-             Params().text(player.name).bytes(player.keyHash).bytes(player.keySalt).number(player.firstUsed));
-    if (r.rows() == 0) return false;
-    player.id = r.integer(0, 0);
-    return true;
 }
 
 std::int64_t PostgresStore::enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
                                     int queueLimit) {
-    static const std::string countSql =
-        BoardSchema::withStates("SELECT COUNT(*) FROM replays WHERE status IN ({queued}, {verifying})");
-    static const std::string insertSql = BoardSchema::withStates(
-        "INSERT INTO replays (player_id, mode, bytes, submitted, status) VALUES ($1, $2, $3, $4, {queued}) RETURNING id");
     Lease c(pool);
     Transaction t(c.db);
-    Result lock(c.db, kQueueLock);
-    Result waiting(c.db, countSql.c_str());
-    if (waiting.integer(0, 0) >= queueLimit) return 0;
-    Result r(c.db, insertSql.c_str(), Params().number(playerId).number(mode).bytes(replay).number(now));
-    const std::int64_t id = r.integer(0, 0);
+    if (queueFull(c.db, queueLimit)) return 0;
+    // FOR SHARE: a refusal letting the claim's name go waits for this job, and then sees it.
+    Result holds(c.db, "SELECT 1 FROM players WHERE id = $1 AND name_key IS NOT NULL FOR SHARE",
+                 Params().number(playerId));
+    if (holds.rows() == 0) return kNameLetGo;
+    const std::int64_t id = insertJob(c.db, playerId, mode, replay, now);
+    t.commit();
+    return id;
+}
+
+std::int64_t PostgresStore::enqueueClaim(PlayerRecord& claim, int mode, const Bytes& replay, std::int64_t now,
+                                         int queueLimit) {
+    Lease c(pool);
+    Transaction t(c.db);
+    if (queueFull(c.db, queueLimit)) return 0;
+    Result r(c.db, "INSERT INTO players (name, name_key, owned, key_hash, key_salt, first_used) "
+                   "VALUES ($1, $2, 0, $3, $4, $5) ON CONFLICT (name_key) DO NOTHING RETURNING id",
+             Params().text(claim.name).text(claim.nameKey).bytes(claim.keyHash).bytes(claim.keySalt)
+                 .number(claim.firstUsed));
+    if (r.rows() == 0) return kNameLetGo;
+    claim.id = r.integer(0, 0);
+    claim.owned = false;
+    const std::int64_t id = insertJob(c.db, claim.id, mode, replay, now);
     t.commit();
     return id;
 }
@@ -220,14 +274,17 @@ std::int64_t PostgresStore::enqueue(std::int64_t playerId, int mode, const Bytes
 std::optional<Job> PostgresStore::claimJob(std::int64_t now, std::int64_t leaseMs, int maxAttempts) {
     static const std::string refuseSql = BoardSchema::withStates(
         "UPDATE replays SET status = {refused}, reason = $3, bytes = NULL WHERE status IN ({queued}, {verifying}) "
-        "AND status = {verifying} AND lease_until < $1 AND attempts >= $2");
+        "AND status = {verifying} AND lease_until < $1 AND attempts >= $2 RETURNING player_id");
     static const std::string claimSql = BoardSchema::withStates(
         "UPDATE replays SET status = {verifying}, lease_until = $2, attempts = attempts + 1 WHERE id = ("
         "SELECT id FROM replays WHERE status IN ({queued}, {verifying}) AND (status = {queued} OR lease_until < $1) "
         "ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING id, bytes, attempts");
     Lease c(pool);
+    Transaction t(c.db);
     Result refuse(c.db, refuseSql.c_str(), Params().number(now).number(maxAttempts).text(kLeaseRanOut));
+    for (int i = 0; i < refuse.rows(); ++i) letGoOfRefusedClaim(c.db, refuse.integer(i, 0));
     Result r(c.db, claimSql.c_str(), Params().number(now).number(now + leaseMs));
+    t.commit();
     if (r.rows() == 0) return std::nullopt;
     Job job;
     job.id = r.integer(0, 0);
@@ -250,9 +307,12 @@ void PostgresStore::abandonJob(std::int64_t id, const std::string& reason, int m
         "status = CASE WHEN attempts >= $2 THEN {refused} ELSE {queued} END, "
         "reason = CASE WHEN attempts >= $2 THEN $3 ELSE reason END, "
         "bytes = CASE WHEN attempts >= $2 THEN NULL ELSE bytes END "
-        "WHERE id = $1 AND status = {verifying}");
+        "WHERE id = $1 AND status = {verifying} RETURNING player_id, status");
     Lease c(pool);
+    Transaction t(c.db);
     Result r(c.db, sql.c_str(), Params().number(id).number(maxAttempts).text(reason));
+    if (r.rows() == 1 && r.integer(0, 1) == stateNumber(JobStatus::Refused)) letGoOfRefusedClaim(c.db, r.integer(0, 0));
+    t.commit();
 }
 
 void PostgresStore::finishJob(std::int64_t id, const JobOutcome& outcome) {
@@ -266,8 +326,10 @@ void PostgresStore::finishJob(std::int64_t id, const JobOutcome& outcome) {
                Params().number(stateNumber(outcome.accepted ? JobStatus::Accepted : JobStatus::Refused))
                    .number(outcome.score).number(outcome.frames).text(outcome.reason).number(id));
     // A job finished twice (a lease that ran out while the first verifier still worked) counts once.
+    if (!outcome.accepted && job.rows() == 1) letGoOfRefusedClaim(c.db, job.integer(0, 1));
     if (outcome.accepted && job.rows() == 1) {
         const std::int64_t mode = job.integer(0, 0);
+        Result own(c.db, "UPDATE players SET owned = 1 WHERE id = $1 AND owned = 0", Params().number(job.integer(0, 1)));
         // Ties keep the earlier replay: only a higher score replaces a best.
         Result best(c.db, "INSERT INTO bests (mode, player_id, replay_id, score) VALUES ($1, $2, $3, $4) "
                           "ON CONFLICT (mode, player_id) DO UPDATE SET replay_id = EXCLUDED.replay_id, "
@@ -319,11 +381,11 @@ BoardSlice PostgresStore::board(int mode, int offset, int limit) {
     return slice;
 }
 
-std::vector<RankedEntry> PostgresStore::playerBests(const std::string& name) {
+std::vector<RankedEntry> PostgresStore::playerBests(const std::string& nameKey) {
     Lease c(pool);
     Result r(c.db, (std::string("SELECT ") + kEntryColumns + " FROM bests b JOIN replays r ON r.id = b.replay_id "
-                    "JOIN players p ON p.id = b.player_id WHERE p.name = $1 ORDER BY b.mode").c_str(),
-             Params().text(name));
+                    "JOIN players p ON p.id = b.player_id WHERE p.name_key = $1 ORDER BY b.mode").c_str(),
+             Params().text(nameKey));
     std::vector<RankedEntry> bests;
     for (int i = 0; i < r.rows(); ++i) bests.push_back({0, entryFrom(r, i)});
     return bests;
@@ -367,25 +429,26 @@ std::optional<Bytes> PostgresStore::replayBytes(std::int64_t id) {
 }
 
 void PostgresStore::insertVerified(const std::vector<EntryRecord>& entries) {
-    std::vector<std::string> names;
+    std::vector<std::string> names, keys;
     std::vector<int> modes;
     std::vector<std::int64_t> scores, frames, submitted;
     for (const EntryRecord& e : entries) {
         names.push_back(e.name);
+        keys.push_back(NameKey::of(e.name).key);
         modes.push_back(e.mode);
         scores.push_back(e.score);
         frames.push_back(e.frames);
         submitted.push_back(e.submitted);
     }
     static const std::string fillSql = BoardSchema::withStates(
-                "WITH input AS (SELECT * FROM unnest($1::text[], $2::int[], $3::bigint[], $4::bigint[], $5::bigint[]) "
-                "  WITH ORDINALITY AS t(name, mode, score, frames, submitted, n)), "
-                "named AS (INSERT INTO players (name, key_hash, key_salt, first_used) "
-                "  SELECT DISTINCT ON (name) name, '', '', submitted FROM input ORDER BY name "
-                "  ON CONFLICT (name) DO UPDATE SET name = EXCLUDED.name RETURNING id, name), "
+                "WITH input AS (SELECT * FROM unnest($1::text[], $2::int[], $3::bigint[], $4::bigint[], $5::bigint[], "
+                "  $6::text[]) WITH ORDINALITY AS t(name, mode, score, frames, submitted, name_key, n)), "
+                "named AS (INSERT INTO players (name, name_key, key_hash, key_salt, first_used) "
+                "  SELECT DISTINCT ON (name_key) name, name_key, '', '', submitted FROM input ORDER BY name_key, n "
+                "  ON CONFLICT (name_key) DO UPDATE SET owned = 1 RETURNING id, name_key), "
                 "stored AS (INSERT INTO replays (player_id, mode, bytes, submitted, status, score, frames) "
                 "  SELECT named.id, i.mode, '', i.submitted, {accepted}, i.score, i.frames FROM input i "
-                "  JOIN named ON named.name = i.name ORDER BY i.n RETURNING id, player_id, mode, score) "
+                "  JOIN named ON named.name_key = i.name_key ORDER BY i.n RETURNING id, player_id, mode, score) "
                 "INSERT INTO bests (mode, player_id, replay_id, score) "
                 "  SELECT DISTINCT ON (mode, player_id) mode, player_id, id, score FROM stored "
                 "  ORDER BY mode, player_id, score DESC, id "
@@ -396,7 +459,7 @@ void PostgresStore::insertVerified(const std::vector<EntryRecord>& entries) {
     // One statement per batch: the rows travel as arrays, unnested on the server.
     Result fill(c.db, fillSql.c_str(),
                 Params().text(textArray(names)).text(numberArray(modes)).text(numberArray(scores))
-                    .text(numberArray(frames)).text(numberArray(submitted)));
+                    .text(numberArray(frames)).text(numberArray(submitted)).text(textArray(keys)));
     Result count(c.db, "UPDATE board_versions SET version = version + 1, "
                        "total = (SELECT COUNT(*) FROM bests WHERE bests.mode = board_versions.mode)");
     t.commit();

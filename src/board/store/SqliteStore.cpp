@@ -1,6 +1,8 @@
 #include "board/store/SqliteStore.h"
 
+#include "board/identity/NameKey.h"
 #include "board/store/BoardSchema.h"
+#include "board/store/OldNameKeys.h"
 
 #include <sqlite3.h>
 
@@ -109,6 +111,86 @@ constexpr const char* kRankSql =
     "SELECT 1 + (SELECT COUNT(*) FROM bests WHERE mode = ?1 AND score > ?2) "
     "+ (SELECT COUNT(*) FROM bests WHERE mode = ?1 AND score = ?2 AND replay_id < ?3)";
 
+bool playersHaveNameKeys(sqlite3* db) {
+    Statement s(db, "SELECT COUNT(*) FROM pragma_table_info('players') WHERE name = 'name_key'");
+    s.step();
+    return s.integer(0) == 1;
+}
+
+// A board made before name keys: players is rebuilt with them (SQLite cannot drop the old UNIQUE
+// on name in place), the documented way: foreign keys off, a new table, copy, drop, rename.
+void addNameKeys(sqlite3* db) {
+    run(db, "PRAGMA foreign_keys=OFF");
+    try {
+        WriteTransaction t(db);
+        if (!playersHaveNameKeys(db)) { // another board may have just done it
+            run(db, ("CREATE TABLE players_keyed " + BoardSchema::playerColumns(BoardSchema::kSqlite)).c_str());
+            run(db, "INSERT INTO players_keyed (id, name, key_hash, key_salt, first_used) "
+                    "SELECT id, name, key_hash, key_salt, first_used FROM players; "
+                    "DROP TABLE players; ALTER TABLE players_keyed RENAME TO players;");
+            std::vector<OldNameKeys::Player> players;
+            Statement all(db, "SELECT id, name FROM players");
+            while (all.step()) players.push_back({all.integer(0), all.text(1), ""});
+            Statement set(db, "UPDATE players SET name = ?2, name_key = NULLIF(?3, '') WHERE id = ?1");
+            for (const OldNameKeys::Player& p : OldNameKeys::keysFor(players)) {
+                set.bind(1, p.id).bind(2, p.name).bind(3, p.key);
+                set.step();
+                set.reset();
+            }
+            Statement broken(db, "PRAGMA foreign_key_check");
+            if (broken.step()) throw std::runtime_error("sqlite: a reference broke while adding name keys");
+        }
+        t.commit();
+    } catch (...) {
+        sqlite3_exec(db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+        throw;
+    }
+    run(db, "PRAGMA foreign_keys=ON");
+}
+
+// The queue's length against its limit, inside the caller's write transaction.
+bool queueFull(sqlite3* db, int queueLimit) {
+    static const std::string sql =
+        BoardSchema::withStates("SELECT COUNT(*) FROM replays WHERE status IN ({queued}, {verifying})");
+    Statement waiting(db, sql.c_str());
+    waiting.step();
+    return waiting.integer(0) >= queueLimit;
+}
+
+// A claim whose every game was refused owns nothing: the name is free again. 0 for every claim
+// (after refusals of jobs of several players at once).
+void letGoOfRefusedClaim(sqlite3* db, std::int64_t playerId) {
+    static const std::string sql = BoardSchema::withStates(
+        "UPDATE players SET name_key = NULL WHERE (?1 = 0 OR id = ?1) AND owned = 0 AND name_key IS NOT NULL "
+        "AND NOT EXISTS (SELECT 1 FROM replays WHERE player_id = players.id AND status IN ({queued}, {verifying}))");
+    Statement letGo(db, sql.c_str());
+    letGo.bind(1, playerId);
+    letGo.step();
+}
+
+// Ties keep the earlier replay: only a higher score replaces a best.
+void keepIfBest(sqlite3* db, std::int64_t mode, std::int64_t playerId, std::int64_t replayId, std::uint32_t score) {
+    Statement held(db, "SELECT score FROM bests WHERE mode = ?1 AND player_id = ?2");
+    held.bind(1, mode).bind(2, playerId);
+    const bool had = held.step();
+    if (had && static_cast<std::uint32_t>(held.integer(0)) >= score) return;
+    Statement best(db, "INSERT OR REPLACE INTO bests (mode, player_id, replay_id, score) VALUES (?1, ?2, ?3, ?4)");
+    best.bind(1, mode).bind(2, playerId).bind(3, replayId).bind(4, score);
+    best.step();
+    Statement bump(db, "UPDATE board_versions SET version = version + 1, total = total + ?2 WHERE mode = ?1");
+    bump.bind(1, mode).bind(2, had ? 0 : 1);
+    bump.step();
+}
+
+std::int64_t insertJob(sqlite3* db, std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now) {
+    static const std::string sql = BoardSchema::withStates(
+        "INSERT INTO replays (player_id, mode, bytes, submitted, status) VALUES (?1, ?2, ?3, ?4, {queued})");
+    Statement s(db, sql.c_str());
+    s.bind(1, playerId).bind(2, mode).bind(3, replay).bind(4, now);
+    s.step();
+    return sqlite3_last_insert_rowid(db);
+}
+
 } // namespace
 
 SqliteStore::SqliteStore(std::string path)
@@ -147,6 +229,8 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
         run(db, BoardSchema::tables(BoardSchema::kSqlite).c_str());
         addMissingColumns(db);
         t.commit();
+        if (!playersHaveNameKeys(db)) addNameKeys(db);
+        run(db, BoardSchema::kNameKeyIndex);
     } catch (const std::exception& e) {
         error = std::string("cannot prepare the tables: ") + e.what();
         sqlite3_close(db);
@@ -158,46 +242,48 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::str
 
 SqliteStore::~SqliteStore() = default;
 
-std::optional<PlayerRecord> SqliteStore::findPlayer(const std::string& name) {
+std::optional<PlayerRecord> SqliteStore::findPlayer(const std::string& nameKey) {
     Lease c(pool);
-    Statement s(c.db, "SELECT id, name, key_hash, key_salt, first_used FROM players WHERE name = ?1");
-    s.bind(1, name);
+    Statement s(c.db, "SELECT id, name, key_hash, key_salt, first_used, owned FROM players WHERE name_key = ?1");
+    s.bind(1, nameKey);
     if (!s.step()) return std::nullopt;
     PlayerRecord p;
     p.id = s.integer(0);
     p.name = s.text(1);
+    p.nameKey = nameKey;
     p.keyHash = s.blob(2);
     p.keySalt = s.blob(3);
     p.firstUsed = s.integer(4);
+    p.owned = s.integer(5) != 0;
     return p;
-}
-
-bool SqliteStore::addPlayer(PlayerRecord& player) {
-    Lease c(pool);
-    Statement s(c.db, "INSERT INTO players (name, key_hash, key_salt, first_used) VALUES (?1, ?2, ?3, ?4) "
-                      "ON CONFLICT (name) DO NOTHING");
-    s.bind(1, player.name).bind(2, player.keyHash).bind(3, player.keySalt).bind(4, player.firstUsed);
-    s.step();
-    if (sqlite3_changes(c.db) == 0) return false;
-    player.id = sqlite3_last_insert_rowid(c.db);
-    return true;
 }
 
 std::int64_t SqliteStore::enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
                                   int queueLimit) {
-    static const std::string countSql =
-        BoardSchema::withStates("SELECT COUNT(*) FROM replays WHERE status IN ({queued}, {verifying})");
-    static const std::string insertSql = BoardSchema::withStates(
-        "INSERT INTO replays (player_id, mode, bytes, submitted, status) VALUES (?1, ?2, ?3, ?4, {queued})");
     Lease c(pool);
     WriteTransaction t(c.db);
-    Statement waiting(c.db, countSql.c_str());
-    waiting.step();
-    if (waiting.integer(0) >= queueLimit) return 0;
-    Statement s(c.db, insertSql.c_str());
-    s.bind(1, playerId).bind(2, mode).bind(3, replay).bind(4, now);
+    if (queueFull(c.db, queueLimit)) return 0;
+    Statement holds(c.db, "SELECT 1 FROM players WHERE id = ?1 AND name_key IS NOT NULL");
+    holds.bind(1, playerId);
+    if (!holds.step()) return kNameLetGo;
+    const std::int64_t id = insertJob(c.db, playerId, mode, replay, now);
+    t.commit();
+    return id;
+}
+
+std::int64_t SqliteStore::enqueueClaim(PlayerRecord& claim, int mode, const Bytes& replay, std::int64_t now,
+                                       int queueLimit) {
+    Lease c(pool);
+    WriteTransaction t(c.db);
+    if (queueFull(c.db, queueLimit)) return 0;
+    Statement s(c.db, "INSERT INTO players (name, name_key, owned, key_hash, key_salt, first_used) "
+                      "VALUES (?1, ?2, 0, ?3, ?4, ?5) ON CONFLICT (name_key) DO NOTHING");
+    s.bind(1, claim.name).bind(2, claim.nameKey).bind(3, claim.keyHash).bind(4, claim.keySalt).bind(5, claim.firstUsed);
     s.step();
-    const std::int64_t id = sqlite3_last_insert_rowid(c.db);
+    if (sqlite3_changes(c.db) == 0) return kNameLetGo;
+    claim.id = sqlite3_last_insert_rowid(c.db);
+    claim.owned = false;
+    const std::int64_t id = insertJob(c.db, claim.id, mode, replay, now);
     t.commit();
     return id;
 }
@@ -218,6 +304,7 @@ std::optional<Job> SqliteStore::claimJob(std::int64_t now, std::int64_t leaseMs,
     Statement refuse(c.db, refuseSql.c_str());
     refuse.bind(1, now).bind(2, maxAttempts).bind(3, std::string(kLeaseRanOut));
     refuse.step();
+    if (sqlite3_changes(c.db) > 0) letGoOfRefusedClaim(c.db, 0);
     Statement pick(c.db, pickSql.c_str());
     pick.bind(1, now);
     if (!pick.step()) {
@@ -253,9 +340,16 @@ void SqliteStore::abandonJob(std::int64_t id, const std::string& reason, int max
         "bytes = CASE WHEN attempts >= ?2 THEN NULL ELSE bytes END "
         "WHERE id = ?1 AND status = {verifying}");
     Lease c(pool);
+    WriteTransaction t(c.db);
     Statement s(c.db, sql.c_str());
     s.bind(1, id).bind(2, maxAttempts).bind(3, reason);
     s.step();
+    if (sqlite3_changes(c.db) == 1) {
+        Statement job(c.db, "SELECT player_id FROM replays WHERE id = ?1");
+        job.bind(1, id);
+        if (job.step()) letGoOfRefusedClaim(c.db, job.integer(0));
+    }
+    t.commit();
 }
 
 void SqliteStore::finishJob(std::int64_t id, const JobOutcome& outcome) {
@@ -269,22 +363,18 @@ void SqliteStore::finishJob(std::int64_t id, const JobOutcome& outcome) {
         .bind(2, outcome.score).bind(3, outcome.frames).bind(4, outcome.reason).bind(5, id);
     mark.step();
     // A job finished twice (a lease that ran out while the first verifier still worked) counts once.
-    if (outcome.accepted && sqlite3_changes(c.db) == 1) {
+    if (sqlite3_changes(c.db) == 1) {
         Statement job(c.db, "SELECT mode, player_id FROM replays WHERE id = ?1");
         job.bind(1, id);
         job.step();
         const std::int64_t mode = job.integer(0), playerId = job.integer(1);
-        Statement held(c.db, "SELECT score FROM bests WHERE mode = ?1 AND player_id = ?2");
-        held.bind(1, mode).bind(2, playerId);
-        const bool had = held.step();
-        // Ties keep the earlier replay: only a higher score replaces a best.
-        if (!had || static_cast<std::uint32_t>(held.integer(0)) < outcome.score) {
-            Statement best(c.db, "INSERT OR REPLACE INTO bests (mode, player_id, replay_id, score) VALUES (?1, ?2, ?3, ?4)");
-            best.bind(1, mode).bind(2, playerId).bind(3, id).bind(4, outcome.score);
-            best.step();
-            Statement bump(c.db, "UPDATE board_versions SET version = version + 1, total = total + ?2 WHERE mode = ?1");
-            bump.bind(1, mode).bind(2, had ? 0 : 1);
-            bump.step();
+        if (outcome.accepted) {
+            Statement own(c.db, "UPDATE players SET owned = 1 WHERE id = ?1 AND owned = 0");
+            own.bind(1, playerId);
+            own.step();
+            keepIfBest(c.db, mode, playerId, id, outcome.score);
+        } else {
+            letGoOfRefusedClaim(c.db, playerId);
         }
     }
     t.commit();
@@ -332,12 +422,12 @@ BoardSlice SqliteStore::board(int mode, int offset, int limit) {
     return slice;
 }
 
-std::vector<RankedEntry> SqliteStore::playerBests(const std::string& name) {
+std::vector<RankedEntry> SqliteStore::playerBests(const std::string& nameKey) {
     Lease c(pool);
     Statement s(c.db, "SELECT r.id, p.name, r.mode, r.score, r.frames, r.submitted FROM bests b "
                       "JOIN replays r ON r.id = b.replay_id JOIN players p ON p.id = b.player_id "
-                      "WHERE p.name = ?1 ORDER BY b.mode");
-    s.bind(1, name);
+                      "WHERE p.name_key = ?1 ORDER BY b.mode");
+    s.bind(1, nameKey);
     std::vector<RankedEntry> bests;
     while (s.step()) bests.push_back({0, entryFrom(s, 0)});
     return bests;
@@ -387,8 +477,9 @@ std::optional<Bytes> SqliteStore::replayBytes(std::int64_t id) {
 void SqliteStore::insertVerified(const std::vector<EntryRecord>& entries) {
     Lease c(pool);
     WriteTransaction t(c.db);
-    Statement player(c.db, "INSERT INTO players (name, key_hash, key_salt, first_used) VALUES (?1, x'', x'', ?2) "
-                           "ON CONFLICT (name) DO UPDATE SET name = excluded.name RETURNING id");
+    Statement player(c.db, "INSERT INTO players (name, name_key, key_hash, key_salt, first_used) "
+                           "VALUES (?1, ?3, x'', x'', ?2) "
+                           "ON CONFLICT (name_key) DO UPDATE SET owned = 1 RETURNING id");
     static const std::string replaySql =
         BoardSchema::withStates("INSERT INTO replays (player_id, mode, bytes, submitted, status, score, frames) "
                                 "VALUES (?1, ?2, x'', ?3, {accepted}, ?4, ?5)");
@@ -397,7 +488,7 @@ void SqliteStore::insertVerified(const std::vector<EntryRecord>& entries) {
                          "ON CONFLICT (mode, player_id) DO UPDATE SET replay_id = excluded.replay_id, "
                          "score = excluded.score WHERE excluded.score > bests.score");
     for (const EntryRecord& e : entries) {
-        player.bind(1, e.name).bind(2, e.submitted);
+        player.bind(1, e.name).bind(2, e.submitted).bind(3, NameKey::of(e.name).key);
         player.step();
         const std::int64_t playerId = player.integer(0);
         while (player.step()) {}

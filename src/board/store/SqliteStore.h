@@ -14,10 +14,11 @@ public:
     static std::unique_ptr<SqliteStore> open(const std::string& path, std::string& error);
     ~SqliteStore() override;
 
-    std::optional<PlayerRecord> findPlayer(const std::string& name) override;
-    bool addPlayer(PlayerRecord& player) override;
+    std::optional<PlayerRecord> findPlayer(const std::string& nameKey) override;
     std::int64_t enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
                          int queueLimit) override;
+    std::int64_t enqueueClaim(PlayerRecord& claim, int mode, const Bytes& replay, std::int64_t now,
+                              int queueLimit) override;
     std::optional<Job> claimJob(std::int64_t now, std::int64_t leaseMs, int maxAttempts) override;
     bool renewLease(std::int64_t id, std::int64_t until) override;
     void abandonJob(std::int64_t id, const std::string& reason, int maxAttempts) override;
@@ -25,7 +26,7 @@ public:
     JobState jobState(std::int64_t id) override;
     std::int64_t boardVersion(int mode) override;
     BoardSlice board(int mode, int offset, int limit) override;
-    std::vector<RankedEntry> playerBests(const std::string& name) override;
+    std::vector<RankedEntry> playerBests(const std::string& nameKey) override;
     std::vector<BoardKey> boardOrder(int mode) override;
     std::int64_t rankOfBest(int mode, std::int64_t playerId) override;
     std::optional<EntryRecord> entry(std::int64_t id) override;
