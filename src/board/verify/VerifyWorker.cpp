@@ -1,15 +1,12 @@
 #include "board/verify/VerifyWorker.h"
 
+#include "board/http/BoardClock.h"
 #include "platform/sdl/SdlThreadData.h"
 
 #include <chrono>
 #include <cstdio>
 
 namespace {
-std::int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 // Jobs queued by other processes sharing the database are seen at the next poll.
 constexpr auto kPoll = std::chrono::milliseconds(200);
 } // namespace
@@ -45,7 +42,7 @@ void VerifyWorker::waitForNews(std::int64_t timeoutMs) {
 }
 
 bool VerifyWorker::verifyOne() {
-    std::optional<Job> job = store.claimJob(nowMs(), leaseMs);
+    std::optional<Job> job = store.claimJob(BoardClock::nowMs(), leaseMs);
     if (!job) return false;
     const Verdict verdict = verifier.verifyBytes(job->bytes);
     JobOutcome outcome;
