@@ -43,7 +43,7 @@ public:
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             const std::string message = PQerrorMessage(db);
             PQclear(res);
-            throw std::runtime_error("postgresql: " + message.substr(0, message.find('\n')));
+            throw StoreError("postgresql: " + message.substr(0, message.find('\n')));
         }
     }
     ~Result() { PQclear(res); }
@@ -57,7 +57,7 @@ public:
     Bytes bytes(int r, int c) const {
         std::size_t length = 0;
         unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(res, r, c)), &length);
-        if (!raw) throw std::runtime_error("postgresql: out of memory");
+        if (!raw) throw StoreError("postgresql: out of memory");
         Bytes out(raw, raw + length);
         PQfreemem(raw);
         return out;
@@ -141,7 +141,7 @@ PostgresStore::Lease::Lease(PostgresStore& s) : store(s) {
         std::lock_guard<std::mutex> again(s.poolLock);
         --s.opened;
         s.poolFree.notify_one();
-        throw std::runtime_error(error);
+        throw StoreError(error);
     }
 }
 
@@ -180,7 +180,7 @@ std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& url, std::
         PGresult* made = PQexec(db, BoardSchema::kPostgres);
         const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
         PQclear(made);
-        if (!ok) throw std::runtime_error(std::string("postgresql: ") + PQerrorMessage(db));
+        if (!ok) throw StoreError(std::string("postgresql: ") + PQerrorMessage(db));
         t.commit();
     } catch (const std::exception& e) {
         error = std::string("cannot prepare the tables: ") + e.what();

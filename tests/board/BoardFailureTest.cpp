@@ -1,0 +1,123 @@
+// What a request whose route throws is answered, and what the log says of it: a database's
+// failure is 503 with Retry-After, any other fault 500, and either way the cause is logged on a
+// line of its own, escaped like the request lines.
+#include "BoardFixture.h"
+
+#include "board/store/StoreError.h"
+
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+
+using boardtest::BoardFixture;
+
+namespace {
+
+// A store that forwards to a real one, except that entry() runs `fault` first when it is set.
+class FaultyStore : public BoardStore {
+  public:
+    explicit FaultyStore(BoardStore& real) : real(real) {}
+    std::function<void()> fault;
+
+    std::optional<PlayerRecord> findPlayer(const std::string& name) override { return real.findPlayer(name); }
+    bool addPlayer(PlayerRecord& player) override { return real.addPlayer(player); }
+    std::int64_t enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
+                         int queueLimit) override {
+        return real.enqueue(playerId, mode, replay, now, queueLimit);
+    }
+    std::optional<Job> claimJob(std::int64_t now, std::int64_t leaseMs) override {
+        return real.claimJob(now, leaseMs);
+    }
+    void finishJob(std::int64_t id, const JobOutcome& outcome) override { real.finishJob(id, outcome); }
+    JobState jobState(std::int64_t id) override { return real.jobState(id); }
+    std::int64_t boardVersion(int mode) override { return real.boardVersion(mode); }
+    BoardSlice board(int mode, int offset, int limit) override { return real.board(mode, offset, limit); }
+    std::vector<RankedEntry> playerBests(const std::string& name) override { return real.playerBests(name); }
+    std::vector<BoardKey> boardOrder(int mode) override { return real.boardOrder(mode); }
+    std::int64_t rankOfBest(int mode, std::int64_t playerId) override {
+        return real.rankOfBest(mode, playerId);
+    }
+    std::optional<EntryRecord> entry(std::int64_t id) override {
+        if (fault)
+            fault();
+        return real.entry(id);
+    }
+    std::optional<Bytes> replayBytes(std::int64_t id) override { return real.replayBytes(id); }
+    void insertVerified(const std::vector<EntryRecord>& entries) override { real.insertVerified(entries); }
+    void eraseEverything() override { real.eraseEverything(); }
+
+  private:
+    BoardStore& real;
+};
+
+std::string readAll(std::FILE* file) {
+    std::rewind(file);
+    std::string text;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        text.append(chunk, n);
+    return text;
+}
+
+} // namespace
+
+TEST_F(BoardFixture, AThrowingRouteIsAnsweredByWhatFailedAndItsCauseLogged) {
+    std::string error;
+    std::unique_ptr<BoardStore> real = openBoardStore(config.db, error);
+    ASSERT_TRUE(real) << error;
+    real->eraseEverything();
+    FaultyStore faulty(*real);
+    config.verifyWorkers = 0;
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        int status;
+        const char* message;    // the answer's error
+        const char* retryAfter; // "" for none
+        const char* logged;     // the cause's line, after the request's method and path
+    };
+    const Case cases[] = {
+        {"a database failure", [] { throw StoreError("sqlite: disk I/O error"); }, 503,
+         "the board cannot reach its database", "5",
+         "GET /api/v1/entries/1 failed: the database: sqlite: disk I/O error"},
+        {"a fault of the board's own", [] { throw std::logic_error("no player for entry 2"); }, 500,
+         "the board failed to answer; its log says why", "",
+         "GET /api/v1/entries/2 failed: the board: no player for entry 2"},
+        {"something thrown that is no exception", [] { throw 3; }, 500,
+         "the board failed to answer; its log says why", "",
+         "GET /api/v1/entries/3 failed: the board: an exception of no known type"},
+        {"a cause that would break the log's line", [] { throw StoreError("sqlite: bad\nGET / 200"); }, 503,
+         "the board cannot reach its database", "5",
+         "GET /api/v1/entries/4 failed: the database: sqlite: bad\\x0aGET / 200"},
+    };
+    {
+        BoardServer server(config, faulty, log);
+        ASSERT_TRUE(server.start(error)) << error;
+        std::thread serving([&] { server.run(); });
+        httplib::Client client("127.0.0.1", server.port());
+        int id = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            faulty.fault = c.fault;
+            auto r = client.Get("/api/v1/entries/" + std::to_string(++id));
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->status, c.status);
+            EXPECT_EQ(json(r).value("error", ""), c.message) << r->body;
+            EXPECT_EQ(r->get_header_value("Retry-After"), c.retryAfter);
+        }
+        faulty.fault = nullptr;
+        auto healthy = client.Get("/api/v1/entries/9");
+        ASSERT_TRUE(healthy);
+        EXPECT_EQ(healthy->status, 404) << "a route that no longer throws answers as it always did";
+        server.stop();
+        serving.join();
+    }
+    const std::string logged = readAll(log);
+    std::fclose(log);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(logged.find(std::string(c.logged) + "\n"), std::string::npos) << logged;
+    }
+}
