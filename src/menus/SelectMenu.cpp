@@ -1,6 +1,7 @@
 #include "menus/SelectMenu.h"
 
 #include "audio/SoundManager.h"
+#include "modes/Mode.h"
 #include "platform/kit/Kit.h"
 #include "shell/World.h"
 
@@ -20,7 +21,6 @@ const std::vector<MenuPicture>& selectArt() {
 }
 constexpr int kColumnSpacing = 500; // px between the two columns
 constexpr int kRowSpacing = 220;    // px between the two rows
-constexpr int kModes = 3;           // items 0..2 start a mode; 3 does nothing
 
 } // namespace
 
@@ -45,10 +45,12 @@ void SelectMenu::render(std::shared_ptr<Draw>& draw) {
 }
 
 void SelectMenu::select(bool& inMenu, std::shared_ptr<MenuState>&, std::shared_ptr<World> world) {
-    if (selected < 0 || selected >= kModes) return; // "Not Available"
+    // The items run in the modes' order; the last, "Not Available", is none.
+    const std::optional<Mode> mode = modeFromNumber(selected);
+    if (!mode) return;
     // The menu music ends first, so startMode's music check finds no live track.
     getSoundManager()->stopMusic();
-    world->startMode(selected);
+    world->startMode(*mode);
     if (world->startPlay())
         inMenu = false; // this menu stays current, unseen, while the mode plays
     else

@@ -15,7 +15,7 @@ struct Verdict {
     Kind kind = Kind::Unusable;
     std::string reason;        // one line: what differs, or why the file cannot be used
     std::string line;          // "score N frames F hash H" when the game was run
-    int mode = 0;              // 0 Evolved, 1 Deadline, 2 Waves (from the file)
+    Mode mode = Mode::Evolved; // from the file
     ReplayFile::Result result; // what this program computed, when the game was run
     bool matches() const { return kind == Kind::Matches; }
 };

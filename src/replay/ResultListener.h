@@ -10,7 +10,7 @@
 class ResultListener : public GameListener {
 public:
     explicit ResultListener(const ReplayPlayer& p) : player(p) {}
-    void gameStarted(int) override {
+    void gameStarted(Mode) override {
         firstFrame = player.framesRun();
         score = 0;
     }

@@ -38,7 +38,7 @@ void UploadRoute::handle(const httplib::Request& req, httplib::Response& res) {
     std::int64_t playerId = 0;
     if (!identify(upload, res, playerId)) return;
     const Bytes bytes(req.body.begin(), req.body.end());
-    const std::int64_t jobId = store.enqueue(playerId, upload.replay.mode, bytes, BoardClock::nowMs(), config.queueLimit);
+    const std::int64_t jobId = store.enqueue(playerId, modeNumber(upload.replay.mode), bytes, BoardClock::nowMs(), config.queueLimit);
     if (jobId == 0) return refuse(res, 503, "the verification queue is full", 30);
     if (worker) worker->wake();
     awaitVerdict(jobId, playerId, res);
@@ -89,7 +89,7 @@ void UploadRoute::awaitVerdict(std::int64_t jobId, std::int64_t playerId, httpli
         const JobState state = store.jobState(jobId);
         if (state.status == JobStatus::Accepted) {
             JsonReply::send(res, 201,
-                            {{"id", jobId}, {"mode", ReplayFile::modeName(state.mode)}, {"score", state.score},
+                            {{"id", jobId}, {"mode", modeName(static_cast<Mode>(state.mode))}, {"score", state.score},
                              {"frames", state.frames}, {"rank", store.rankOfBest(state.mode, playerId)}});
             return;
         }

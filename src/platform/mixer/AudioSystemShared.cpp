@@ -18,8 +18,10 @@ AudioResult AudioSystem::playSound(int channelId, AudioSound* sound, bool paused
         result = AudioResult::Uninitialized;
     else if (channelId == kAudioChannelFree && sound != nullptr)
         result = sound->isStream() ? playStream(*sound, started) : playEffect(*sound, started);
-    if (result == AudioResult::Ok && paused) started.setPaused(true);
-    if (channel != nullptr) *channel = started;
+    if (result == AudioResult::Ok && paused)
+        started.setPaused(true);
+    if (channel != nullptr)
+        *channel = started;
     return result;
 }
 
@@ -35,4 +37,6 @@ AudioResult AudioSystem::update() {
     return audioMixerState().open ? AudioResult::Ok : AudioResult::Uninitialized;
 }
 
-bool AudioSystem::silent() const { return audioMixerState().silent; }
+bool AudioSystem::silent() const {
+    return audioMixerState().silent;
+}
