@@ -1,3 +1,8 @@
+// Index: the libpq helpers (Params, Result, Transaction, entryFrom, the array literals, the
+// rank's SQL and the queue's lock); the pool (Lease, connect, open, the destructor); then
+// BoardStore's calls in its order: players, the verification queue (enqueue, claimJob, finishJob,
+// jobState), reading the boards, and the tests' and benchmarks' insertVerified and
+// eraseEverything.
 #include "board/store/PostgresStore.h"
 
 #include "board/store/BoardSchema.h"

@@ -1,3 +1,7 @@
+// Index: the SQLite helpers (Statement, run, entryFrom, the rank's SQL); the pool (Lease, connect,
+// open, the destructor); then BoardStore's calls in its order: players, the verification queue
+// (enqueue, claimJob, finishJob, jobState), reading the boards, and the tests' and benchmarks'
+// insertVerified and eraseEverything.
 #include "board/store/SqliteStore.h"
 
 #include "board/store/BoardSchema.h"
