@@ -1,5 +1,6 @@
 // Whole recorded sessions: played by a scripted player through the real menus with the recorder
 // and keeper running as in the game, then verified and played back.
+#include "replay/ReplayBytes.h"
 #include "replay/ReplayFile.h"
 #include "replay/ReplayKeeper.h"
 #include "replay/ReplayPlayer.h"
@@ -220,6 +221,14 @@ TEST_F(ReplayTest, DamagedFilesAreRefusedWithAOneLineReason) {
         b[5] = std::uint8_t(version >> 8);
         return b;
     };
+    // A mode byte outside the three under a checksum that matches it: only the mode check can tell.
+    auto withModeByte = [&](std::uint8_t mode) {
+        std::vector<std::uint8_t> b = bytes;
+        b[6] = mode;
+        const std::uint32_t crc = replaybytes::crc32(b.data(), b.size() - 4);
+        for (int i = 0; i < 4; ++i) b[b.size() - 4 + i] = std::uint8_t(crc >> (8 * i));
+        return b;
+    };
     std::vector<std::uint8_t> noise(bytes.size());
     std::uint32_t seed = 12345;
     for (auto& b : noise) b = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
@@ -240,6 +249,8 @@ TEST_F(ReplayTest, DamagedFilesAreRefusedWithAOneLineReason) {
         {"newer version", withVersion(2), "unknown replay format version 2"},
         {"version 0", withVersion(0), "unknown replay format version 0"},
         {"bit flip in the mode", flipped(6, 1), "damaged"},
+        {"a fourth mode, sealed", withModeByte(3), "unknown mode 3"},
+        {"the highest mode byte, sealed", withModeByte(255), "unknown mode 255"},
         {"bit flip in the frame count", flipped(13, 0), "damaged"},
         {"bit flip in the clock stream", flipped(33, 3), "damaged"},
         {"bit flip in the input stream", flipped(bytes.size() - 40, 6), "damaged"},
