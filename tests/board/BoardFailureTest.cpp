@@ -13,7 +13,8 @@ using boardtest::BoardFixture;
 
 namespace {
 
-// A store that forwards to a real one, except that entry() runs `fault` first when it is set.
+// A store that forwards to a real one, except that entry() and boardVersion() run `fault` first
+// when it is set.
 class FaultyStore : public BoardStore {
   public:
     explicit FaultyStore(BoardStore& real) : real(real) {}
@@ -30,7 +31,11 @@ class FaultyStore : public BoardStore {
     }
     void finishJob(std::int64_t id, const JobOutcome& outcome) override { real.finishJob(id, outcome); }
     JobState jobState(std::int64_t id) override { return real.jobState(id); }
-    std::int64_t boardVersion(int mode) override { return real.boardVersion(mode); }
+    std::int64_t boardVersion(int mode) override {
+        if (fault)
+            fault();
+        return real.boardVersion(mode);
+    }
     BoardSlice board(int mode, int offset, int limit) override { return real.board(mode, offset, limit); }
     std::vector<RankedEntry> playerBests(const std::string& name) override { return real.playerBests(name); }
     std::vector<BoardKey> boardOrder(int mode) override { return real.boardOrder(mode); }
@@ -72,36 +77,43 @@ TEST_F(BoardFixture, AThrowingRouteIsAnsweredByWhatFailedAndItsCauseLogged) {
     ASSERT_NE(log, nullptr);
     struct Case {
         const char* name;
+        const char* path;
         std::function<void()> fault;
         int status;
         const char* message;    // the answer's error
         const char* retryAfter; // "" for none
-        const char* logged;     // the cause's line, after the request's method and path
+        const char* logged;     // the cause's line, after the request's method and path; null: none
     };
     const Case cases[] = {
-        {"a database failure", [] { throw StoreError("sqlite: disk I/O error"); }, 503,
+        {"a database failure", "/api/v1/entries/1", [] { throw StoreError("sqlite: disk I/O error"); }, 503,
          "the board cannot reach its database", "5",
          "GET /api/v1/entries/1 failed: the database: sqlite: disk I/O error"},
-        {"a fault of the board's own", [] { throw std::logic_error("no player for entry 2"); }, 500,
+        {"a fault of the board's own", "/api/v1/entries/2",
+         [] { throw std::logic_error("no player for entry 2"); }, 500,
          "the board failed to answer; its log says why", "",
          "GET /api/v1/entries/2 failed: the board: no player for entry 2"},
-        {"something thrown that is no exception", [] { throw 3; }, 500,
+        {"something thrown that is no exception", "/api/v1/entries/3", [] { throw 3; }, 500,
          "the board failed to answer; its log says why", "",
          "GET /api/v1/entries/3 failed: the board: an exception of no known type"},
-        {"a cause that would break the log's line", [] { throw StoreError("sqlite: bad\nGET / 200"); }, 503,
-         "the board cannot reach its database", "5",
+        {"a cause that would break the log's line", "/api/v1/entries/4",
+         [] { throw StoreError("sqlite: bad\nGET / 200"); }, 503, "the board cannot reach its database", "5",
          "GET /api/v1/entries/4 failed: the database: sqlite: bad\\x0aGET / 200"},
+        {"the health check's database failure is its answer", "/healthz",
+         [] { throw StoreError("sqlite: disk I/O error"); }, 503, "the database does not answer", "",
+         nullptr},
+        {"the health check's own fault is not the database's", "/healthz",
+         [] { throw std::logic_error("no version"); }, 500, "the board failed to answer; its log says why",
+         "", "GET /healthz failed: the board: no version"},
     };
     {
         BoardServer server(config, faulty, log);
         ASSERT_TRUE(server.start(error)) << error;
         std::thread serving([&] { server.run(); });
         httplib::Client client("127.0.0.1", server.port());
-        int id = 0;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             faulty.fault = c.fault;
-            auto r = client.Get("/api/v1/entries/" + std::to_string(++id));
+            auto r = client.Get(c.path);
             ASSERT_TRUE(r);
             EXPECT_EQ(r->status, c.status);
             EXPECT_EQ(json(r).value("error", ""), c.message) << r->body;
@@ -118,6 +130,7 @@ TEST_F(BoardFixture, AThrowingRouteIsAnsweredByWhatFailedAndItsCauseLogged) {
     std::fclose(log);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NE(logged.find(std::string(c.logged) + "\n"), std::string::npos) << logged;
+        if (c.logged)
+            EXPECT_NE(logged.find(std::string(c.logged) + "\n"), std::string::npos) << logged;
     }
 }

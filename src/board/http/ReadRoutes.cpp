@@ -135,7 +135,7 @@ void ReadRoutes::health(const httplib::Request&, httplib::Response& res) {
     try {
         store.boardVersion(modeNumber(Mode::Evolved));
         JsonReply::send(res, 200, {{"status", "ok"}, {"watch", watchPages}});
-    } catch (const std::exception&) {
+    } catch (const StoreError&) {
         JsonReply::error(res, 503, "the database does not answer");
     }
 }
