@@ -50,7 +50,7 @@ std::shared_ptr<World> worldInPlay(FrameWay way) {
     world->plainDrawing = way == FrameWay::Literal;
     world->draw->literal = way == FrameWay::Literal;
     world->draw->skipDrawing = way == FrameWay::GameLogic;
-    world->startMode(0);
+    world->startMode(Mode::Evolved);
     world->startPlay();
     world->inMenu = false;
     world->frameTime = headless().clock();

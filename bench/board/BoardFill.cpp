@@ -4,8 +4,9 @@
 //   kavoryn_board_fill DB COUNT [--one-mode]     COUNT players with one entry in each mode (or
 //                                                in Evolved only: COUNT entries on one board)
 //   kavoryn_board_fill DB --entry MODE NAME SCORE FRAMES [--entry ...]
-#include "board/http/ReadRoutes.h"
+#include "board/http/BoardClock.h"
 #include "board/store/OpenBoardStore.h"
+#include "modes/Mode.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,11 +19,6 @@ namespace {
 int usage() {
     std::fprintf(stderr, "usage: kavoryn_board_fill DB COUNT | DB --entry MODE NAME SCORE FRAMES [--entry ...]\n");
     return 2;
-}
-
-std::int64_t nowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 // A fixed sequence, so two fills of the same count hold the same boards.
@@ -42,12 +38,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<EntryRecord> batch;
-    const std::int64_t now = nowMs();
+    const std::int64_t now = BoardClock::nowMs();
     if (std::strcmp(argv[2], "--entry") == 0) {
         for (int i = 2; i + 4 < argc && std::strcmp(argv[i], "--entry") == 0; i += 5) {
             EntryRecord e;
-            e.mode = ReadRoutes::modeFromName(argv[i + 1]);
-            if (e.mode < 0) return usage();
+            const std::optional<Mode> mode = modeFromName(argv[i + 1]);
+            if (!mode) return usage();
+            e.mode = modeNumber(*mode);
             e.name = argv[i + 2];
             e.score = static_cast<std::uint32_t>(std::strtoul(argv[i + 3], nullptr, 10));
             e.frames = static_cast<std::uint32_t>(std::strtoul(argv[i + 4], nullptr, 10));
@@ -59,7 +56,7 @@ int main(int argc, char** argv) {
     }
     const long count = std::strtol(argv[2], nullptr, 10);
     if (count <= 0) return usage();
-    const int modes = argc > 3 && std::strcmp(argv[3], "--one-mode") == 0 ? 1 : 3;
+    const int modes = argc > 3 && std::strcmp(argv[3], "--one-mode") == 0 ? 1 : kModeCount;
     std::uint64_t state = 42;
     const auto started = std::chrono::steady_clock::now();
     constexpr long kBatch = 20000;

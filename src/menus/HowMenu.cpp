@@ -9,17 +9,15 @@ namespace {
 // never drawn.
 const std::vector<MenuPicture>& howArt() {
     static const std::vector<MenuPicture> pictures = {
-        {"menu_background", "images/select_menu_bg.png"},
-        {"menu_active", "images/main_menu_active.png"},
-        {"menu_nonactive", "images/main_menu_nonactive.png"},
-        {"nav_updown", "images/nav_updown.png"},
-        {"controller_a", "images/controller/facebutton_a.png"},
-        {"help_controls", "images/menu_help_control.png"},
+        {menuBackground, "images/select_menu_bg.png"},
+        {menuActiveBox, "images/main_menu_active.png"},
+        {menuPlainBox, "images/main_menu_nonactive.png"},
+        {menuNavUpDown, "images/nav_updown.png"},
+        {menuControllerA, "images/controller/facebutton_a.png"},
+        {menuHelpControls, "images/menu_help_control.png"},
     };
     return pictures;
 }
-constexpr int kControllerA = 4;
-constexpr int kHelpControls = 5;
 
 } // namespace
 
@@ -28,12 +26,12 @@ HowMenu::HowMenu(std::shared_ptr<SoundManager>& soundManager) : ListMenu(soundMa
 void HowMenu::render(std::shared_ptr<Draw>& draw) {
     if (!prepareMenu(assets, *draw, -120, 150, posX, posY, howArt())) return;
     drawMenuBackground(*draw, assets, menuBackground);
-    drawMenuPicture(*draw, assets, kHelpControls, posX - 400, posY - 380);
+    drawMenuPicture(*draw, assets, menuHelpControls, posX - 400, posY - 380);
     setMenuItemFont();
     drawMenuItem(*draw, assets, items[0], true, posX + 20, posY + 140);
     setMenuFooterFont();
     kit().drawText(posX + 540, posY + 155, menuTextColour, "Select");
-    drawMenuPicture(*draw, assets, kControllerA, posX + 500, posY + 145);
+    drawMenuPicture(*draw, assets, menuControllerA, posX + 500, posY + 145);
     setMenuEndFont();
 }
 

@@ -11,23 +11,23 @@ namespace {
 constexpr int kRowSpacing = 80;     // px between items of a column
 const char* const kFace = "Tahoma";
 
-// A picture whose load failed has no pixels; the kit is closing then, but a stray render must
-// still not read through a null pointer.
-const Asset* loadedPicture(const MenuAssets& assets, int index) {
-    if (index < 0 || index >= int(assets.size())) return nullptr;
-    const Asset* picture = assets[std::size_t(index)].get();
-    return picture != nullptr && picture->pixels ? picture : nullptr;
+// The picture of that name. One whose load failed has no pixels; the kit is closing then, but a
+// stray render must still not read through a null pointer.
+const std::shared_ptr<Asset>* loadedPicture(const MenuAssets& assets, const char* name) {
+    for (const std::shared_ptr<Asset>& picture : assets)
+        if (picture != nullptr && picture->name == name) return picture->pixels ? &picture : nullptr;
+    return nullptr;
 }
 
 } // namespace
 
 const std::vector<MenuPicture>& standardMenuArt() {
     static const std::vector<MenuPicture> pictures = {
-        {"menu_background", "images/main_menu_bg.png"},
-        {"menu_active", "images/main_menu_active.png"},
-        {"menu_nonactive", "images/main_menu_nonactive.png"},
-        {"nav_updown", "images/nav_updown.png"},
-        {"controller_a", "images/controller/facebutton_a.png"},
+        {menuBackground, "images/main_menu_bg.png"},
+        {menuActiveBox, "images/main_menu_active.png"},
+        {menuPlainBox, "images/main_menu_nonactive.png"},
+        {menuNavUpDown, "images/nav_updown.png"},
+        {menuControllerA, "images/controller/facebutton_a.png"},
     };
     return pictures;
 }
@@ -62,19 +62,19 @@ void setMenuFooterFont() { kit().setFont(kFace, 20, 800); }
 void setMenuEndFont() { kit().setFont(kFace, 14, 800); }
 
 // The image itself rather than its pixels: Draw may keep it past this menu's life (DeferredBlits).
-void drawMenuBackground(Draw& draw, const MenuAssets& assets, int index) {
-    if (loadedPicture(assets, index)) draw.blitOpaque(0.0f, 0.0f, assets[std::size_t(index)]);
+void drawMenuBackground(Draw& draw, const MenuAssets& assets, const char* name) {
+    if (const std::shared_ptr<Asset>* picture = loadedPicture(assets, name)) draw.blitOpaque(0.0f, 0.0f, *picture);
 }
 
-void drawMenuPicture(Draw& draw, const MenuAssets& assets, int index, int x, int y) {
-    if (loadedPicture(assets, index)) draw.blitAlpha(float(x), float(y), assets[std::size_t(index)]);
+void drawMenuPicture(Draw& draw, const MenuAssets& assets, const char* name, int x, int y) {
+    if (const std::shared_ptr<Asset>* picture = loadedPicture(assets, name))
+        draw.blitAlpha(float(x), float(y), *picture);
 }
 
 void drawMenuItem(Draw& draw, const MenuAssets& assets, const std::string& text, bool highlighted, int x, int y) {
     kit().drawText(x, y, highlighted ? menuHighlightColour : menuTextColour, text);
-    const int box = highlighted ? menuActiveBox : menuPlainBox;
-    if (const Asset* picture = loadedPicture(assets, box))
-        drawMenuPicture(draw, assets, box, x - picture->width / 2 + 80, y - picture->height / 2 + 18);
+    if (const std::shared_ptr<Asset>* picture = loadedPicture(assets, highlighted ? menuActiveBox : menuPlainBox))
+        draw.blitAlpha(float(x - (*picture)->width / 2 + 80), float(y - (*picture)->height / 2 + 18), *picture);
 }
 
 void drawMenuColumn(Draw& draw, const MenuAssets& assets, const std::vector<std::string>& items, int selected,
@@ -88,7 +88,7 @@ void drawStandardFooter(Draw& draw, const MenuAssets& assets, int posX, int posY
     kit().drawText(posX - 20, posY + 345, menuTextColour, "Navigate");
     drawMenuPicture(draw, assets, menuNavUpDown, posX - 80, posY + 340);
     kit().drawText(posX + 140, posY + 345, menuTextColour, "Select");
-    drawMenuPicture(draw, assets, standardControllerA, posX + 100, posY + 340);
+    drawMenuPicture(draw, assets, menuControllerA, posX + 100, posY + 340);
 }
 
 void renderStandardList(Draw& draw, const MenuAssets& assets, const std::vector<std::string>& items, int selected,

@@ -22,15 +22,18 @@ struct MenuPicture {
 constexpr std::uint32_t menuTextColour = 0xFF00FF00;      // items, hints
 constexpr std::uint32_t menuHighlightColour = 0xFFB4FF00; // the highlighted item, the high scores
 
-// Picture indexes every list menu shares (SelectMenu and HowMenu add theirs after these).
-constexpr int menuBackground = 0;
-constexpr int menuActiveBox = 1;
-constexpr int menuPlainBox = 2;
-constexpr int menuNavUpDown = 3;
+// The pictures' lookup names: each menu's art list gives its pictures these names, and the menu
+// finds them by name, wherever they stand in its list.
+constexpr const char* menuBackground = "menu_background";
+constexpr const char* menuActiveBox = "menu_active";
+constexpr const char* menuPlainBox = "menu_nonactive";
+constexpr const char* menuNavUpDown = "nav_updown";
+constexpr const char* menuNavLeftRight = "nav_leftright";
+constexpr const char* menuControllerA = "controller_a";
+constexpr const char* menuHelpControls = "help_controls";
 
 // Main, pause, options and game over: background, the two boxes, the up/down hint, the A button.
 const std::vector<MenuPicture>& standardMenuArt();
-constexpr int standardControllerA = 4;
 
 // First render only (assets empty): the anchor is the screen's centre (integer halves) moved by
 // (dx, dy), then the art loads in order, stopping at the first picture that fails (its box has
@@ -46,10 +49,11 @@ void setMenuItemFont();   // "Tahoma" 30, weight 1000
 void setMenuFooterFont(); // "Tahoma" 20, weight 800
 void setMenuEndFont();    // "Tahoma" 14, weight 800: every render ends with it
 
-// Opaque, full screen, at (0, 0).
-void drawMenuBackground(Draw& draw, const MenuAssets& assets, int index);
-// Alpha-blended, top-left at (x, y).
-void drawMenuPicture(Draw& draw, const MenuAssets& assets, int index, int x, int y);
+// The picture named name (one of the names above), opaque, full screen, at (0, 0). Nothing for a
+// name the menu's art does not have, or a picture that did not load.
+void drawMenuBackground(Draw& draw, const MenuAssets& assets, const char* name);
+// The same alpha-blended, top-left at (x, y).
+void drawMenuPicture(Draw& draw, const MenuAssets& assets, const char* name, int x, int y);
 // One item: its text at (x, y) and its box centred on (x + 80, y + 18), the highlighted colour
 // and box when highlighted.
 void drawMenuItem(Draw& draw, const MenuAssets& assets, const std::string& text, bool highlighted, int x, int y);

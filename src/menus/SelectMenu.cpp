@@ -1,6 +1,7 @@
 #include "menus/SelectMenu.h"
 
 #include "audio/SoundManager.h"
+#include "modes/Mode.h"
 #include "platform/kit/Kit.h"
 #include "shell/World.h"
 
@@ -9,19 +10,17 @@ namespace {
 // The left/right hint loads (a missing one ends the game like any other) but is never drawn.
 const std::vector<MenuPicture>& selectArt() {
     static const std::vector<MenuPicture> pictures = {
-        {"menu_background", "images/select_menu_bg.png"},
-        {"menu_active", "images/select_menu_active.png"},
-        {"menu_nonactive", "images/select_menu_nonactive.png"},
-        {"nav_updown", "images/nav_updown.png"},
-        {"nav_leftright", "images/nav_leftright.png"},
-        {"controller_a", "images/controller/facebutton_a.png"},
+        {menuBackground, "images/select_menu_bg.png"},
+        {menuActiveBox, "images/select_menu_active.png"},
+        {menuPlainBox, "images/select_menu_nonactive.png"},
+        {menuNavUpDown, "images/nav_updown.png"},
+        {menuNavLeftRight, "images/nav_leftright.png"},
+        {menuControllerA, "images/controller/facebutton_a.png"},
     };
     return pictures;
 }
-constexpr int kControllerA = 5;
 constexpr int kColumnSpacing = 500; // px between the two columns
 constexpr int kRowSpacing = 220;    // px between the two rows
-constexpr int kModes = 3;           // items 0..2 start a mode; 3 does nothing
 
 } // namespace
 
@@ -41,15 +40,17 @@ void SelectMenu::render(std::shared_ptr<Draw>& draw) {
     kit().drawText(posX + 240, posY + 375, menuTextColour, "Navigate");
     drawMenuPicture(*draw, assets, menuNavUpDown, posX + 180, posY + 370);
     kit().drawText(posX + 380, posY + 375, menuTextColour, "Select");
-    drawMenuPicture(*draw, assets, kControllerA, posX + 340, posY + 370);
+    drawMenuPicture(*draw, assets, menuControllerA, posX + 340, posY + 370);
     setMenuEndFont();
 }
 
 void SelectMenu::select(bool& inMenu, std::shared_ptr<MenuState>&, std::shared_ptr<World> world) {
-    if (selected < 0 || selected >= kModes) return; // "Not Available"
+    // The items run in the modes' order; the last, "Not Available", is none.
+    const std::optional<Mode> mode = modeFromNumber(selected);
+    if (!mode) return;
     // The menu music ends first, so startMode's music check finds no live track.
     getSoundManager()->stopMusic();
-    world->startMode(selected);
+    world->startMode(*mode);
     if (world->startPlay())
         inMenu = false; // this menu stays current, unseen, while the mode plays
     else

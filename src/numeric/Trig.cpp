@@ -1,3 +1,8 @@
+// Index: the constants (pi in double-double, the sine, cosine and arc tangent series, the error
+// bounds); the double-double evaluation (series, sinOrCos, fromQuadrant) and the checks that a
+// fast result rounds safely; the fast paths for float and double (sinOrCosFast, sinOrCosFloat,
+// atanFast) with their accurate fall-backs (atanAccurate, arrange*); atan2's special cases
+// (bothZeroOrInfinite, tinyQuotient); then the public trig::sin, cos and atan2, float and double.
 #include "numeric/Trig.h"
 
 #include "numeric/DoubleDouble.h"

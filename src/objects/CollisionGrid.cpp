@@ -1,3 +1,7 @@
+// Index: the cell limits; Lanes (the slot columns a bucket reads four at a time); building the
+// grid (the constructor, sizing objects, choosing the cells' span and filing every object);
+// keeping it current as objects move (place, file, unfile, grow); the queries (near, and
+// nearInRuns with its SSE2 and plain versions of the run test).
 #include "objects/CollisionGrid.h"
 
 #include "objects/GameObject.h"

@@ -68,7 +68,8 @@ void prepareGlow(SdlKit& sdl, CommandLine::Glow choice) {
     };
 }
 
-// The settings are read here, once: only the submitter of new bests needs them so far.
+// The settings are read here at the start for the submitter of new bests; prepareGlow reads them
+// for the glow's first state, and again each time F10 saves it.
 std::unique_ptr<BestSubmitter> submitterFromSettings() {
     Settings settings;
     std::string note;

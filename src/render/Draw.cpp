@@ -51,7 +51,7 @@ bool Draw::setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uin
         command.kind = DrawCommand::Kind::Pixel;
         command.colour = {blue, green, red};
         command.top = y, command.bottom = y + 1;
-        command.a = x, command.b = y;
+        command.at = {x, y};
         record(command);
         return true;
     }
@@ -81,12 +81,12 @@ bool Draw::drawLine(int x0, int y0, int x1, int y1, LineColour colour) {
             command.kind = DrawCommand::Kind::AxisSegment;
             command.top = std::max(y0, 0);
             command.bottom = dy == 0 ? y0 + 1 : int(std::min<long>(long(y0) + dy, height));
-            command.a = x0, command.b = y0, command.c = dx, command.d = dy;
+            command.segment = {x0, y0, dx, dy};
         } else {
             command.kind = DrawCommand::Kind::Line;
             command.top = std::max(std::min(y0, y1), 0);
             command.bottom = int(std::min<long>(std::max(y0, y1) + 1L, height));
-            command.a = x0, command.b = y0, command.c = x1, command.d = y1;
+            command.line = {x0, y0, x1, y1};
         }
         record(command);
         return true;
@@ -128,11 +128,10 @@ void Draw::blitOpaque(float x, float y, int w, int h, const std::uint8_t* pixels
     if (!recorder.recording()) writeDeferred();
     DrawCommand command{};
     command.kind = DrawCommand::Kind::Opaque;
-    command.a = left + skipColumns, command.b = top + skipRows;
-    command.c = copyWidth - skipColumns, command.d = copyHeight - skipRows;
-    command.e = w, command.f = skipColumns, command.g = skipRows;
+    command.copy = {left + skipColumns, top + skipRows, copyWidth - skipColumns, copyHeight - skipRows,
+                    w, skipColumns, skipRows};
     command.pixels = pixels;
-    command.top = command.b, command.bottom = command.b + command.d;
+    command.top = command.copy.top, command.bottom = command.copy.top + command.copy.height;
     if (recorder.recording())
         record(command);
     else
@@ -151,7 +150,7 @@ void Draw::blitAlpha(float x, float y, int w, int h, const std::uint8_t* pixels)
     }
     DrawCommand command{};
     command.kind = DrawCommand::Kind::Alpha;
-    command.a = ix, command.b = iy, command.c = w, command.d = h;
+    command.box = {ix, iy, w, h};
     command.pixels = pixels;
     command.top = std::max(iy, 0), command.bottom = int(std::min<long>(long(iy) + h, height));
     record(command);
@@ -216,7 +215,7 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
         return;
     }
     DrawCommand command{};
-    command.a = ix, command.b = iy;
+    command.sprite = {ix, iy};
     command.pixels = source, command.available = available;
     command.w = w, command.h = h;
     if (angle == 0.0f) {

@@ -145,7 +145,7 @@ void FrameRecorder::recordGrid(LineColour colour) {
     command.kind = DrawCommand::Kind::Grid;
     command.colour = colour;
     command.top = 0, command.bottom = height;
-    command.e = int(offsets);
+    command.grid.firstOffset = int(offsets);
     record(command);
 }
 
@@ -166,7 +166,7 @@ void FrameRecorder::writeBand(int band) {
 
 // rows is one band: the grid's segments in it are one run of gridSegments.
 void FrameRecorder::writeGrid(const DrawCommand& grid, RowWriter::Rows rows) {
-    const std::uint32_t* start = gridBandStart.data() + grid.e + bandOf(rows.top);
+    const std::uint32_t* start = gridBandStart.data() + grid.grid.firstOffset + bandOf(rows.top);
     for (std::uint32_t k = start[0]; k < start[1]; ++k) {
         const GridSegment& s = gridSegments[k];
         writer->fillAxisSegment(s.x, s.y, s.dx, s.dy, grid.colour, rows);

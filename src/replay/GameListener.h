@@ -3,12 +3,14 @@
 // the game.
 #pragma once
 
+#include "modes/Mode.h"
+
 #include <cstdint>
 
 class GameListener {
 public:
-    // The frame just run started a game of mode 0 Evolved, 1 Deadline or 2 Waves.
-    virtual void gameStarted(int mode) = 0;
+    // The frame just run started a game of that mode.
+    virtual void gameStarted(Mode mode) = 0;
     // A frame of play just ran, leaving the score at `score` (for the frame that ended the game,
     // the score it put in the score table); handedOver: it ended in a menu (the pause or
     // game-over menu), and the screen buffer still holds its picture.

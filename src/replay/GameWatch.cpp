@@ -8,11 +8,11 @@
 
 GameWatch::GameWatch(GameListener& l) : listener(l) {}
 
-int GameWatch::modeOf(const GameState* g) {
-    if (dynamic_cast<const EvolvedGame*>(g)) return 0;
-    if (dynamic_cast<const DeadlineGame*>(g)) return 1;
-    if (dynamic_cast<const WavesGame*>(g)) return 2;
-    return -1;
+std::optional<Mode> GameWatch::modeOf(const GameState* g) {
+    if (dynamic_cast<const EvolvedGame*>(g)) return Mode::Evolved;
+    if (dynamic_cast<const DeadlineGame*>(g)) return Mode::Deadline;
+    if (dynamic_cast<const WavesGame*>(g)) return Mode::Waves;
+    return std::nullopt;
 }
 
 void GameWatch::afterFrame(const World& world) {
@@ -24,10 +24,11 @@ void GameWatch::afterFrame(const World& world) {
     if (current && current != game) {
         if (playing) listener.gameEnded(false);
         game = current;
-        playing = modeOf(current) >= 0;
+        const std::optional<Mode> mode = modeOf(current);
+        playing = mode.has_value();
         pauseMenu = nullptr;
         scoreBefore = std::uint32_t(current->getScore());
-        if (playing) listener.gameStarted(modeOf(current));
+        if (playing) listener.gameStarted(*mode);
         return;
     }
     if (!playing) return;

@@ -6,6 +6,7 @@
 #include "replay/GameListener.h"
 
 #include <cstdint>
+#include <optional>
 
 class GameState;
 class MenuState;
@@ -21,7 +22,7 @@ public:
     void finish();
 
     // 0 Evolved, 1 Deadline, 2 Waves; -1 for anything else.
-    static int modeOf(const GameState* game);
+    static std::optional<Mode> modeOf(const GameState* game);
 
 private:
     GameListener& listener;

@@ -23,21 +23,12 @@ constexpr std::size_t kChecksumBytes = 4;
 
 } // namespace
 
-const char* ReplayFile::modeName(int m) {
-    switch (m) {
-    case 0: return "evolved";
-    case 1: return "deadline";
-    case 2: return "waves";
-    default: return "unknown";
-    }
-}
-
 std::vector<std::uint8_t> ReplayFile::encode() const {
     std::vector<std::uint8_t> out;
     out.reserve(kHeaderBytes + clockStream.size() + inputStream.size() + kResultBytes + kChecksumBytes);
     for (std::uint8_t b : kMagic) out.push_back(b);
     putU16(out, kVersion);
-    out.push_back(std::uint8_t(mode));
+    out.push_back(std::uint8_t(modeNumber(mode)));
     out.push_back(0); // reserved
     putU32(out, randomState);
     putU32(out, sessionFrames);
@@ -85,7 +76,6 @@ bool ReplayFile::decode(const std::uint8_t* data, std::size_t size, ReplayFile& 
         return false;
     }
     ReplayFile f;
-    f.mode = data[6];
     f.randomState = getU32(data + 8);
     f.sessionFrames = getU32(data + 12);
     f.firstFrame = getU32(data + 16);
@@ -97,10 +87,12 @@ bool ReplayFile::decode(const std::uint8_t* data, std::size_t size, ReplayFile& 
     f.result.frames = getU32(result + 4);
     f.result.hash = getU64(result + 8);
     // A checksum only proves the bytes are the ones written; these prove they make sense.
-    if (f.mode > 2 || data[7] != 0) {
-        error = "the file is damaged (unknown mode " + std::to_string(f.mode) + ")";
+    const std::optional<Mode> mode = modeFromNumber(data[6]);
+    if (!mode || data[7] != 0) {
+        error = "the file is damaged (unknown mode " + std::to_string(data[6]) + ")";
         return false;
     }
+    f.mode = *mode;
     if (f.firstFrame < 1 || f.firstFrame > f.sessionFrames ||
         f.result.frames != f.sessionFrames - f.firstFrame + 1) {
         error = "the file is damaged (its frame numbers disagree)";

@@ -4,6 +4,8 @@
 // Plain data with its encoder and a reader that refuses anything damaged with a one-line reason.
 #pragma once
 
+#include "modes/Mode.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,7 +24,7 @@ public:
         }
     };
 
-    int mode = 0;                       // 0 Evolved, 1 Deadline, 2 Waves
+    Mode mode = Mode::Evolved;          // stored as its number, one byte
     std::uint32_t randomState = 1;      // the generator's state when the session began
     std::uint32_t sessionFrames = 0;    // frames from the program's start; the last is the game's last
     std::uint32_t firstFrame = 0;       // 1-based: the session frame in which the game's mode started
@@ -37,6 +39,4 @@ public:
     // Crash-safe: a staged file beside it is written, flushed and renamed over it, so the old
     // file stays whole until the new one is.
     bool save(const std::string& path, std::string& error) const;
-
-    static const char* modeName(int mode); // "evolved", "deadline", "waves"
 };

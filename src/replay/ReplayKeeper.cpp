@@ -8,9 +8,9 @@ std::string ReplayKeeper::pathOf(const std::string& name) const {
     return folder.empty() ? name : folder + "/" + name;
 }
 
-std::string ReplayKeeper::bestName(int m) { return std::string(ReplayFile::modeName(m)) + "Best.kvr"; }
+std::string ReplayKeeper::bestName(Mode m) { return std::string(modeName(m)) + "Best.kvr"; }
 
-void ReplayKeeper::gameStarted(int m) {
+void ReplayKeeper::gameStarted(Mode m) {
     mode = m;
     firstFrame = recorder.frame();
     last = recorder.mark();

@@ -15,7 +15,7 @@ public:
     // Files go into folder ("" for the working folder). The recorder outlives the keeper.
     ReplayKeeper(ReplayRecorder& recorder, std::string folder = "");
 
-    void gameStarted(int mode) override;
+    void gameStarted(Mode mode) override;
     void gameFrameRan(std::uint32_t score, bool handedOver) override;
     void gameEnded(bool gameOver) override;
 
@@ -24,14 +24,14 @@ public:
     std::function<void(const ReplayFile&)> onNewBest;
 
     std::string pathOf(const std::string& name) const;
-    static std::string bestName(int mode); // "evolvedBest.kvr" ...
+    static std::string bestName(Mode mode); // "evolvedBest.kvr" ...
 
 private:
     void write(const ReplayFile& file, const std::string& name);
 
     ReplayRecorder& recorder;
     std::string folder;
-    int mode = 0;
+    Mode mode = Mode::Evolved;         // of the game being played
     std::uint32_t firstFrame = 0;      // the frame that started the game
     ReplayRecorder::Mark last;         // after the game's latest frame
     std::uint32_t score = 0;

@@ -117,7 +117,7 @@ ReplayRecorder::Mark ReplayRecorder::mark() const {
     return m;
 }
 
-ReplayFile ReplayRecorder::replay(const Mark& end, std::uint32_t firstFrame, int mode, std::uint32_t score,
+ReplayFile ReplayRecorder::replay(const Mark& end, std::uint32_t firstFrame, Mode mode, std::uint32_t score,
                                   std::uint64_t hash) const {
     ReplayFile file;
     file.mode = mode;

@@ -35,7 +35,7 @@ public:
     std::uint32_t frame() const { return frames; }
     Mark mark() const;
     // The session from its start to `end` as the replay of the game that began in firstFrame.
-    ReplayFile replay(const Mark& end, std::uint32_t firstFrame, int mode, std::uint32_t score,
+    ReplayFile replay(const Mark& end, std::uint32_t firstFrame, Mode mode, std::uint32_t score,
                       std::uint64_t hash) const;
 
     // The hash of the buffer as it stands; 0 before the screen opened.

@@ -28,12 +28,11 @@ std::string differences(const ReplayFile& replay, const ReplayPlayer& player, co
     auto note = [&differs](const std::string& what) { differs += (differs.empty() ? "" : "; ") + what; };
     if (!player.divergence().empty()) note(player.divergence());
     // The header names the board a score is filed under: it must be the mode really played.
-    if (game.mode < 0)
+    if (game.firstFrame == 0)
         note("no game was played");
     else if (game.mode != replay.mode)
-        note(std::string("played in ") + ReplayFile::modeName(game.mode) + ", the header says " +
-             ReplayFile::modeName(replay.mode));
-    if (game.mode >= 0 && game.firstFrame != replay.firstFrame)
+        note(std::string("played in ") + modeName(game.mode) + ", the header says " + modeName(replay.mode));
+    if (game.firstFrame != 0 && game.firstFrame != replay.firstFrame)
         note("the game started in frame " + std::to_string(game.firstFrame) + ", the header says " +
              std::to_string(replay.firstFrame));
     if (!player.finished() && player.divergence().empty())

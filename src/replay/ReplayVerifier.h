@@ -15,8 +15,8 @@ struct Verdict {
     Kind kind = Kind::Unusable;
     std::string reason;        // one line: what differs, or why the file cannot be used
     std::string line;          // "score N frames F hash H" when the game was run
-    int mode = 0;              // 0 Evolved, 1 Deadline, 2 Waves (from the file; the one played when it matches)
-    int playedMode = -1;       // the mode the last game was played in; -1 when none started
+    Mode mode = Mode::Evolved; // from the file; the one played when it matches
+    Mode playedMode = Mode::Evolved; // the mode the last game was played in, when startFrame is set
     std::uint32_t startFrame = 0; // the frame in which that game's mode started; 0 when none did
     ReplayFile::Result result; // what this program computed, when the game was run
     bool matches() const { return kind == Kind::Matches; }

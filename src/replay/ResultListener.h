@@ -10,7 +10,7 @@
 class ResultListener : public GameListener {
 public:
     explicit ResultListener(const ReplayPlayer& p) : player(p) {}
-    void gameStarted(int started) override {
+    void gameStarted(Mode started) override {
         firstFrame = player.framesRun();
         mode = started;
         score = 0;
@@ -20,6 +20,6 @@ public:
 
     const ReplayPlayer& player; // owned by the caller, outlives this listener
     std::uint32_t firstFrame = 0; // 0 while no game has started
-    int mode = -1;                // the last game's mode as it was played; -1 while none has started
+    Mode mode = Mode::Evolved;    // the last game's mode as it was played, once firstFrame is set
     std::uint32_t score = 0;
 };

@@ -1,9 +1,10 @@
 // Settings: the player's choices kept between runs in kavoryn.conf under the XDG config folder
 // (~/.config/kavoryn/kavoryn.conf). UTF-8 lines "key = value"; a line whose first character
-// other than a space is '#' is a comment; spaces around keys and values are dropped. Read once at
-// start by main; a line it cannot use is ignored with a warning and never stops the game. Saving
-// keeps the player's comments, unknown keys and order, and changes only the lines of values that
-// changed.
+// other than a space is '#' is a comment; spaces around keys and values are dropped. Read by the
+// program's entry only: at the start, and again before F10 saves the glow's new state (the file
+// may have changed since); a line it cannot use is ignored with a warning and never stops the
+// game. Saving keeps the player's comments, unknown keys and order, and changes only the lines of
+// values that changed.
 #pragma once
 
 #include <filesystem>

@@ -38,19 +38,19 @@ void World::frame() {
         gameFrame();
 }
 
-void World::startMode(int mode) {
+void World::startMode(Mode mode) {
     if (!objects.empty()) objects.clear();
     // Emitters of a finished game run on into the next; only objects go.
     switch (mode) {
-    case 0:
+    case Mode::Evolved:
         soundManager->play(kEvolvedMusic);
         currentGame = std::make_shared<EvolvedGame>();
         break;
-    case 1:
+    case Mode::Deadline:
         soundManager->play(kDeadlineMusic);
         currentGame = std::make_shared<DeadlineGame>();
         break;
-    case 2:
+    case Mode::Waves:
         soundManager->play(kWavesMusic);
         currentGame = std::make_shared<WavesGame>();
         break;

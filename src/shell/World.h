@@ -8,6 +8,7 @@
 #pragma once
 
 #include "modes/GameState.h"
+#include "modes/Mode.h"
 #include "objects/Cull.h"
 
 #include <cstdint>
@@ -29,9 +30,9 @@ public:
 
     // One frame: the branch is chosen once, from inMenu as it stands at the start.
     void frame();
-    // Clears the objects, starts mode 0 Evolved, 1 Deadline or 2 Waves with its music and hands it
-    // to draw; any other number starts nothing.
-    void startMode(int mode);
+    // Clears the objects, starts the mode with its music and hands it to draw; a value outside the
+    // three starts nothing.
+    void startMode(Mode mode);
     // Loads the current mode's images and puts a new player at the screen's centre, the camera on
     // it. False when an image failed to load (its box has been shown).
     bool startPlay();

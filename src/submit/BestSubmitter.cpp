@@ -116,7 +116,7 @@ void BestSubmitter::keepPending(const std::vector<std::uint8_t>& bytes) {
                          .count();
     char name[96];
     std::snprintf(name, sizeof name, "%013lld-%d-%u-%s.kvr", static_cast<long long>(now), int(::getpid()), kept++,
-                  ReplayFile::modeName(replay.mode));
+                  modeName(replay.mode));
     if (!replay.save((setup.pendingFolder / name).string(), reason))
         tell("a new best could not be kept for the board: " + reason);
 }
@@ -152,7 +152,7 @@ bool BestSubmitter::sendOne(const fs::path& file) {
     request.replay = replay.encode();
     request.stop = &stopping;
     const BoardAnswer answer = setup.send(request);
-    const std::string mode = ReplayFile::modeName(replay.mode);
+    const std::string mode = modeName(replay.mode);
     if (answer.kind == BoardAnswer::Kind::Accepted) {
         tell("new " + mode + " best sent to the board: score " + std::to_string(answer.score) + ", rank " +
              std::to_string(answer.rank));

@@ -49,7 +49,7 @@ inline const std::string& fromStart(int mode) {
         const std::uint32_t saved = Random::state();
         Random::setState(1);
         scripted::GamePlan plan;
-        plan.mode = mode;
+        plan.mode = static_cast<Mode>(mode);
         plan.playFrames = 400;
         scripted::recordSession({plan}, 1, false);
         Random::setState(saved);

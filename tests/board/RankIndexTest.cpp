@@ -43,7 +43,7 @@ protected:
             ASSERT_TRUE(e);
             const std::optional<PlayerRecord> p = store->findPlayer(e->name);
             SCOPED_TRACE(e->name + " " + std::to_string(key.score));
-            EXPECT_EQ(index.rank(0, key, store->boardVersion(0)), store->rankOfBest(0, p->id));
+            EXPECT_EQ(index.rank(Mode::Evolved, key, store->boardVersion(0)), store->rankOfBest(0, p->id));
         }
     }
     std::filesystem::path folder;
@@ -58,7 +58,7 @@ TEST_F(RankIndexTest, AgreesWithTheDatabasesCountTiesIncluded) {
     expectSameRanks(index);
     BoardKey firstFifty = store->boardOrder(0)[2];
     EXPECT_EQ(firstFifty.score, 50u);
-    EXPECT_EQ(index.rank(0, firstFifty, store->boardVersion(0)), 3) << "70, 70, then the earliest 50";
+    EXPECT_EQ(index.rank(Mode::Evolved, firstFifty, store->boardVersion(0)), 3) << "70, 70, then the earliest 50";
 }
 
 TEST_F(RankIndexTest, FollowsTheBoardWhenItChanges) {

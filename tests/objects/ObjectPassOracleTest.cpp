@@ -56,7 +56,7 @@ class ObjectPassOracle : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        play(0);
+        play(Mode::Evolved);
         restGrid = world->draw->gridPoints;
     }
 
@@ -243,7 +243,7 @@ TEST_F(ObjectPassOracle, WorldFramesMatchWithEitherPass) {
         Random::setState(startState); // the same spawns both times
         restart();
         headless.setClock(5000);
-        play(0);
+        play(Mode::Evolved);
         world->plainObjectPass = plain;
         headless.setKey(keyD, true);
         std::vector<float> trace;

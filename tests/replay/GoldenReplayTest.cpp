@@ -13,8 +13,8 @@
 #include <filesystem>
 
 namespace {
-std::filesystem::path goldenPath(int mode) {
-    return std::filesystem::path(KAVORYN_SOURCE_DIR) / "tests" / "replays" / (std::string(ReplayFile::modeName(mode)) + ".kvr");
+std::filesystem::path goldenPath(Mode mode) {
+    return std::filesystem::path(KAVORYN_SOURCE_DIR) / "tests" / "replays" / (std::string(modeName(mode)) + ".kvr");
 }
 } // namespace
 
@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(GoldenReplays, VerifyInEveryMode) {
-    for (int mode = 0; mode < 3; ++mode) {
+    for (Mode mode : kModes) {
         SCOPED_TRACE(goldenPath(mode).string());
         const VerifyOutcome outcome = verifyReplayFile(goldenPath(mode).string());
         EXPECT_EQ(outcome.exitCode, 0) << outcome.message << "\n(after an intended change: make golden-replays)";
@@ -41,7 +41,7 @@ TEST_F(GoldenReplays, VerifyInEveryMode) {
 
 TEST_F(GoldenReplays, Record) {
     if (!std::getenv("KAVORYN_RECORD_GOLDEN")) GTEST_SKIP() << "set KAVORYN_RECORD_GOLDEN=1 to re-record";
-    for (int mode = 0; mode < 3; ++mode) {
+    for (Mode mode : kModes) {
         scripted::GamePlan plan;
         plan.mode = mode;
         plan.playFrames = 600;

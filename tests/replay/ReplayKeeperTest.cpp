@@ -20,19 +20,19 @@ TEST_F(ReplayKeeperTest, KeepsTheLastGameAndEachModesBest) {
     ReplayKeeper keeper(recorder);
     struct Game {
         const char* name;
-        int mode;
+        Mode mode;
         std::uint32_t score;
         bool gameOver;
         std::uint32_t bestAfter; // the mode's best file's score afterwards; 0: no file
     };
     const Game games[] = {
-        {"a game left before its end is no best", 0, 900, false, 0},
-        {"the first finished game is the best", 0, 300, true, 300},
-        {"a lower score keeps the best", 0, 200, true, 300},
-        {"an equal score keeps the best", 0, 300, true, 300},
-        {"a higher score replaces it", 0, 301, true, 301},
-        {"other modes have their own", 2, 50, true, 50},
-        {"a zero score still makes a first best", 1, 0, true, 0},
+        {"a game left before its end is no best", Mode::Evolved, 900, false, 0},
+        {"the first finished game is the best", Mode::Evolved, 300, true, 300},
+        {"a lower score keeps the best", Mode::Evolved, 200, true, 300},
+        {"an equal score keeps the best", Mode::Evolved, 300, true, 300},
+        {"a higher score replaces it", Mode::Evolved, 301, true, 301},
+        {"other modes have their own", Mode::Waves, 50, true, 50},
+        {"a zero score still makes a first best", Mode::Deadline, 0, true, 0},
     };
     for (const Game& g : games) {
         SCOPED_TRACE(g.name);
@@ -59,7 +59,7 @@ TEST_F(ReplayKeeperTest, KeepsTheLastGameAndEachModesBest) {
     // A damaged best is replaced by the next finished game, whatever its score.
     { std::ofstream("evolvedBest.kvr", std::ios::trunc) << "garbage"; }
     ASSERT_TRUE(recorder.update());
-    keeper.gameStarted(0);
+    keeper.gameStarted(Mode::Evolved);
     keeper.gameEnded(true);
     ReplayFile best;
     std::string error;

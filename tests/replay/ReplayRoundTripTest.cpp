@@ -116,7 +116,7 @@ TEST(ReplayRoundTrip, PlayerAnswersEveryCallAsTheRealKitDid) {
             live.push_back(answer(recorder, script[i].kind));
             if (i + 1 == cut) mark = recorder.mark();
         }
-        ReplayFile file = recorder.replay(mark, 1, 0, 0, 0);
+        ReplayFile file = recorder.replay(mark, 1, Mode::Evolved, 0, 0);
         std::string error;
         ReplayFile decoded;
         ASSERT_TRUE(ReplayFile::decode(file.encode().data(), file.encode().size(), decoded, error)) << error;

@@ -2,6 +2,7 @@
 // and keeper running as in the game, then verified and played back.
 #include "replay/FinalScoreBanner.h"
 #include "replay/PlaybackFolder.h"
+#include "replay/ReplayBytes.h"
 #include "replay/ReplayFile.h"
 #include "replay/ReplayKeeper.h"
 #include "replay/ReplayPlayer.h"
@@ -39,8 +40,8 @@ protected:
 };
 
 TEST_F(ReplayTest, EveryModesGameVerifiesWithTheScoreItWasPlayedTo) {
-    for (int mode = 0; mode < 3; ++mode) {
-        SCOPED_TRACE(ReplayFile::modeName(mode));
+    for (Mode mode : kModes) {
+        SCOPED_TRACE(modeName(mode));
         GamePlan plan;
         plan.mode = mode;
         plan.playFrames = 200; // enemies from about play frame 80
@@ -62,16 +63,16 @@ TEST_F(ReplayTest, EveryModesGameVerifiesWithTheScoreItWasPlayedTo) {
 // from its first frame each picture is the one the player saw, the pause menu's included.
 TEST_F(ReplayTest, PlaybackShowsTheFramesThePlayerSaw) {
     GamePlan first, second;
-    first.mode = 0;
+    first.mode = Mode::Evolved;
     first.playFrames = 100;
-    second.mode = 1;
+    second.mode = Mode::Deadline;
     second.playFrames = 200;
     second.pauseAt = 150; // paused and continued: still the same game
     second.startAt = first.endAt() + 5;
     const SessionResult live = recordSession({first, second}, 2, true);
     ASSERT_EQ(live.gamesEnded, 2);
     const ReplayFile replay = loadOrFail("lastGame.kvr");
-    ASSERT_EQ(replay.mode, 1);
+    ASSERT_EQ(replay.mode, Mode::Deadline);
     ASSERT_GT(replay.firstFrame, std::uint32_t(first.endAt()));
     EXPECT_EQ(replay.result.frames, std::uint32_t(second.playFrames + 2)) << "from the start to the Escape";
     const int pausedFrame = second.startAt + 101 + second.pauseAt + 10; // the pause menu stands still
@@ -106,31 +107,31 @@ TEST_F(ReplayTest, PlaybackShowsTheFramesThePlayerSaw) {
 
 TEST_F(ReplayTest, LeavingByThePauseMenuKeepsTheGameAsLeft) {
     GamePlan plan;
-    plan.mode = 2;
+    plan.mode = Mode::Waves;
     plan.playFrames = 200;
     recordSession({plan}, 1, false);
     const ReplayFile replay = loadOrFail("lastGame.kvr");
     // From the frame Space started it to the frame Escape was seen, both counted.
     EXPECT_EQ(replay.firstFrame, std::uint32_t(plan.startAt + 100));
     EXPECT_EQ(replay.result.frames, std::uint32_t(plan.playFrames + 2));
-    EXPECT_FALSE(std::filesystem::exists(ReplayKeeper::bestName(2))) << "a game left is no best";
+    EXPECT_FALSE(std::filesystem::exists(ReplayKeeper::bestName(Mode::Waves))) << "a game left is no best";
 }
 
 // The game stores its score when the player's death ends it, before that frame's cull scores
 // the last explosions: the replay holds the score the table got.
 TEST_F(ReplayTest, AGameOverRecordsTheScoreTheScoreFileGot) {
     GamePlan plan;
-    plan.mode = 2; // one life: the scripted player dies within the plan
+    plan.mode = Mode::Waves; // one life: the scripted player dies within the plan
     plan.playFrames = 600;
     const SessionResult live = recordSession({plan}, 1, false);
     ASSERT_TRUE(live.gameOver);
     std::ifstream table("wavesScore.txt");
     std::uint32_t stored = 0;
     ASSERT_TRUE(table >> stored);
-    const ReplayFile last = loadOrFail("lastGame.kvr"), best = loadOrFail(ReplayKeeper::bestName(2));
+    const ReplayFile last = loadOrFail("lastGame.kvr"), best = loadOrFail(ReplayKeeper::bestName(Mode::Waves));
     EXPECT_EQ(last.result.score, stored);
     EXPECT_EQ(best.encode(), last.encode());
-    const VerifyOutcome outcome = verifyReplayFile(ReplayKeeper::bestName(2));
+    const VerifyOutcome outcome = verifyReplayFile(ReplayKeeper::bestName(Mode::Waves));
     EXPECT_EQ(outcome.exitCode, 0) << outcome.message;
     EXPECT_EQ(outcome.line.rfind("score " + std::to_string(stored) + " ", 0), 0u) << outcome.line;
     // The replayed game over stored its score in a throw-away folder, not in the player's table.
@@ -144,7 +145,7 @@ TEST_F(ReplayTest, AGameOverRecordsTheScoreTheScoreFileGot) {
 // Verification draws one frame where the reference draws all of them; the pictures must agree.
 TEST_F(ReplayTest, DrawingOnlyTheLastFrameGivesTheSameResult) {
     GamePlan plan;
-    plan.mode = 0;
+    plan.mode = Mode::Evolved;
     plan.playFrames = 240;
     recordSession({plan}, 1, false);
     const ReplayFile replay = loadOrFail("lastGame.kvr");
@@ -160,17 +161,17 @@ TEST_F(ReplayTest, DrawingOnlyTheLastFrameGivesTheSameResult) {
 // ones drawing every frame gives.
 TEST_F(ReplayTest, MenusLeftUndrawnBeforeTheGameChangeNothing) {
     GamePlan first, second;
-    first.mode = 1;
+    first.mode = Mode::Deadline;
     first.startAt = 300;        // idling in the main menu first
     first.playFrames = 100;
     first.pauseAt = 40;
-    second.mode = 2;
+    second.mode = Mode::Waves;
     second.startAt = first.endAt() + 200; // idling in the mode menu after leaving the first
     second.playFrames = 150;
     second.pauseAt = 90;       // the pause menu inside the recorded game, unseen while verifying
     recordSession({first, second}, 2, false);
     const ReplayFile replay = loadOrFail("lastGame.kvr");
-    ASSERT_EQ(replay.mode, 2);
+    ASSERT_EQ(replay.mode, Mode::Waves);
     ASSERT_GT(replay.firstFrame, std::uint32_t(second.startAt));
 
     const std::size_t droppedBefore = DeferredBlits::droppedCount();
@@ -222,6 +223,14 @@ TEST_F(ReplayTest, DamagedFilesAreRefusedWithAOneLineReason) {
         b[5] = std::uint8_t(version >> 8);
         return b;
     };
+    // A mode byte outside the three under a checksum that matches it: only the mode check can tell.
+    auto withModeByte = [&](std::uint8_t mode) {
+        std::vector<std::uint8_t> b = bytes;
+        b[6] = mode;
+        const std::uint32_t crc = replaybytes::crc32(b.data(), b.size() - 4);
+        for (int i = 0; i < 4; ++i) b[b.size() - 4 + i] = std::uint8_t(crc >> (8 * i));
+        return b;
+    };
     std::vector<std::uint8_t> noise(bytes.size());
     std::uint32_t seed = 12345;
     for (auto& b : noise) b = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
@@ -242,6 +251,8 @@ TEST_F(ReplayTest, DamagedFilesAreRefusedWithAOneLineReason) {
         {"newer version", withVersion(2), "unknown replay format version 2"},
         {"version 0", withVersion(0), "unknown replay format version 0"},
         {"bit flip in the mode", flipped(6, 1), "damaged"},
+        {"a fourth mode, sealed", withModeByte(3), "unknown mode 3"},
+        {"the highest mode byte, sealed", withModeByte(255), "unknown mode 255"},
         {"bit flip in the frame count", flipped(13, 0), "damaged"},
         {"bit flip in the clock stream", flipped(33, 3), "damaged"},
         {"bit flip in the input stream", flipped(bytes.size() - 40, 6), "damaged"},
@@ -286,8 +297,8 @@ TEST_F(ReplayTest, AGameThatGoesAnotherWayIsReportedNotCrashedOn) {
         {"another generator", [](ReplayFile& f) { f.randomState = 99; }, "differs"},
         // Every header field a forger could edit and re-checksum: the game played must be the one
         // the header names, or a score lands on another mode's board.
-        {"the header names Deadline", [](ReplayFile& f) { f.mode = 1; }, "played in evolved, the header says deadline"},
-        {"the header names Waves", [](ReplayFile& f) { f.mode = 2; }, "played in evolved, the header says waves"},
+        {"the header names Deadline", [](ReplayFile& f) { f.mode = Mode::Deadline; }, "played in evolved, the header says deadline"},
+        {"the header names Waves", [](ReplayFile& f) { f.mode = Mode::Waves; }, "played in evolved, the header says waves"},
         {"a later start frame", [](ReplayFile& f) { ++f.firstFrame; --f.result.frames; }, "the header says"},
         {"an earlier start frame", [](ReplayFile& f) { --f.firstFrame; ++f.result.frames; }, "the header says"},
         {"a session a frame shorter", [](ReplayFile& f) { --f.sessionFrames; --f.result.frames; }, "differs"},
@@ -325,7 +336,7 @@ public:
 // score, the one verifying computes, whatever the HUD shows.
 TEST_F(ReplayTest, AWatchedGameEndsOnTheScoreTheGameKept) {
     GamePlan plan;
-    plan.mode = 2; // one life: the scripted player dies within the plan
+    plan.mode = Mode::Waves; // one life: the scripted player dies within the plan
     plan.playFrames = 600;
     const SessionResult live = recordSession({plan}, 1, false);
     ASSERT_TRUE(live.gameOver);

@@ -24,7 +24,7 @@ protected:
         WorldFixture::SetUp();
         // Before the modes' first spawn time (3000 ms): the ship is alone in the arena.
         headless.setClock(1000);
-        play(0);
+        play(Mode::Evolved);
         ship = world->player;
     }
     // Ship at the centre, camera on it and still, no trails, no keys.
@@ -257,7 +257,7 @@ TEST_F(GameFrame, TrailsOfAFinishedGameRunOnIntoTheNext) {
     headless.setKey(keyD, false);
     const auto trails = world->emitters;
     ASSERT_EQ(trails.size(), 3u);
-    world->startMode(1);
+    world->startMode(Mode::Deadline);
     EXPECT_EQ(world->emitters, trails);
     EXPECT_TRUE(world->objects.empty());
 }

@@ -28,7 +28,7 @@ struct Prints {
 class WorldDrawingOracle : public WorldFixture {
 protected:
     // Two fingerprints per frame: the screen; the objects' corners and flags with the grid.
-    Prints play(int mode, const Way& way, std::uint32_t startState) {
+    Prints play(Mode mode, const Way& way, std::uint32_t startState) {
         Random::setState(startState); // the same spawns every way
         restart();
         headless.setClock(5000);
@@ -82,8 +82,8 @@ TEST_F(WorldDrawingOracle, EveryFrameMatchesTheOneThreadAndLiteralReferences) {
                         {"literal reference", true, true, true, false},
                         {"drawing skipped", false, false, false, true}};
     const std::uint32_t startState = Random::state();
-    for (int mode : {0, 1, 2}) {
-        SCOPED_TRACE("mode " + std::to_string(mode));
+    for (Mode mode : kModes) {
+        SCOPED_TRACE(modeName(mode));
         const Prints game = play(mode, {"as the game runs", false, false, false, false}, startState);
         ASSERT_GT(game.states.size(), 100u) << "the game ended too soon to tell";
         for (const Way& way : ways) {

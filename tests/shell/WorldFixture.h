@@ -65,7 +65,7 @@ protected:
     }
 
     // Starts a mode the way the selection menu does, without the menus.
-    void play(int mode) {
+    void play(Mode mode) {
         world->soundManager->stopMusic();
         world->startMode(mode);
         ASSERT_TRUE(world->startPlay());

@@ -404,7 +404,7 @@ TEST_F(WorldFlow, StartModeWithAnUnknownNumberOnlyClearsTheObjects) {
     frame();
     startFromMainMenu(0);
     const std::shared_ptr<GameState> game = world->currentGame;
-    world->startMode(7);
+    world->startMode(static_cast<Mode>(7));
     EXPECT_TRUE(world->objects.empty());
     EXPECT_EQ(world->currentGame, game);
     EXPECT_EQ(world->draw->game, game);

@@ -244,7 +244,7 @@ TEST_F(BestSubmitterGameTest, AGameOverThatBeatsTheBestReachesTheBoard) {
     setup.say = [](const std::string&) {};
     BestSubmitter submitter(std::move(setup));
     scripted::GamePlan plan;
-    plan.mode = 2; // one life: the scripted player dies within the plan
+    plan.mode = Mode::Waves; // one life: the scripted player dies within the plan
     plan.playFrames = 600;
     int bests = 0;
     const scripted::SessionResult live = scripted::recordSession({plan}, 1, false, [&](const ReplayFile& best) {
@@ -256,7 +256,7 @@ TEST_F(BestSubmitterGameTest, AGameOverThatBeatsTheBestReachesTheBoard) {
     ASSERT_TRUE(submitter.waitIdle(30s));
     const auto received = board.received();
     ASSERT_EQ(received.size(), 1u);
-    std::ifstream in(ReplayKeeper::bestName(2), std::ios::binary);
+    std::ifstream in(ReplayKeeper::bestName(Mode::Waves), std::ios::binary);
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(received[0].body, file);
     EXPECT_EQ(received[0].name, "Ann");

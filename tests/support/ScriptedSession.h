@@ -43,7 +43,7 @@ constexpr int keyW = 0x57, keyA = 0x41, keyS = 0x53, keyD = 0x44, keySpace = 0x2
 // square and firing around the ship; Escape, then Exit Game. Ends the session `tail` frames
 // after that (the keeper has written the replay by then). A game over on the way ends it too.
 struct GamePlan {
-    int mode = 0;
+    Mode mode = Mode::Evolved;
     int playFrames = 600;
     int startAt = 1;     // frame of the plan's first step
     int pauseAt = -1;    // frame of play at which to pause for 30 frames and continue; -1: never
@@ -60,7 +60,7 @@ inline void runPlan(const GamePlan& plan, bool fromMainMenu, int frame, Scripted
     const int t = frame - plan.startAt;
     if (t < 0 || frame > plan.endAt()) return;
     if (fromMainMenu) press(kit, keySpace, t, 10);             // Play
-    for (int i = 0; i < plan.mode; ++i) press(kit, keyS, t, 30 + 20 * i); // down the modes
+    for (int i = 0; i < modeNumber(plan.mode); ++i) press(kit, keyS, t, 30 + 20 * i); // down the modes
     press(kit, keySpace, t, 100);                               // start
     const int play = t - 101;
     const bool paused = plan.pauseAt >= 0 && play >= plan.pauseAt && play < plan.pauseAt + 30;
@@ -94,7 +94,7 @@ inline void runPlan(const GamePlan& plan, bool fromMainMenu, int frame, Scripted
 class EndingListener : public GameListener {
 public:
     explicit EndingListener(GameListener& n) : next(n) {}
-    void gameStarted(int mode) override { next.gameStarted(mode); }
+    void gameStarted(Mode mode) override { next.gameStarted(mode); }
     void gameFrameRan(std::uint32_t score, bool handedOver) override {
         lastScore = score;
         next.gameFrameRan(score, handedOver);

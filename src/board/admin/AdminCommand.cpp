@@ -3,6 +3,7 @@
 #include "board/http/BoardClock.h"
 #include "board/identity/NameKey.h"
 #include "board/store/OpenBoardStore.h"
+#include "modes/Mode.h"
 #include "naming/PlayerNameRule.h"
 #include "replay/ReplayFile.h"
 
@@ -10,6 +11,12 @@
 #include <ctime>
 
 namespace {
+
+// The store keeps a mode as its number.
+const char* modeText(int number) {
+    const std::optional<Mode> mode = modeFromNumber(number);
+    return mode ? modeName(*mode) : "unknown";
+}
 
 using Words = std::vector<std::string>;
 
@@ -90,7 +97,7 @@ int listQueue(const Context& c) {
     std::fprintf(c.out, "%zu waiting\n", jobs.size());
     for (const QueuedJob& j : jobs)
         std::fprintf(c.out, "%lld %s %s attempts %d submitted %s%s%s '%s'\n", static_cast<long long>(j.id),
-                     stateName(j.status), ReplayFile::modeName(j.mode), j.attempts, when(j.submitted).c_str(),
+                     stateName(j.status), modeText(j.mode), j.attempts, when(j.submitted).c_str(),
                      j.status == JobStatus::Verifying ? " lease until " : "",
                      j.status == JobStatus::Verifying ? when(j.leaseUntil).c_str() : "",
                      shown(j.name).c_str());
@@ -100,7 +107,7 @@ int listQueue(const Context& c) {
 int listRefusals(const Context& c) {
     for (const Refusal& r : c.store.recentRefusals(50))
         std::fprintf(c.out, "%lld %s %s '%s': %s\n", static_cast<long long>(r.id), when(r.submitted).c_str(),
-                     ReplayFile::modeName(r.mode), shown(r.name).c_str(), shown(r.reason).c_str());
+                     modeText(r.mode), shown(r.name).c_str(), shown(r.reason).c_str());
     return 0;
 }
 
@@ -129,7 +136,7 @@ int showPlayer(const Context& c, const std::string& asked) {
     std::fputc('\n', c.out);
     for (const RankedEntry& b : c.store.playerBests(key))
         std::fprintf(c.out, "  %s: entry %lld score %u frames %u submitted %s\n",
-                     ReplayFile::modeName(b.entry.mode), static_cast<long long>(b.entry.id), b.entry.score,
+                     modeText(b.entry.mode), static_cast<long long>(b.entry.id), b.entry.score,
                      b.entry.frames, when(b.entry.submitted).c_str());
     return 0;
 }

@@ -62,9 +62,8 @@ void BoardServer::addRoutes() {
                          : res.status == 404 ? "not found" : "the request could not be read";
         JsonReply::error(res, res.status, what);
     });
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        JsonReply::error(res, 503, "the board cannot reach its database");
-        res.set_header("Retry-After", "5");
+    http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr thrown) {
+        answerFailure(req, res, thrown);
     });
 
     using R = const httplib::Request&;
@@ -81,6 +80,34 @@ void BoardServer::addRoutes() {
     http.Get("/play", [this](R q, W s) { pages->play(q, s); });
     http.Get(R"(/watch/([0-9]+))", [this](R q, W s) { pages->watch(q, s); });
     http.Get(R"(/web/(.+))", [this](R q, W s) { pages->webFile(q, s); });
+}
+
+// A database's failure may pass (a restart, a full disk freed): 503, come back later. Anything
+// else is a fault of the board's own: 500. The request's log line gives only the status, so the
+// cause gets a line of its own.
+void BoardServer::answerFailure(const httplib::Request& req, httplib::Response& res, std::exception_ptr thrown) {
+    bool database = false;
+    std::string cause = "an exception of no known type";
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const StoreError& e) {
+        database = true;
+        cause = e.what();
+    } catch (const std::exception& e) {
+        cause = e.what();
+    } catch (...) {
+    }
+    if (log) {
+        std::fprintf(log, "%s %s failed: %s: %s\n", loggable(req.method).c_str(), loggable(req.path).c_str(),
+                     database ? "the database" : "the board", loggable(cause).c_str());
+        std::fflush(log);
+    }
+    if (database) {
+        JsonReply::error(res, 503, "the board cannot reach its database");
+        res.set_header("Retry-After", "5");
+    } else {
+        JsonReply::error(res, 500, "the board failed to answer; its log says why");
+    }
 }
 
 void BoardServer::logLine(const httplib::Request& req, const httplib::Response& res) {

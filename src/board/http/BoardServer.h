@@ -17,7 +17,8 @@
 
 class BoardServer {
 public:
-    // store: owned by the caller, outlives the server. log: where request lines go (null: none).
+    // store: owned by the caller, outlives the server. log: where request lines and the causes of
+    // failed requests go (null: none).
     BoardServer(const BoardConfig& config, BoardStore& store, std::FILE* log = stderr);
     ~BoardServer();
 
@@ -37,6 +38,8 @@ public:
 private:
     void addRoutes();
     void logLine(const httplib::Request& req, const httplib::Response& res);
+    // The answer to a request whose route threw, and a log line naming the cause.
+    void answerFailure(const httplib::Request& req, httplib::Response& res, std::exception_ptr thrown);
 
     BoardConfig config;
     BoardStore& store;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-std::shared_ptr<const std::vector<BoardKey>> RankIndex::current(int mode, std::int64_t version) {
+std::shared_ptr<const std::vector<BoardKey>> RankIndex::current(Mode which, std::int64_t version) {
+    const int mode = modeNumber(which);
     const std::uint64_t local = store.localChanges();
     auto fresh = [&](const Order& o) { return o.keys && o.version == version && o.localChanges == local; };
     {
@@ -37,7 +38,7 @@ std::shared_ptr<const std::vector<BoardKey>> RankIndex::current(int mode, std::i
     return keys;
 }
 
-std::int64_t RankIndex::rank(int mode, const BoardKey& key, std::int64_t version) {
+std::int64_t RankIndex::rank(Mode mode, const BoardKey& key, std::int64_t version) {
     const auto keys = current(mode, version);
     return static_cast<std::int64_t>(std::lower_bound(keys->begin(), keys->end(), key) - keys->begin()) + 1;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "board/store/BoardStore.h"
+#include "modes/Mode.h"
 
 #include <memory>
 #include <mutex>
@@ -16,7 +17,7 @@ public:
     explicit RankIndex(BoardStore& store) : store(store) {} // store: owned by BoardServer
 
     // 1 for the best; version: the mode's board version as the caller last read it.
-    std::int64_t rank(int mode, const BoardKey& key, std::int64_t version);
+    std::int64_t rank(Mode mode, const BoardKey& key, std::int64_t version);
 
 private:
     struct Order {
@@ -25,12 +26,12 @@ private:
         std::shared_ptr<const std::vector<BoardKey>> keys;
         bool reading = false; // a thread is re-reading it
     };
-    std::shared_ptr<const std::vector<BoardKey>> current(int mode, std::int64_t version);
+    std::shared_ptr<const std::vector<BoardKey>> current(Mode mode, std::int64_t version);
 
     BoardStore& store;
     std::mutex lock;       // guards orders
-    std::mutex readers[3]; // held by the one thread reading a mode's order
-    Order orders[3];
+    std::mutex readers[kModeCount]; // held by the one thread reading a mode's order
+    Order orders[kModeCount];       // by modeNumber
     // Boards up to this size are re-read by whoever finds them stale: exact, and cheap.
     static constexpr std::size_t kReadInline = 50000;
 };

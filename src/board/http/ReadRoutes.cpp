@@ -16,7 +16,7 @@ namespace {
 using nlohmann::json;
 
 json entryJson(const EntryRecord& e) {
-    return {{"id", e.id}, {"name", e.name}, {"mode", ReplayFile::modeName(e.mode)},
+    return {{"id", e.id}, {"name", e.name}, {"mode", modeName(static_cast<Mode>(e.mode))},
             {"score", e.score}, {"frames", e.frames}, {"submitted", e.submitted}};
 }
 
@@ -41,25 +41,20 @@ bool idFrom(const httplib::Request& req, httplib::Response& res, std::int64_t& i
 
 } // namespace
 
-int ReadRoutes::modeFromName(const std::string& name) {
-    for (int m = 0; m < 3; ++m)
-        if (name == ReplayFile::modeName(m)) return m;
-    return -1;
-}
-
 void ReadRoutes::board(const httplib::Request& req, httplib::Response& res) {
-    const int mode = modeFromName(req.matches[1]);
-    if (mode < 0) return JsonReply::error(res, 404, "no such mode (evolved, deadline or waves)");
+    const std::optional<Mode> mode = modeFromName(req.matches[1]);
+    if (!mode) return JsonReply::error(res, 404, "no such mode (evolved, deadline or waves)");
     long long offset = 0, limit = 100;
     if (req.has_param("offset") && !wholeNumber(req.get_param_value("offset"), 1000000000LL, offset))
         return JsonReply::error(res, 400, "offset must be a whole number");
     if (req.has_param("limit") && (!wholeNumber(req.get_param_value("limit"), 100, limit) || limit < 1))
         return JsonReply::error(res, 400, "limit must be a whole number from 1 to 100");
     res.status = 200;
-    res.set_content(*boardJson(mode, static_cast<int>(offset), static_cast<int>(limit)), "application/json");
+    res.set_content(*boardJson(*mode, static_cast<int>(offset), static_cast<int>(limit)), "application/json");
 }
 
-std::int64_t ReadRoutes::currentVersion(int mode) {
+std::int64_t ReadRoutes::currentVersion(Mode which) {
+    const int mode = modeNumber(which);
     const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now().time_since_epoch()).count();
     {
@@ -75,18 +70,18 @@ std::int64_t ReadRoutes::currentVersion(int mode) {
     return version;
 }
 
-std::shared_ptr<const std::string> ReadRoutes::boardJson(int mode, int offset, int limit) {
+std::shared_ptr<const std::string> ReadRoutes::boardJson(Mode mode, int offset, int limit) {
     // Read before the version: a change landing in between leaves the page marked stale.
     const std::uint64_t local = store.localChanges();
     const std::int64_t version = currentVersion(mode);
-    const auto key = std::make_tuple(mode, offset, limit);
+    const auto key = std::make_tuple(modeNumber(mode), offset, limit);
     {
         std::lock_guard<std::mutex> hold(cacheLock);
         auto found = cache.find(key);
         if (found != cache.end() && found->second.version == version && found->second.localChanges == local)
             return found->second.json;
     }
-    const BoardSlice slice = store.board(mode, offset, limit);
+    const BoardSlice slice = store.board(modeNumber(mode), offset, limit);
     json entries = json::array();
     for (const RankedEntry& r : slice.entries) {
         json e = entryJson(r.entry);
@@ -95,7 +90,7 @@ std::shared_ptr<const std::string> ReadRoutes::boardJson(int mode, int offset, i
         entries.push_back(std::move(e));
     }
     auto text = std::make_shared<const std::string>(
-        json{{"mode", ReplayFile::modeName(mode)}, {"total", slice.total}, {"entries", entries}}
+        json{{"mode", modeName(mode)}, {"total", slice.total}, {"entries", entries}}
             .dump(-1, ' ', false, json::error_handler_t::replace));
     std::lock_guard<std::mutex> hold(cacheLock);
     if (cache.size() >= kCachedPages) cache.clear(); // deep pages come and go; the top ones refill at once
@@ -115,8 +110,9 @@ void ReadRoutes::player(const httplib::Request& req, httplib::Response& res) {
     json modes = json::object();
     for (const RankedEntry& b : bests) {
         json e = entryJson(b.entry);
-        e["rank"] = ranks.rank(b.entry.mode, {b.entry.score, b.entry.id}, currentVersion(b.entry.mode));
-        modes[ReplayFile::modeName(b.entry.mode)] = std::move(e);
+        const Mode mode = static_cast<Mode>(b.entry.mode);
+        e["rank"] = ranks.rank(mode, {b.entry.score, b.entry.id}, currentVersion(mode));
+        modes[modeName(mode)] = std::move(e);
     }
     JsonReply::send(res, 200, {{"name", name}, {"bests", modes}});
 }
@@ -142,9 +138,9 @@ void ReadRoutes::replay(const httplib::Request& req, httplib::Response& res) {
 
 void ReadRoutes::health(const httplib::Request&, httplib::Response& res) {
     try {
-        store.boardVersion(0);
+        store.boardVersion(modeNumber(Mode::Evolved));
         JsonReply::send(res, 200, {{"status", "ok"}, {"watch", watchPages}});
-    } catch (const std::exception&) {
+    } catch (const StoreError&) {
         JsonReply::error(res, 503, "the database does not answer");
     }
 }

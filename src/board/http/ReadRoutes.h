@@ -6,6 +6,7 @@
 
 #include "board/http/RankIndex.h"
 #include "board/store/BoardStore.h"
+#include "modes/Mode.h"
 
 #include <httplib.h>
 
@@ -26,25 +27,23 @@ public:
     void replay(const httplib::Request& req, httplib::Response& res);
     void health(const httplib::Request& req, httplib::Response& res);
 
-    static int modeFromName(const std::string& name); // -1 for no mode
-
 private:
     struct CachedPage {
         std::int64_t version;
         std::uint64_t localChanges;
         std::shared_ptr<const std::string> json;
     };
-    std::shared_ptr<const std::string> boardJson(int mode, int offset, int limit);
+    std::shared_ptr<const std::string> boardJson(Mode mode, int offset, int limit);
     // The mode's board version, read from the database at most every kVersionAgeMs.
-    std::int64_t currentVersion(int mode);
+    std::int64_t currentVersion(Mode mode);
 
     BoardStore& store;
     bool watchPages;
     RankIndex ranks;
     std::mutex cacheLock;
-    std::map<std::tuple<int, int, int>, CachedPage> cache; // (mode, offset, limit)
-    std::int64_t versions[3] = {-1, -1, -1};      // last read from the database, per mode
-    std::int64_t versionsReadAt[3] = {0, 0, 0};   // steady ms when read
+    std::map<std::tuple<int, int, int>, CachedPage> cache; // (modeNumber, offset, limit)
+    std::int64_t versions[kModeCount] = {-1, -1, -1};  // last read from the database, by modeNumber
+    std::int64_t versionsReadAt[kModeCount] = {};      // steady ms when read
     static constexpr std::size_t kCachedPages = 512;
     static constexpr std::int64_t kVersionAgeMs = 50;
 };

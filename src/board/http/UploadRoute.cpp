@@ -83,11 +83,11 @@ std::int64_t UploadRoute::queue(const Upload& upload, const Bytes& bytes, httpli
                 return refuseName(res, 409, "another player's first game under this name is being verified", 30), 0;
             }
             playerId = held->id;
-            jobId = store.enqueue(held->id, upload.replay.mode, bytes, BoardClock::nowMs(), config.queueLimit);
+            jobId = store.enqueue(held->id, modeNumber(upload.replay.mode), bytes, BoardClock::nowMs(), config.queueLimit);
         } else {
             PlayerRecord claim;
             if (!newClaim(upload, claim)) return refuse(res, 500, "no random source for a salt"), 0;
-            jobId = store.enqueueClaim(claim, upload.replay.mode, bytes, claim.firstUsed, config.queueLimit);
+            jobId = store.enqueueClaim(claim, modeNumber(upload.replay.mode), bytes, claim.firstUsed, config.queueLimit);
             playerId = claim.id;
         }
         if (jobId == 0) return refuse(res, 503, "the verification queue is full", 30), 0;
@@ -111,7 +111,7 @@ void UploadRoute::awaitVerdict(std::int64_t jobId, std::int64_t playerId, httpli
         const JobState state = store.jobState(jobId);
         if (state.status == JobStatus::Accepted) {
             JsonReply::send(res, 201,
-                            {{"id", jobId}, {"mode", ReplayFile::modeName(state.mode)}, {"score", state.score},
+                            {{"id", jobId}, {"mode", modeName(static_cast<Mode>(state.mode))}, {"score", state.score},
                              {"frames", state.frames}, {"rank", store.rankOfBest(state.mode, playerId)}});
             return;
         }

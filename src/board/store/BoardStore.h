@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/store/BoardRecords.h"
+#include "board/store/StoreError.h"
 
 #include <atomic>
 #include <memory>

@@ -4,6 +4,8 @@
 // inside a transaction) is closed, never lent again, so the next call starts from a fresh one.
 #pragma once
 
+#include "board/store/StoreError.h"
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -70,7 +72,7 @@ template <typename Connection> class ConnectionPool {
         if (c)
             return c;
         forget();
-        throw std::runtime_error(error);
+        throw StoreError(error);
     }
 
     void giveBack(Connection* c) {

@@ -1,3 +1,8 @@
+// Index: the libpq helpers (Params, Result, Transaction, entryFrom, the array literals, the
+// rank's SQL and the queue's lock); the pool (Lease, connect, open, the destructor); then
+// BoardStore's calls in its order: players, the verification queue (enqueue, claimJob, finishJob,
+// jobState), reading the boards, and the tests' and benchmarks' insertVerified and
+// eraseEverything.
 #include "board/store/PostgresStore.h"
 
 #include "board/identity/NameKey.h"
@@ -45,7 +50,7 @@ public:
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             const std::string message = PQerrorMessage(db);
             PQclear(res);
-            throw std::runtime_error("postgresql: " + message.substr(0, message.find('\n')));
+            throw StoreError("postgresql: " + message.substr(0, message.find('\n')));
         }
     }
     ~Result() { PQclear(res); }
@@ -60,7 +65,7 @@ public:
     Bytes bytes(int r, int c) const {
         std::size_t length = 0;
         unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(res, r, c)), &length);
-        if (!raw) throw std::runtime_error("postgresql: out of memory");
+        if (!raw) throw StoreError("postgresql: out of memory");
         Bytes out(raw, raw + length);
         PQfreemem(raw);
         return out;
@@ -206,7 +211,7 @@ std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& url, std::
         PGresult* made = PQexec(db, BoardSchema::tables(BoardSchema::kPostgres).c_str());
         const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
         PQclear(made);
-        if (!ok) throw std::runtime_error(std::string("postgresql: ") + PQerrorMessage(db));
+        if (!ok) throw StoreError(std::string("postgresql: ") + PQerrorMessage(db));
         addNameKeys(db);
         for (const BoardSchema::AddedColumn& added : BoardSchema::kAddedColumns)
             Result column(db, (std::string("ALTER TABLE ") + added.table + " ADD COLUMN IF NOT EXISTS " + added.column +

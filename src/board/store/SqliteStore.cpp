@@ -1,3 +1,7 @@
+// Index: the SQLite helpers (Statement, run, entryFrom, the rank's SQL); the pool (Lease, connect,
+// open, the destructor); then BoardStore's calls in its order: players, the verification queue
+// (enqueue, claimJob, finishJob, jobState), reading the boards, and the tests' and benchmarks'
+// insertVerified and eraseEverything.
 #include "board/store/SqliteStore.h"
 
 #include "board/identity/NameKey.h"
@@ -16,7 +20,7 @@ class Statement {
 public:
     Statement(sqlite3* db, const char* sql) : db(db) {
         if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db));
+            throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db));
     }
     ~Statement() { sqlite3_finalize(stmt); }
     Statement& bind(int i, std::int64_t v) { sqlite3_bind_int64(stmt, i, v); return *this; }
@@ -33,7 +37,7 @@ public:
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db));
+        throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db));
     }
     std::int64_t integer(int c) { return sqlite3_column_int64(stmt, c); }
     std::string text(int c) {
@@ -60,7 +64,7 @@ void run(sqlite3* db, const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
         const std::string text = message ? message : "unknown error";
         sqlite3_free(message);
-        throw std::runtime_error("sqlite: " + text);
+        throw StoreError("sqlite: " + text);
     }
 }
 

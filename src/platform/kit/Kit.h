@@ -1,7 +1,7 @@
 // Kit: the game's only door to the window, screen buffer, clock, images, text, input and
-// message boxes. Two back ends stand behind it, SdlKit (a real window) and HeadlessKit (in
-// memory), each often wrapped by kits that watch, record or replay the calls (PassThroughKit and
-// those built on it). One kit is installed at a time; game code reaches it through kit() and
+// message boxes. Three back ends stand behind it, SdlKit (a real window), HeadlessKit (in
+// memory) and, in the browser build, WebKit (the page's canvas), each often wrapped by kits that
+// watch, record or replay the calls (PassThroughKit and those built on it). One kit is installed at a time; game code reaches it through kit() and
 // never sees SDL.
 #pragma once
 

@@ -1,9 +1,8 @@
 #include "platform/kit/StbPngDecoder.h"
 
-#include "platform/kit/ImageLoader.h"
+#include "platform/kit/PngChecks.h"
 
 #include <climits>
-#include <cstring>
 
 // Only the PNG reader, and no file access of its own: the caller hands it the bytes.
 #define STBI_ONLY_PNG
@@ -14,35 +13,9 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
-namespace {
-
-constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-std::uint32_t bigEndian(const std::uint8_t* b) {
-    return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
-}
-
-// The checks the desktop loader makes before its decoder sees the file: the signature, IHDR
-// first with a size within the limits, and whole chunks up to an IEND inside the bytes.
-bool acceptable(const std::uint8_t* data, std::size_t size) {
-    if (size < 8 + 24 || std::memcmp(data, kSignature, 8) != 0) return false;
-    if (std::memcmp(data + 12, "IHDR", 4) != 0) return false;
-    if (!imageSizeAllowed(bigEndian(data + 16), bigEndian(data + 20))) return false;
-    for (std::size_t at = 8;;) {
-        // Length, type, data and checksum must all be inside.
-        if (size - at < 12) return false;
-        const std::uint32_t length = bigEndian(data + at);
-        if (length > 0x7FFFFFFFu || size - at - 12 < length) return false;
-        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
-        at += 12 + std::size_t(length);
-    }
-}
-
-} // namespace
-
 bool decodePngWithStb(const std::uint8_t* data, std::size_t size, std::unique_ptr<std::uint8_t[]>& pixels,
                       int& width, int& height) {
-    if (data == nullptr || size > std::size_t(INT_MAX) || !acceptable(data, size)) return false;
+    if (data == nullptr || size > std::size_t(INT_MAX) || !pngChecksPass(data, size)) return false;
     int w = 0, h = 0, channels = 0;
     // Four channels asked for: grey, palette and colour-keyed images come out as R,G,B,A with the
     // key's pixels at alpha 0, as SDL's conversion to ARGB8888 gives them.

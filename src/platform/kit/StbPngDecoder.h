@@ -1,7 +1,7 @@
 // StbPngDecoder: the PNG decoding of the browser build, on stb_image, where SDL_image does not
-// exist. It refuses what the desktop's loader refuses (not a PNG, a size beyond the limits, chunks
-// that run past the end) before decoding, and gives the same B,G,R,A bytes for the game's images:
-// a native test holds it to SDL_image, image by image.
+// exist. It refuses what the desktop's loader refuses, by the same PngChecks, before decoding,
+// and gives the same B,G,R,A bytes for the game's images: a native test holds it to SDL_image,
+// image by image.
 #pragma once
 
 #include <cstddef>

@@ -7,12 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-AudioResult AudioChannel::check() const {
-    const AudioMixerState& state = audioMixerState();
-    if (!state.open)
-        return AudioResult::Uninitialized;
-    return state.live(slot, generation) ? AudioResult::Ok : AudioResult::InvalidHandle;
-}
+AudioResult AudioChannel::check() const { return audioMixerState().check(slot, generation); }
 
 AudioResult AudioChannel::isPlaying(bool* playing) const {
     bool paused = false;

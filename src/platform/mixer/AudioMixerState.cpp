@@ -1,19 +1,48 @@
 #include "platform/mixer/AudioMixerState.h"
 
-#include <SDL_mixer.h>
-
 AudioMixerState& audioMixerState() {
     static AudioMixerState state;
     return state;
 }
 
 bool AudioMixerState::live(int slot, std::uint32_t generation) const {
-    if (!open || generation == 0)
-        return false;
+    if (!open || generation == 0) return false;
+    if (slot == kMusicSlot) return generation == musicGeneration && slotHoldsSound(kMusicSlot);
+    if (slot < 0 || slot >= static_cast<int>(slotGeneration.size())) return false;
+    return generation == slotGeneration[slot] && slotHoldsSound(slot);
+}
+
+AudioResult AudioMixerState::check(int slot, std::uint32_t generation) const {
+    if (!open) return AudioResult::Uninitialized;
+    return live(slot, generation) ? AudioResult::Ok : AudioResult::InvalidHandle;
+}
+
+void AudioMixerState::opened(int effectSlots, bool silentOutput) {
+    open = true;
+    silent = silentOutput;
+    slotGeneration.assign(effectSlots > 0 ? effectSlots : 1, 0);
+    musicGeneration = 0;
+}
+
+void AudioMixerState::closed() {
+    open = false;
+    silent = false;
+    slotGeneration.clear();
+    musicGeneration = 0;
+}
+
+int AudioMixerState::freeEffectSlot() const {
+    const int count = static_cast<int>(slotGeneration.size());
+    for (int slot = 0; slot < count; ++slot)
+        if (!slotHoldsSound(slot)) return slot;
+    return -1;
+}
+
+std::uint32_t AudioMixerState::started(int slot) {
+    const std::uint32_t generation = ++lastGeneration;
     if (slot == kMusicSlot)
-        return generation == musicGeneration && Mix_PlayingMusic() != 0;
-    if (slot < 0 || slot >= static_cast<int>(slotGeneration.size()))
-        return false;
-    // Mix_Playing stays 1 while paused and drops to 0 when the chunk ends or is halted.
-    return generation == slotGeneration[slot] && Mix_Playing(slot) != 0;
+        musicGeneration = generation;
+    else
+        slotGeneration[std::size_t(slot)] = generation;
+    return generation;
 }

@@ -66,9 +66,9 @@ bool openSilentDevice() {
 
 } // namespace
 
-AudioResult AudioSystem::create(std::unique_ptr<AudioSystem>& out) {
-    out.reset(new AudioSystem());
-    return AudioResult::Ok;
+bool slotHoldsSound(int slot) {
+    // Mix_Playing stays 1 while paused and drops to 0 when the chunk ends or is halted.
+    return slot == kMusicSlot ? Mix_PlayingMusic() != 0 : Mix_Playing(slot) != 0;
 }
 
 AudioSystem::~AudioSystem() {
@@ -82,10 +82,7 @@ AudioSystem::~AudioSystem() {
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    state.open = false;
-    state.silent = false;
-    state.slotGeneration.clear();
-    state.musicGeneration = 0;
+    state.closed();
 }
 
 AudioResult AudioSystem::init(int maxChannels, unsigned, void*) {
@@ -112,11 +109,7 @@ AudioResult AudioSystem::init(int maxChannels, unsigned, void*) {
     installLimiter();
     // The decoders are loaded on first use when this fails; WAV needs none.
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    int channels = Mix_AllocateChannels(maxChannels > 0 ? maxChannels : 1);
-    state.open = true;
-    state.silent = silent;
-    state.slotGeneration.assign(channels, 0);
-    state.musicGeneration = 0;
+    state.opened(Mix_AllocateChannels(maxChannels > 0 ? maxChannels : 1), silent);
     return AudioResult::Ok;
 }
 
@@ -149,59 +142,22 @@ AudioResult AudioSystem::createSound(const std::string& path, unsigned mode, voi
     return AudioResult::Ok;
 }
 
-AudioResult AudioSystem::playSound(int channelId, AudioSound* sound, bool paused, AudioChannel* channel) {
-    AudioChannel started;
-    AudioResult result = AudioResult::InvalidHandle;
-    if (!audioMixerState().open)
-        result = AudioResult::Uninitialized;
-    else if (channelId == kAudioChannelFree && sound != nullptr)
-        result = sound->isStream() ? playStream(*sound, started) : playEffect(*sound, started);
-    if (result == AudioResult::Ok && paused)
-        started.setPaused(true);
-    if (channel != nullptr)
-        *channel = started;
-    return result;
-}
-
 AudioResult AudioSystem::playStream(AudioSound& sound, AudioChannel& started) {
-    AudioMixerState& state = audioMixerState();
     Mix_VolumeMusic(MIX_MAX_VOLUME);
     // Halts whatever stream was on; the new generation makes that stream's handle stale.
     if (Mix_PlayMusic(sound.music, sound.looping ? -1 : 0) != 0)
         return AudioResult::Format;
-    state.musicGeneration = ++state.lastGeneration;
-    started.slot = kMusicSlot;
-    started.generation = state.musicGeneration;
-    return AudioResult::Ok;
+    return markStarted(kMusicSlot, started);
 }
 
 AudioResult AudioSystem::playEffect(AudioSound& sound, AudioChannel& started) {
-    AudioMixerState& state = audioMixerState();
-    // The first free channel, as Mix_PlayChannel(-1) would take; chosen here so that its volume
-    // is back at full before the first sample is mixed (a slot keeps the volume its last effect
-    // was lowered to).
-    int slot = 0;
-    int count = static_cast<int>(state.slotGeneration.size());
-    while (slot < count && Mix_Playing(slot) != 0)
-        ++slot;
-    if (slot == count)
+    const int slot = audioMixerState().freeEffectSlot();
+    if (slot < 0)
         return AudioResult::ChannelAlloc;
     Mix_Volume(slot, MIX_MAX_VOLUME);
     if (Mix_PlayChannel(slot, sound.chunk, 0) < 0)
         return AudioResult::Format;
-    state.slotGeneration[slot] = ++state.lastGeneration;
-    started.slot = slot;
-    started.generation = state.slotGeneration[slot];
-    return AudioResult::Ok;
-}
-
-AudioResult AudioSystem::update() {
-    // SDL_mixer mixes on its own thread and needs no per-frame call; kept for the game's frame.
-    return audioMixerState().open ? AudioResult::Ok : AudioResult::Uninitialized;
-}
-
-bool AudioSystem::silent() const {
-    return audioMixerState().silent;
+    return markStarted(slot, started);
 }
 
 void AudioSystem::setMasterVolume(float volume) {

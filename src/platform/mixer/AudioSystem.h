@@ -40,4 +40,6 @@ private:
     AudioSystem() = default;
     AudioResult playStream(AudioSound& sound, AudioChannel& started);
     AudioResult playEffect(AudioSound& sound, AudioChannel& started);
+    // Points started at the playback the back end has just begun in slot; Ok.
+    static AudioResult markStarted(int slot, AudioChannel& started);
 };

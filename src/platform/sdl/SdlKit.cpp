@@ -1,3 +1,7 @@
+// Index, by the Kit's topics in Kit.h's order: start and end (the message box hook, the
+// constructor and destructor); screen (SDL and the window, opening the screen, update and the
+// present, the events, the glow, waiting while the window is inactive); clock; images; text;
+// input (keyboard, mouse); message boxes.
 #include "platform/sdl/SdlKit.h"
 
 #include "platform/present/PresentPath.h"

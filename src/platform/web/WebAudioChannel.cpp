@@ -11,11 +11,7 @@ namespace {
 constexpr int kVolumeSteps = 128; // the desktop mixer's volume steps: the same levels read back
 }
 
-AudioResult AudioChannel::check() const {
-    const AudioMixerState& state = audioMixerState();
-    if (!state.open) return AudioResult::Uninitialized;
-    return state.live(slot, generation) ? AudioResult::Ok : AudioResult::InvalidHandle;
-}
+AudioResult AudioChannel::check() const { return audioMixerState().check(slot, generation); }
 
 AudioResult AudioChannel::isPlaying(bool* playing) const {
     bool paused = false;

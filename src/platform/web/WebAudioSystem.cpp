@@ -11,28 +11,22 @@
 #include <algorithm>
 #include <cmath>
 
-AudioResult AudioSystem::create(std::unique_ptr<AudioSystem>& out) {
-    out.reset(new AudioSystem());
-    return AudioResult::Ok;
+bool slotHoldsSound(int slot) {
+    // Playing or paused: the page keeps a paused slot's sound.
+    return kvAudioPlaying(slot) != 0;
 }
 
 AudioSystem::~AudioSystem() {
     AudioMixerState& state = audioMixerState();
     if (!state.open) return;
     kvAudioStopAll();
-    state.open = false;
-    state.silent = false;
-    state.slotGeneration.clear();
-    state.musicGeneration = 0;
+    state.closed();
 }
 
 AudioResult AudioSystem::init(int maxChannels, unsigned, void*) {
     AudioMixerState& state = audioMixerState();
     if (state.open) return AudioResult::Ok;
-    state.open = true;
-    state.silent = kvAudioOpen() == 0;
-    state.slotGeneration.assign(maxChannels > 0 ? maxChannels : 1, 0);
-    state.musicGeneration = 0;
+    state.opened(maxChannels, kvAudioOpen() == 0);
     return AudioResult::Ok;
 }
 
@@ -54,48 +48,17 @@ AudioResult AudioSystem::createSound(const std::string& path, unsigned mode, voi
     return AudioResult::Ok;
 }
 
-AudioResult AudioSystem::playSound(int channelId, AudioSound* sound, bool paused, AudioChannel* channel) {
-    AudioChannel started;
-    AudioResult result = AudioResult::InvalidHandle;
-    if (!audioMixerState().open)
-        result = AudioResult::Uninitialized;
-    else if (channelId == kAudioChannelFree && sound != nullptr)
-        result = sound->isStream() ? playStream(*sound, started) : playEffect(*sound, started);
-    if (result == AudioResult::Ok && paused) started.setPaused(true);
-    if (channel != nullptr) *channel = started;
-    return result;
-}
-
 AudioResult AudioSystem::playStream(AudioSound& sound, AudioChannel& started) {
-    AudioMixerState& state = audioMixerState();
     kvAudioPlay(sound.pageSound, kMusicSlot, sound.looping ? 1 : 0);
-    state.musicGeneration = ++state.lastGeneration;
-    started.slot = kMusicSlot;
-    started.generation = state.musicGeneration;
-    return AudioResult::Ok;
+    return markStarted(kMusicSlot, started);
 }
 
 AudioResult AudioSystem::playEffect(AudioSound& sound, AudioChannel& started) {
-    AudioMixerState& state = audioMixerState();
-    // The first free slot, as on the desktop; its volume back at full before it sounds.
-    int slot = 0;
-    const int count = static_cast<int>(state.slotGeneration.size());
-    while (slot < count && kvAudioPlaying(slot) != 0) ++slot;
-    if (slot == count) return AudioResult::ChannelAlloc;
+    const int slot = audioMixerState().freeEffectSlot();
+    if (slot < 0) return AudioResult::ChannelAlloc;
     kvAudioVolume(slot, 1.0f);
     kvAudioPlay(sound.pageSound, slot, 0);
-    state.slotGeneration[slot] = ++state.lastGeneration;
-    started.slot = slot;
-    started.generation = state.slotGeneration[slot];
-    return AudioResult::Ok;
-}
-
-AudioResult AudioSystem::update() {
-    return audioMixerState().open ? AudioResult::Ok : AudioResult::Uninitialized;
-}
-
-bool AudioSystem::silent() const {
-    return audioMixerState().silent;
+    return markStarted(slot, started);
 }
 
 void AudioSystem::setMasterVolume(float volume) {

@@ -113,7 +113,7 @@ EMSCRIPTEN_KEEPALIVE double kvWatchSessionFrames() { return watching ? watchedRe
 EMSCRIPTEN_KEEPALIVE double kvWatchScore() { return watching ? watching->score() : 0; }
 EMSCRIPTEN_KEEPALIVE double kvWatchGameFrames() { return watching ? watching->gameFrames() : 0; }
 EMSCRIPTEN_KEEPALIVE double kvWatchRecordedScore() { return watching ? watchedReplay.result.score : 0; }
-EMSCRIPTEN_KEEPALIVE int kvWatchMode() { return watching ? watchedReplay.mode : -1; } // 0 Evolved, 1 Deadline, 2 Waves
+EMSCRIPTEN_KEEPALIVE int kvWatchMode() { return watching ? modeNumber(watchedReplay.mode) : -1; } // 0 Evolved, 1 Deadline, 2 Waves
 EMSCRIPTEN_KEEPALIVE int kvWatchDiverged() { return watching && watching->wentItsOwnWay() ? 1 : 0; }
 // The buffer's hash as --verify prints it (16 hex digits); valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* kvWatchHash() {

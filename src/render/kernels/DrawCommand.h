@@ -11,22 +11,57 @@
 
 struct DrawCommand {
     enum class Kind : std::uint8_t {
-        Clear,         // every pixel black, byte 3 kept
-        Pixel,         // setPixel: a = x, b = y
-        Line,          // drawLine's stepped case: a, b to c, d
-        AxisSegment,   // drawLine's axis-aligned case: a, b start, c = dx, d = dy
-        Opaque,        // blitOpaque: a, b where the first copied pixel goes, c x d pixels, e = source row
-                       // length in pixels, f = first source column, g = first source row
-        Alpha,         // blitAlpha: a, b top-left, c x d pixels
-        Unrotated,     // drawSprite at angle 0: a, b top-left
-        Rotated,       // drawSprite turned, per-column products: a, b top-left
-        RotatedEachPixel, // drawSprite turned, per-pixel floor: a, b top-left
-        Grid,          // drawGrid's segments: e = where its band offsets start in gridBandStart
+        Clear,            // every pixel black, byte 3 kept
+        Pixel,            // setPixel: at
+        Line,             // drawLine's stepped case: line
+        AxisSegment,      // drawLine's axis-aligned case: segment
+        Opaque,           // blitOpaque: copy
+        Alpha,            // blitAlpha: box
+        Unrotated,        // drawSprite at angle 0: sprite
+        Rotated,          // drawSprite turned, per-column products: sprite
+        RotatedEachPixel, // drawSprite turned, per-pixel floor: sprite
+        Grid,             // drawGrid's segments: grid
     };
+    // What each kind places where, in screen pixels unless said otherwise; one of them is in use,
+    // as kind says.
+    struct PixelAt {
+        int x, y;
+    };
+    struct SteppedLine {
+        int x0, y0, x1, y1; // from the first point, the end pixel left out
+    };
+    struct AxisRun {
+        int x, y;   // start
+        int dx, dy; // length along the one axis it runs on; the other is 0
+    };
+    struct OpaqueCopy {
+        int left, top;     // where the first copied pixel goes
+        int width, height; // pixels copied
+        int sourceWidth;   // the source's row length, in pixels
+        int sourceColumn, sourceRow; // the first source pixel copied
+    };
+    struct AlphaBox {
+        int left, top, width, height;
+    };
+    struct SpriteAt {
+        int left, top; // the box's top-left before turning
+    };
+    struct GridBands {
+        int firstOffset; // where its band offsets start in FrameRecorder's gridBandStart
+    };
+
     Kind kind;
     LineColour colour;              // Pixel, Line, AxisSegment
     int top, bottom;                // screen rows [top, bottom) it may write, for binning
-    int a, b, c, d, e, f, g;
+    union {
+        PixelAt at;
+        SteppedLine line;
+        AxisRun segment;
+        OpaqueCopy copy;
+        AlphaBox box;
+        SpriteAt sprite;
+        GridBands grid;
+    };
     const std::uint8_t* pixels;     // Opaque, Alpha and the sprites
     long available;                 // sprites: source pixels that exist, read row after row
     int w, h;                       // sprites: the box

@@ -12,28 +12,29 @@ void RowWriter::writeCommand(const DrawCommand& c, Rows rows, SpriteScratch& scr
         clearRows(rows);
         break;
     case DrawCommand::Kind::Pixel:
-        if (c.b >= rows.top && c.b < rows.bottom) putPixel(c.a, c.b, c.colour);
+        if (c.at.y >= rows.top && c.at.y < rows.bottom) putPixel(c.at.x, c.at.y, c.colour);
         break;
     case DrawCommand::Kind::Line:
-        steppedLine(c.a, c.b, c.c, c.d, c.colour, rows);
+        steppedLine(c.line.x0, c.line.y0, c.line.x1, c.line.y1, c.colour, rows);
         break;
     case DrawCommand::Kind::AxisSegment:
-        fillAxisSegment(c.a, c.b, c.c, c.d, c.colour, rows);
+        fillAxisSegment(c.segment.x, c.segment.y, c.segment.dx, c.segment.dy, c.colour, rows);
         break;
     case DrawCommand::Kind::Opaque:
         opaqueRows(c, rows);
         break;
     case DrawCommand::Kind::Alpha:
-        blitAlphaRows(c.a, c.b, c.c, c.d, c.pixels, rows);
+        blitAlphaRows(c.box.left, c.box.top, c.box.width, c.box.height, c.pixels, rows);
         break;
     case DrawCommand::Kind::Unrotated:
-        spriteUnrotated({c.pixels, c.available, c.w, c.h, c.terms, c.spans}, c.a, c.b, rows);
+        spriteUnrotated({c.pixels, c.available, c.w, c.h, c.terms, c.spans}, c.sprite.left, c.sprite.top, rows);
         break;
     case DrawCommand::Kind::Rotated:
-        spriteRotated({c.pixels, c.available, c.w, c.h, c.terms, c.spans}, c.a, c.b, c.cosine, c.sine, rows, scratch);
+        spriteRotated({c.pixels, c.available, c.w, c.h, c.terms, c.spans}, c.sprite.left, c.sprite.top, c.cosine, c.sine,
+                      rows, scratch);
         break;
     case DrawCommand::Kind::RotatedEachPixel:
-        spriteRotatedEachPixel({c.pixels, c.available, c.w, c.h}, c.a, c.b, c.cosine, c.sine, rows);
+        spriteRotatedEachPixel({c.pixels, c.available, c.w, c.h}, c.sprite.left, c.sprite.top, c.cosine, c.sine, rows);
         break;
     case DrawCommand::Kind::Grid:
         break; // FrameRecorder writes its segments
@@ -113,12 +114,13 @@ void RowWriter::clearRows(Rows rows) {
 
 // Whole image rows, alpha included: the command was clipped to the screen when it was made.
 void RowWriter::opaqueRows(const DrawCommand& c, Rows rows) {
-    const std::size_t rowBytes = std::size_t(c.c) * 4;
-    const int from = std::max(c.b, rows.top), to = std::min(c.b + c.d, rows.bottom);
+    const DrawCommand::OpaqueCopy& copy = c.copy;
+    const std::size_t rowBytes = std::size_t(copy.width) * 4;
+    const int from = std::max(copy.top, rows.top), to = std::min(copy.top + copy.height, rows.bottom);
     for (int y = from; y < to; ++y) {
-        const int i = y - c.b + c.g; // source row
-        std::memcpy(screen + (std::size_t(c.a) + std::size_t(y) * width) * 4,
-                    c.pixels + (std::size_t(i) * c.e + c.f) * 4, rowBytes);
+        const int i = y - copy.top + copy.sourceRow;
+        std::memcpy(screen + (std::size_t(copy.left) + std::size_t(y) * width) * 4,
+                    c.pixels + (std::size_t(i) * copy.sourceWidth + copy.sourceColumn) * 4, rowBytes);
     }
 }
 
