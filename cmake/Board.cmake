@@ -18,7 +18,12 @@ if(NOT BOARD_PQ_FOUND)
   list(FILTER BOARD_SOURCES EXCLUDE REGEX ".*/src/board/store/PostgresStore\\.cpp$")
 endif()
 add_library(kavoryn_board_lib STATIC ${BOARD_SOURCES})
-target_link_libraries(kavoryn_board_lib PUBLIC kavoryn_core PkgConfig::BOARD_LIBS nlohmann_json::nlohmann_json)
+# A room of its own (cmake/Rooms.cmake): the board sees its own folders, the replays it verifies
+# and the kit's release of SDL's per-thread data; never curl, the window or the fonts.
+kavoryn_room_root(board board)
+target_include_directories(kavoryn_board_lib PUBLIC ${KAVORYN_ROOMS_DIR}/board)
+kavoryn_room_roots_file(board kavoryn_board_lib)
+target_link_libraries(kavoryn_board_lib PUBLIC kavoryn_replay kavoryn_kit PkgConfig::BOARD_LIBS nlohmann_json::nlohmann_json)
 if(BOARD_PQ_FOUND)
   target_link_libraries(kavoryn_board_lib PUBLIC PkgConfig::BOARD_PQ)
   target_compile_definitions(kavoryn_board_lib PUBLIC KAVORYN_BOARD_POSTGRES=1)
@@ -58,7 +63,9 @@ if(GTest_FOUND)
   if(BOARD_TEST_SOURCES)
     add_executable(kavoryn_board_tests ${BOARD_TEST_SOURCES})
     target_include_directories(kavoryn_board_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(kavoryn_board_tests PRIVATE kavoryn_board_lib GTest::gtest GTest::gtest_main)
+    # The tests record the games they upload: they reach the game itself, as the board never does.
+    target_link_libraries(kavoryn_board_tests PRIVATE kavoryn_board_lib kavoryn_game kavoryn_numeric
+                          GTest::gtest GTest::gtest_main)
     target_compile_definitions(kavoryn_board_tests PRIVATE KAVORYN_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
                                                            KAVORYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(kavoryn_board_tests

@@ -10,7 +10,7 @@ file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 # SDL's rooms and the desktop's program stay out; Letterbox is plain arithmetic and comes along.
 list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/src/platform/(sdl|present)/.*")
 list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/src/platform/mixer/(AudioSystem|AudioChannel|AudioSound|AudioMixerState|AlsaQuiet)\\.cpp$")
-list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/src/platform/kit/ImageLoader\\.cpp$")
+list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/src/platform/kit/(ImageLoader|SdlThreadData)\\.cpp$")
 list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/src/program/[^/]+\\.cpp$")
 # The board is a server program of its own; the page submits to it itself (play.js), so the
 # desktop's submitting over libcurl stays out.

@@ -1,6 +1,6 @@
 #include "board/verify/VerifyWorker.h"
 
-#include "platform/sdl/SdlThreadData.h"
+#include "platform/kit/SdlThreadData.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlThreadData.h"
+#include "platform/kit/SdlThreadData.h"
 
 #include <SDL.h>
 
