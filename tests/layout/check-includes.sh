@@ -36,75 +36,77 @@ room_of() {
 
 # room -> the other libraries' headers it may include (the first part of the name, as in
 # <curl/curl.h> or <sqlite3.h>); none for a room not named.
-libraries_of() {
-    case $1 in
-        kit) echo "SDL SDL_image stb_image" ;;
-        mixer) echo "SDL SDL_mixer" ;;
-        present) echo "SDL SDL_ttf fontconfig" ;;
-        sdl) echo "SDL SDL_image SDL_ttf" ;;
-        program) echo "SDL" ;;
-        replay) echo "zlib" ;;
-        submit) echo "curl nlohmann" ;;
-        board) echo "httplib nlohmann sqlite3 argon2 libpq-fe" ;;
-        web-kit) echo "stb_image zlib" ;;
-    esac
-}
+declare -A allowed_libraries=(
+    [kit]="SDL SDL_image stb_image"
+    [mixer]="SDL SDL_mixer"
+    [present]="SDL SDL_ttf fontconfig"
+    [sdl]="SDL SDL_image SDL_ttf"
+    [program]="SDL"
+    [replay]="zlib"
+    [submit]="curl nlohmann"
+    [board]="httplib nlohmann sqlite3 argon2 libpq-fe"
+    [web-kit]="stb_image zlib"
+)
 # What those names mean: an include naming one of these is another library's, not the system's.
 libraries="SDL SDL_image SDL_ttf SDL_mixer stb_image fontconfig zlib curl nlohmann httplib sqlite3 argon2 libpq-fe"
 
-# room -> folders of ours it may not include although the build lets it (or, for the browser's
-# rooms, which the desktop's build never compiles, every folder it may include).
-reached_not_included() {
-    case $1 in
-        # ReplayFile's header brings the kit's; submitting has no use for the kit itself.
-        submit) echo "platform/kit" ;;
-    esac
-}
-browser_may_include() {
-    local game="shell render render/kernels objects modes menus input audio scores"
-    case $1 in
-        web-kit) echo "platform/web platform/web/zlib platform/kit platform/mixer platform/present numeric platform/files" ;;
-        web-program) echo "program/web platform/web $game replay platform/kit platform/mixer numeric platform/files" ;;
-    esac
-}
+# room -> folders of ours it may not include although the build lets it.
+declare -A reached=(
+    # ReplayFile's header brings the kit's; submitting has no use for the kit itself.
+    [submit]="platform/kit"
+)
+# The browser's rooms, which the desktop's build never compiles: every folder each may include.
+game="shell render render/kernels objects modes menus input audio scores"
+declare -A browser_rooms=(
+    [web-kit]="platform/web/zlib platform/kit platform/mixer platform/present numeric platform/files"
+    [web-program]="platform/web $game replay platform/kit platform/mixer numeric platform/files"
+)
 
 status=0
+declare -A rooms=()
 while IFS= read -r file; do
-    dir=$(dirname "$file")
-    room=$(room_of "$dir")
-    if [[ -z $room ]]; then
-        echo "$file: $dir is in no room (docs/architecture.md, cmake/Rooms.cmake and this script name them together)"
-        status=1
-        continue
-    fi
-    while IFS=: read -r line text; do
-        target=$(sed -E 's/^[[:space:]]*#include[[:space:]]*"([^"]+)".*/\1/' <<<"$text")
-        tdir=$(dirname "$target")
-        [[ $tdir == "$dir" || $tdir == "." ]] && continue
-        if [[ " $(reached_not_included "$room") " == *" $tdir "* ]]; then
+    dir=${file%/*}
+    [[ -n ${rooms[$dir]+set} ]] && continue
+    rooms[$dir]=$(room_of "$dir")
+    [[ -n ${rooms[$dir]} ]] && continue
+    echo "$file: $dir is in no room (docs/architecture.md, cmake/Rooms.cmake and this script name them together)"
+    status=1
+done < <(find . \( -name '*.h' -o -name '*.cpp' \) | sed 's#^\./##' | sort)
+
+# One pass over every include of every file: a fork per line would take most of a minute.
+quoted='^[[:space:]]*#include[[:space:]]*"([^"]+)"'
+angled='^[[:space:]]*#include[[:space:]]*<([^>]+)>'
+while IFS=: read -r file line text; do
+    dir=${file%/*}
+    room=${rooms[$dir]}
+    [[ -z $room ]] && continue
+    if [[ $text =~ $quoted ]]; then
+        target=${BASH_REMATCH[1]}
+        tdir=${target%/*}
+        [[ $tdir == "$target" || $tdir == "$dir" ]] && continue
+        if [[ " ${reached[$room]:-} " == *" $tdir "* ]]; then
             echo "$file:$line: $dir reaches $tdir only through another room's headers; it may not include $target"
             status=1
         fi
-        browser=$(browser_may_include "$room")
+        browser=${browser_rooms[$room]:-}
         if [[ -n $browser && " $browser " != *" $tdir "* ]]; then
             echo "$file:$line: $dir may not include $target"
             status=1
         fi
-    done < <(grep -n '^[[:space:]]*#include[[:space:]]*"' "$file" || true)
-    allowed=" $(libraries_of "$room") "
-    while IFS=: read -r line text; do
-        header=$(sed -E 's/^[[:space:]]*#include[[:space:]]*<([^>]+)>.*/\1/' <<<"$text")
+    elif [[ $text =~ $angled ]]; then
+        header=${BASH_REMATCH[1]}
         name=${header%%/*}
         name=${name%.h}
         # SDL's own headers come as SDL.h, SDL2/SDL.h or SDL_scancode.h: all are SDL's.
         [[ $name == SDL2 || ($name == SDL_* && " $libraries " != *" $name "*) ]] && name=SDL
         [[ " $libraries " == *" $name "* ]] || continue
-        if [[ $allowed != *" $name "* ]]; then
+        if [[ " ${allowed_libraries[$room]:-} " != *" $name "* ]]; then
             echo "$file:$line: $dir may not include <$header>"
             status=1
         fi
-    done < <(grep -n '^[[:space:]]*#include[[:space:]]*<' "$file" || true)
-done < <(find . \( -name '*.h' -o -name '*.cpp' \) | sed 's#^\./##' | sort)
+    fi
+done < <(find . \( -name '*.h' -o -name '*.cpp' \) -print0 | sed -z 's#^\./##' | sort -z |
+         xargs -0 grep -nH -E '^[[:space:]]*#include' || true)
 
 [[ $status == 0 ]] && echo "include rules: every file keeps them"
 exit $status

@@ -3,11 +3,12 @@
 # includes a header the rule keeps from it, compiled with exactly the include roots the room's
 # own sources get (ROOMS_DIR/ROOM.roots, written by cmake/Rooms.cmake). The plant must fail
 # because the header is not found, and the same plant with a header the room may include must
-# compile, so a broken roots file cannot pass every case by refusing everything.
+# be found, so a broken roots file cannot pass every case by refusing everything. Preprocessing
+# alone answers whether an include is reachable, in a fraction of a compile.
 #   check-planted-includes.sh CXX ROOMS_DIR
 set -euo pipefail
 cxx=${1:?usage: check-planted-includes.sh CXX ROOMS_DIR}
-rooms=${2:?usage: check-planted-includes.sh CXX ROOMS_DIR}
+rooms=$(cd "${2:?usage: check-planted-includes.sh CXX ROOMS_DIR}" && pwd)
 
 # room | a header it may include | a header the map keeps from it | the rule
 cases='
@@ -42,7 +43,7 @@ cd "$work"
 compile() { # roots file, header -> the compiler's complaint, if any, on stdout
     local -a flags=()
     while IFS= read -r dir; do [[ -n $dir ]] && flags+=("-I$dir"); done <"$1"
-    printf '#include "%s"\n' "$2" | "$cxx" -std=c++17 -fsyntax-only "${flags[@]}" -x c++ - 2>&1
+    printf '#include "%s"\n' "$2" | "$cxx" -std=c++17 -E -o /dev/null "${flags[@]}" -x c++ - 2>&1
 }
 
 status=0 checked=0
