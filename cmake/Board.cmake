@@ -70,7 +70,10 @@ if(GTest_FOUND)
                                                            KAVORYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(kavoryn_board_tests
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy" TIMEOUT 300
+      # One variable a property: gtest_discover_tests splits a list value into words, which took
+      # the timeout, the label and the second variable with it.
+      PROPERTIES ENVIRONMENT SDL_AUDIODRIVER=dummy ENVIRONMENT_MODIFICATION SDL_VIDEODRIVER=set:dummy
+                 TIMEOUT 300 LABELS quick
       DISCOVERY_TIMEOUT 60)
   endif()
 endif()
@@ -84,7 +87,7 @@ add_test(NAME Board.PageInHeadlessChromium
          COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/board/page_test.py
                  --board $<TARGET_FILE:kavoryn-board> --fill $<TARGET_FILE:kavoryn_board_fill>
                  --source ${CMAKE_SOURCE_DIR} --shots ${CMAKE_BINARY_DIR}/board-shots)
-set_tests_properties(Board.PageInHeadlessChromium PROPERTIES TIMEOUT 240
+set_tests_properties(Board.PageInHeadlessChromium PROPERTIES TIMEOUT 240 LABELS e2e
                      ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
 
 # The same API tests on a throw-away PostgreSQL cluster.
@@ -97,12 +100,12 @@ if(BOARD_PQ_FOUND AND TARGET kavoryn_board_tests)
                    /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/board/page_test.py
                    --board $<TARGET_FILE:kavoryn-board> --fill $<TARGET_FILE:kavoryn_board_fill>
                    --source ${CMAKE_SOURCE_DIR} --shots ${CMAKE_BINARY_DIR}/board-shots/postgresql)
-  set_tests_properties(Board.ApiOnPostgreSQL Board.PageOnPostgreSQL PROPERTIES TIMEOUT 600
+  set_tests_properties(Board.ApiOnPostgreSQL Board.PageOnPostgreSQL PROPERTIES TIMEOUT 600 LABELS e2e
                        ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
 endif()
 
 # SIGTERM lets a verification in flight finish and answer; the log never holds a key.
 add_test(NAME Board.SigtermFinishesInFlight
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/board/check-sigterm.sh $<TARGET_FILE:kavoryn-board> ${CMAKE_SOURCE_DIR})
-set_tests_properties(Board.SigtermFinishesInFlight PROPERTIES TIMEOUT 120
+set_tests_properties(Board.SigtermFinishesInFlight PROPERTIES TIMEOUT 120 LABELS quick
                      ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
