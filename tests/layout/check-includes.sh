@@ -4,8 +4,7 @@
 # include test proves it refuses the rest). What it cannot say is held here:
 #   - the other libraries' headers (SDL's, curl's, the board's databases'...), which a compiler
 #     finds under /usr/include whatever a room links;
-#   - a room reached through another room's headers that the map still keeps from direct includes;
-#   - the browser's rooms, compiled by em++ alone, so never by the desktop's build.
+#   - a room reached through another room's headers that the map still keeps from direct includes.
 # Every folder under src/ belongs to a room here: a new folder fails until it is given one.
 # Prints every include that breaks a rule, with its file and line, and fails if there is one.
 set -euo pipefail
@@ -55,12 +54,6 @@ declare -A reached=(
     # ReplayFile's header brings the kit's; submitting has no use for the kit itself.
     [submit]="platform/kit"
 )
-# The browser's rooms, which the desktop's build never compiles: every folder each may include.
-game="shell render render/kernels objects modes menus input audio scores"
-declare -A browser_rooms=(
-    [web-kit]="platform/web/zlib platform/kit platform/mixer platform/present numeric platform/files"
-    [web-program]="platform/web $game replay platform/kit platform/mixer numeric platform/files"
-)
 
 status=0
 declare -A rooms=()
@@ -86,11 +79,6 @@ while IFS=: read -r file line text; do
         [[ $tdir == "$target" || $tdir == "$dir" ]] && continue
         if [[ " ${reached[$room]:-} " == *" $tdir "* ]]; then
             echo "$file:$line: $dir reaches $tdir only through another room's headers; it may not include $target"
-            status=1
-        fi
-        browser=${browser_rooms[$room]:-}
-        if [[ -n $browser && " $browser " != *" $tdir "* ]]; then
-            echo "$file:$line: $dir may not include $target"
             status=1
         fi
     elif [[ $text =~ $angled ]]; then

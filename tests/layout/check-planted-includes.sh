@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The build refuses what docs/architecture.md forbids: for each rule, a file planted in a room
 # includes a header the rule keeps from it, compiled with exactly the include roots the room's
-# own sources get (ROOMS_DIR/ROOM.roots, written by cmake/Rooms.cmake). The plant must fail
+# own sources get (ROOM.roots in one of the ROOMS_DIRs: the desktop's, written by cmake/Rooms.cmake,
+# and the browser build's, by cmake/KavorynWeb.cmake). The plant must fail
 # because the header is not found, and the same plant with a header the room may include must
 # be found, so a broken roots file cannot pass every case by refusing everything. Preprocessing
 # alone answers whether an include is reachable, in a fraction of a compile.
-#   check-planted-includes.sh CXX ROOMS_DIR
+#   check-planted-includes.sh CXX ROOMS_DIR...
 set -euo pipefail
-cxx=${1:?usage: check-planted-includes.sh CXX ROOMS_DIR}
-rooms=$(cd "${2:?usage: check-planted-includes.sh CXX ROOMS_DIR}" && pwd)
+cxx=${1:?usage: check-planted-includes.sh CXX ROOMS_DIR...}
+shift
+rooms=()
+for dir in "$@"; do [[ -d $dir ]] && rooms+=("$(cd "$dir" && pwd)"); done
 
 # room | a header it may include | a header the map keeps from it | the rule
 cases='
@@ -33,6 +36,10 @@ board    | replay/ReplayVerifier.h    | submit/BoardClient.h          | the boar
 board    | platform/kit/SdlThreadData.h| platform/present/Presenter.h | the board never links the present path
 board    | replay/ReplayFile.h        | shell/World.h                 | the board reaches the game only through the replays
 program  | submit/SubmitCommand.h     | board/http/BoardServer.h      | the board is never linked into the game
+webkit   | platform/kit/Kit.h         | platform/sdl/SdlKit.h         | the browser kit never sees the SDL back end
+webkit   | platform/present/Letterbox.h| shell/World.h                | the browser kit never sees the game
+webprogram | shell/World.h            | submit/BoardClient.h          | the browser build submits from its page, never through curl
+webprogram | replay/ReplayVerifier.h  | program/CommandLine.h         | the browser entry never sees the desktop program
 '
 
 work=$(mktemp -d)
@@ -51,9 +58,10 @@ while IFS='|' read -r room allowed forbidden rule; do
     room=$(xargs <<<"$room")
     [[ -z $room ]] && continue
     allowed=$(xargs <<<"$allowed") forbidden=$(xargs <<<"$forbidden") rule=$(xargs <<<"$rule")
-    roots=$rooms/$room.roots
-    if [[ ! -f $roots ]]; then
-        echo "SKIP $room: not configured in this build ($roots missing)"
+    roots=""
+    for dir in "${rooms[@]}"; do [[ -f $dir/$room.roots ]] && roots=$dir/$room.roots; done
+    if [[ -z $roots ]]; then
+        echo "SKIP $room: not configured in this build (no $room.roots)"
         continue
     fi
     if ! out=$(compile "$roots" "$allowed"); then
@@ -65,7 +73,7 @@ while IFS='|' read -r room allowed forbidden rule; do
     if out=$(compile "$roots" "$forbidden"); then
         echo "FAIL $room: $rule, yet a plant including $forbidden compiled"
         status=1
-    elif ! grep -q "$forbidden: No such file" <<<"$out"; then
+    elif ! grep -qF -e "$forbidden: No such file" -e "'$forbidden' file not found" <<<"$out"; then # gcc, clang
         echo "FAIL $room: a plant including $forbidden failed, but not because the header was out of reach:"
         echo "$out" | head -n 5
         status=1
@@ -77,7 +85,7 @@ done <<<"$cases"
 
 # No case checked means no room was configured: a pass would prove nothing.
 if [[ $checked == 0 ]]; then
-    echo "no room's roots under $rooms"
+    echo "no room's roots under ${rooms[*]:-the folders given}"
     exit 1
 fi
 exit $status
