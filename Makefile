@@ -1,5 +1,6 @@
 # make run      installs what playing needs, builds the game alone and starts it from data/
 # make test     installs what testing needs too, builds everything and runs every test
+# make check    the same build, then the quick tier alone: the GoogleTest suites and the headless checks
 # make bench    builds and runs the benchmark
 # make trig-check  every float input and millions of doubles of the game's trigonometry against MPFR (minutes)
 # make assets   regenerates data/ (needs the generator's extra libraries)
@@ -14,7 +15,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps configure build game run test bench assets install uninstall package dist clean golden-replays bench-replay trig-check board bench-board web bench-web
+.PHONY: all deps test-deps configure build game run test check bench assets install uninstall package dist clean golden-replays bench-replay trig-check board bench-board web bench-web
 
 
 all: build
@@ -30,7 +31,7 @@ $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
 configure: test-deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKAVORYN_WEB_JOBS=$(JOBS)
 
 game: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target kavoryn
@@ -41,8 +42,12 @@ build: configure
 run: game
 	cd data && ../$(BUILD)/kavoryn
 
+# Every tier (quick, e2e, package); JOBS reaches the package test's own build of the .debs too.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && JOBS=$(JOBS) ctest --output-on-failure -j $(JOBS)
+
+check: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^quick$$'
 
 trig-check: configure
 	cmake --build $(BUILD) -j $(JOBS) --target kavoryn_trig_check

@@ -19,7 +19,12 @@ if(NOT BOARD_PQ_FOUND)
   list(FILTER BOARD_SOURCES EXCLUDE REGEX ".*/src/board/store/PostgresStore\\.cpp$")
 endif()
 add_library(kavoryn_board_lib STATIC ${BOARD_SOURCES})
-target_link_libraries(kavoryn_board_lib PUBLIC kavoryn_core PkgConfig::BOARD_LIBS nlohmann_json::nlohmann_json)
+# A room of its own (cmake/Rooms.cmake): the board sees its own folders, the replays it verifies,
+# the kit and the name rule; never curl, the window or the fonts.
+kavoryn_room_root(board board)
+target_include_directories(kavoryn_board_lib PUBLIC ${KAVORYN_ROOMS_DIR}/board)
+kavoryn_room_roots_file(board kavoryn_board_lib)
+target_link_libraries(kavoryn_board_lib PUBLIC kavoryn_replay kavoryn_kit kavoryn_naming PkgConfig::BOARD_LIBS nlohmann_json::nlohmann_json)
 if(BOARD_PQ_FOUND)
   target_link_libraries(kavoryn_board_lib PUBLIC PkgConfig::BOARD_PQ)
   target_compile_definitions(kavoryn_board_lib PUBLIC KAVORYN_BOARD_POSTGRES=1)
@@ -59,14 +64,20 @@ if(GTest_FOUND)
   if(BOARD_TEST_SOURCES)
     add_executable(kavoryn_board_tests ${BOARD_TEST_SOURCES})
     target_include_directories(kavoryn_board_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(kavoryn_board_tests PRIVATE kavoryn_board_lib GTest::gtest GTest::gtest_main)
+    # The tests record the games they upload: they reach the game itself, as the board never does.
+    # The name table is run through the game's settings too, so the tests reach that room as well.
+    target_link_libraries(kavoryn_board_tests PRIVATE kavoryn_board_lib kavoryn_settings kavoryn_game kavoryn_numeric
+                          GTest::gtest GTest::gtest_main)
     target_compile_definitions(kavoryn_board_tests PRIVATE KAVORYN_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
                                                            KAVORYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                            KAVORYN_BOARD_PROGRAM="$<TARGET_FILE:kavoryn-board>")
     add_dependencies(kavoryn_board_tests kavoryn-board)
     gtest_discover_tests(kavoryn_board_tests
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy" TIMEOUT 300
+      # One variable a property: gtest_discover_tests splits a list value into words, which took
+      # the timeout, the label and the second variable with it.
+      PROPERTIES ENVIRONMENT SDL_AUDIODRIVER=dummy ENVIRONMENT_MODIFICATION SDL_VIDEODRIVER=set:dummy
+                 TIMEOUT 300 LABELS quick
       DISCOVERY_TIMEOUT 60)
   endif()
 endif()
@@ -80,7 +91,7 @@ add_test(NAME Board.PageInHeadlessChromium
          COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/board/page_test.py
                  --board $<TARGET_FILE:kavoryn-board> --fill $<TARGET_FILE:kavoryn_board_fill>
                  --source ${CMAKE_SOURCE_DIR} --shots ${CMAKE_BINARY_DIR}/board-shots)
-set_tests_properties(Board.PageInHeadlessChromium PROPERTIES TIMEOUT 240
+set_tests_properties(Board.PageInHeadlessChromium PROPERTIES TIMEOUT 240 LABELS e2e
                      ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
 
 # The same API tests on a throw-away PostgreSQL cluster.
@@ -93,12 +104,12 @@ if(BOARD_PQ_FOUND AND TARGET kavoryn_board_tests)
                    /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/board/page_test.py
                    --board $<TARGET_FILE:kavoryn-board> --fill $<TARGET_FILE:kavoryn_board_fill>
                    --source ${CMAKE_SOURCE_DIR} --shots ${CMAKE_BINARY_DIR}/board-shots/postgresql)
-  set_tests_properties(Board.ApiOnPostgreSQL Board.PageOnPostgreSQL PROPERTIES TIMEOUT 600
+  set_tests_properties(Board.ApiOnPostgreSQL Board.PageOnPostgreSQL PROPERTIES TIMEOUT 600 LABELS e2e
                        ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
 endif()
 
 # SIGTERM lets a verification in flight finish and answer; the log never holds a key.
 add_test(NAME Board.SigtermFinishesInFlight
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/board/check-sigterm.sh $<TARGET_FILE:kavoryn-board> ${CMAKE_SOURCE_DIR})
-set_tests_properties(Board.SigtermFinishesInFlight PROPERTIES TIMEOUT 120
+set_tests_properties(Board.SigtermFinishesInFlight PROPERTIES TIMEOUT 120 LABELS quick
                      ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")

@@ -26,6 +26,7 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DKAVORYN_DEBIAN_LAYOUT=ON -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+    -DKAVORYN_WEB_JOBS="${JOBS:-2}" \
     "${launcher[@]}" >"$build/configure.log"
 # Both packages or none: a missing library or em++ stops here, not in a package without its files.
 if grep -E 'kavoryn-board skipped|Browser build skipped' "$build/configure.log" >&2; then

@@ -28,8 +28,9 @@ board=(libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libargon2-
 board_test=(postgresql chromium chromium-driver python3-selenium curl wrk)
 assets=(libcairo2-dev libvorbis-dev libmp3lame-dev libpng-dev)
 # The sanitizer and fuzzing stages of .ci/run: clang, its sanitizer and libFuzzer runtimes, and
-# llvm-symbolizer for readable reports. Building, running or testing the game never needs them.
-ci=(clang libclang-rt-dev llvm)
+# llvm-symbolizer for readable reports, and clang-format for the formatting check. Building,
+# running or testing the game never needs them.
+ci=(clang libclang-rt-dev llvm clang-format)
 package=(dpkg-dev)
 # The browser build: Debian's emscripten (no downloads on first use), stb_image for decoding PNG in
 # the module, and headless Chromium driven through Selenium for the page tests. libstb-dev is also

@@ -6,7 +6,7 @@
 //   kavoryn_board_fill DB --entry MODE NAME SCORE FRAMES [--entry ...]
 #include "board/http/BoardClock.h"
 #include "board/store/OpenBoardStore.h"
-#include "modes/Mode.h"
+#include "mode/Mode.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "menus/SelectMenu.h"
 
 #include "audio/SoundManager.h"
-#include "modes/Mode.h"
+#include "mode/Mode.h"
 #include "platform/kit/Kit.h"
 #include "shell/World.h"
 

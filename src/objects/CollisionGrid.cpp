@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(KAVORYN_PORTABLE_DRAW)
 #include <emmintrin.h>
 #endif
 
@@ -250,13 +250,14 @@ void CollisionGrid::near(int i, int from, std::vector<int>& out) const {
 //   otherwise:  other team and e.right > x, right > e.x, e.bottom > y, bottom > e.y
 // NaN failing every comparison as it does in collide. With SSE2, four slots at a time without a
 // branch (which of them pass is anybody's guess), lane by lane the same single-precision sums.
+// The portable build (KAVORYN_PORTABLE_DRAW) takes the slot-by-slot loop, so the oracles reach it.
 void CollisionGrid::nearInRuns(int i, int from, const Run* runs, int count, std::vector<int>& out) const {
     const std::uint32_t mine = slotOf[std::size_t(i)];
     const float x = lanes.x[mine], y = lanes.y[mine], right = lanes.right[mine], bottom = lanes.bottom[mine];
     const int type = lanes.type[mine], team = lanes.team[mine];
     const float radiusSquared = radiusSquaredOf[std::size_t(i)];
     const bool stepsApart = !GameObject::overlapsOwnType(type);
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(KAVORYN_PORTABLE_DRAW)
     const auto floats = [&](const std::vector<float>& v, std::uint32_t s) { return _mm_loadu_ps(&v[s]); };
     const auto ints = [&](const std::vector<int>& v, std::uint32_t s) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v[s]));

@@ -3,7 +3,7 @@
 // the game.
 #pragma once
 
-#include "modes/Mode.h"
+#include "mode/Mode.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // Plain data with its encoder and a reader that refuses anything damaged with a one-line reason.
 #pragma once
 
-#include "modes/Mode.h"
+#include "mode/Mode.h"
 
 #include <cstdint>
 #include <string>

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "modes/GameState.h"
-#include "modes/Mode.h"
+#include "mode/Mode.h"
 #include "objects/Cull.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "board/http/BoardClock.h"
 #include "board/identity/NameKey.h"
 #include "board/store/OpenBoardStore.h"
-#include "modes/Mode.h"
+#include "mode/Mode.h"
 #include "naming/PlayerNameRule.h"
 #include "replay/ReplayFile.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "board/store/BoardStore.h"
-#include "modes/Mode.h"
+#include "mode/Mode.h"
 
 #include <memory>
 #include <mutex>

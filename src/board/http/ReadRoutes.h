@@ -6,7 +6,7 @@
 
 #include "board/http/RankIndex.h"
 #include "board/store/BoardStore.h"
-#include "modes/Mode.h"
+#include "mode/Mode.h"
 
 #include <httplib.h>
 

@@ -1,5 +1,0 @@
-#include "platform/sdl/SdlThreadData.h"
-
-#include <SDL.h>
-
-void releaseSdlThreadData() { SDL_TLSCleanup(); }
