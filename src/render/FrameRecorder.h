@@ -35,6 +35,8 @@ public:
     // processor the process may use (UsableCores), up to eight; 1 for the caller's alone. The
     // bytes are the same for any number.
     void setThreads(int threads);
+    // What setThreads asked, or the count it stands for: the threads the helpers are made for.
+    int threadsToUse() const { return threadCount(); }
 
     // Keeps a call for the frame: clipped to the screen's rows, dropped when none is left.
     void record(const DrawCommand& command);
