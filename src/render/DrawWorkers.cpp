@@ -8,8 +8,8 @@ namespace {
 // Spin-wait hints the caller gives, once its own tasks are done, before it sleeps until the last
 // helper's task ends: a helper's last band mostly ends within microseconds of the caller's
 // (FrameRecorder balances its bands for that), while waking a sleeping thread takes tens of
-// microseconds. About 20 us here; no clock is read in the loop, where reading it cost more than
-// the pause.
+// microseconds. Some tens of microseconds of pauses, counted: reading the clock in the loop, as
+// an earlier wait did, cost more processor time than the pauses themselves.
 constexpr int kCallerSpins = 512;
 
 // A spin-wait hint: lets the other hardware thread of the core run and saves power meanwhile.
