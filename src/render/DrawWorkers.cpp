@@ -49,12 +49,12 @@ void DrawWorkers::run(int taskCount, Task newTask, void* newContext) {
     // Every task of the previous run is done, so no helper can still be using these.
     task.store(newTask, std::memory_order_release);
     context.store(newContext, std::memory_order_release);
-    count.store(taskCount, std::memory_order_release);
     done.store(0, std::memory_order_release);
     std::uint32_t runNumber;
     {
         std::lock_guard<std::mutex> lock(mutex);
         runNumber = ++published;
+        runCount.store(std::uint64_t(runNumber) << 32 | std::uint32_t(taskCount), std::memory_order_release);
         ticket.store(std::uint64_t(runNumber) << 32, std::memory_order_release);
     }
     const Clock::time_point began = now();
@@ -83,10 +83,15 @@ int DrawWorkers::workOn(std::uint32_t runNumber) {
         if (std::uint32_t(t >> 32) != runNumber) return ran;
         const int index = int(std::uint32_t(t));
         // Read before the claim; a claim that succeeds proves they are this run's, since the
-        // caller cannot move on while task `index` is unclaimed.
+        // caller cannot move on while task `index` is unclaimed. The count carries its run's
+        // number: the ticket of a run whose tasks are all claimed still names that run until the
+        // next is published, and its index measured against the next run's count would pass,
+        // claim a task of no run and count it done in the next.
         const Task f = task.load(std::memory_order_acquire);
         void* const c = context.load(std::memory_order_acquire);
-        const int n = count.load(std::memory_order_acquire);
+        const std::uint64_t rc = runCount.load(std::memory_order_acquire);
+        if (std::uint32_t(rc >> 32) != runNumber) return ran;
+        const int n = int(std::uint32_t(rc));
         if (index >= n) return ran;
         if (!ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel)) continue;
         f(c, index);

@@ -50,7 +50,9 @@ private:
     std::atomic<std::uint64_t> ticket{0};  // run number << 32 | next task to claim
     std::atomic<Task> task{nullptr};       // the current run's; read only by a claim the ticket confirms
     std::atomic<void*> context{nullptr};
-    std::atomic<int> count{0};
+    // run number << 32 | its task count: a helper that read the ticket of a run just finished
+    // must not measure the ticket's index against the next run's count.
+    std::atomic<std::uint64_t> runCount{0};
     std::atomic<int> done{0};              // tasks of the current run finished
     std::uint32_t published = 0;           // latest run number; under mutex
     bool stopping = false;                 // under mutex

@@ -43,6 +43,31 @@ TEST(DrawWorkers, EveryRunCallsEachTaskOnceHoweverLongTheHelpersSlept) {
     }
 }
 
+// Runs straight after each other, their tasks next to nothing: a helper that read the ticket as
+// one run's last task was claimed is then often still looking when the next run is set up, and
+// must claim nothing of either (a task called twice, or a run that counts a task it never had
+// and returns early or never).
+struct Counted {
+    std::vector<std::atomic<int>> calls;
+    explicit Counted(int n) : calls(std::size_t(n)) {}
+    static void task(void* self, int index) { static_cast<Counted*>(self)->calls[std::size_t(index)].fetch_add(1); }
+};
+
+DrawWorkers::Clock::time_point stoppedClock() { return DrawWorkers::Clock::time_point(); }
+
+TEST(DrawWorkers, BackToBackRunsOfTinyTasksEachRunOnce) {
+    // On a clock that never moves every run the helpers take part in is judged to have gone well,
+    // so they stay in the runs however the machine treats them.
+    DrawWorkers workers(7, stoppedClock);
+    Counted counted(40);
+    for (int round = 0; round < 20000; ++round) {
+        const int tasks = 2 + round % 39;
+        for (int i = 0; i < tasks; ++i) counted.calls[std::size_t(i)].store(0);
+        workers.run(tasks, Counted::task, &counted);
+        for (int i = 0; i < tasks; ++i) ASSERT_EQ(counted.calls[std::size_t(i)].load(), 1) << "round " << round << ", task " << i;
+    }
+}
+
 // The clock the runs are judged on, moved only by the tasks.
 std::atomic<long long> fakeMicroseconds{0};
 DrawWorkers::Clock::time_point fakeNow() { return DrawWorkers::Clock::time_point(microseconds(fakeMicroseconds.load())); }
