@@ -1,6 +1,7 @@
 // Draw's per-frame work: the clear, the warp grid (relax, draw, one object's push) and the
 // rotating sprite blit at the sizes the game uses (particles 4 x 4, bullets 16 x 16, ships 32 x 32).
 #include "Bench.h"
+#include "PinnedToOneCore.h"
 
 #include "support/SpriteGame.h"
 #include "objects/GameObject.h"
@@ -126,37 +127,28 @@ double spriteFrameNs(int threads) {
            }) / 1024;
 }
 
-// Keeps the calling thread, and the threads it starts meanwhile, on the processor it is on now.
-class PinnedToOneCore {
-public:
-    PinnedToOneCore() {
-        sched_getaffinity(0, sizeof before, &before);
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(sched_getcpu(), &one);
-        sched_setaffinity(0, sizeof one, &one);
-    }
-    ~PinnedToOneCore() { sched_setaffinity(0, sizeof before, &before); }
-    PinnedToOneCore(const PinnedToOneCore&) = delete;
-    PinnedToOneCore& operator=(const PinnedToOneCore&) = delete;
-
-private:
-    cpu_set_t before;
-};
 } // namespace
 
 KAVORYN_BENCH(drawSpriteFrame, 131) {
     report.line("drawSprite 32 x 32, random angles, recorded frame of 1024, per sprite", spriteFrameNs(0));
 }
 
-// The same frame where the process gets one core although the machine has more (as when other
-// programs hold the rest): the drawing's own choice against the one-thread writer, in one run.
+// The same frame where the process gets one core although the machine has more: the drawing's
+// own choice against the one-thread writer, in one run. Pinned so, the drawing counts one core
+// and starts no helper; where nothing tells the process (other programs hold the cores), the
+// helpers it started are left out once they are seen not to help: shown by asking for as many
+// threads as the machine would give.
 KAVORYN_BENCH(drawSpriteFramePinned, 132) {
+    const int unpinned = Draw(std::make_shared<BenchGame>()).drawingThreads();
     const PinnedToOneCore pinned;
     const double chosen = spriteFrameNs(0);
+    const double asked = spriteFrameNs(std::max(unpinned, 2));
     const double oneThread = spriteFrameNs(1);
     report.line("recorded frame of 1024, per sprite, pinned to one core, threads as chosen", chosen);
+    report.line("recorded frame of 1024, per sprite, pinned to one core, " + std::to_string(std::max(unpinned, 2)) +
+                    " threads asked", asked);
     report.line("recorded frame of 1024, per sprite, pinned to one core, one thread", oneThread);
-    std::printf("  pinned to one core: the drawing's choice takes %.2f times the one-thread writer\n",
-                chosen / oneThread);
+    std::printf("  pinned to one core: the drawing's choice takes %.2f times the one-thread writer, %d threads "
+                "asked for %.2f times\n",
+                chosen / oneThread, std::max(unpinned, 2), asked / oneThread);
 }

@@ -1,10 +1,12 @@
 // The closing summary: one line of figures, each measured in this run. The game frame at 2,000
-// enemies; the largest crowds whose median frame fits 16.7 ms and 5 ms; the turned 32 x 32 sprite
+// enemies, on every core the process may use and pinned to one (their ratio: what the drawing
+// threads give), and the threads it used; the largest crowds whose median frame fits 16.7 ms and 5 ms; the turned 32 x 32 sprite
 // against SDL's own software renderer drawing the same image at the same places; the empty arena
 // against a memset of the screen; and the literal frame (every pair, every grid point, sine and
 // cosine per pixel, drawn at each call) against the game's frame, both at 2,000 enemies.
 #include "Bench.h"
 #include "GameFrames.h"
+#include "PinnedToOneCore.h"
 
 #include "numeric/Random.h"
 #include "render/Draw.h"
@@ -115,18 +117,25 @@ int largestCrowdWithin(double budgetNs) {
 KAVORYN_BENCH(summary, 900) {
     DataFolder folder;
     const double frame2000 = medianGameFrameNs(2000, 15, FrameWay::Game);
+    double oneCore2000 = 0;
+    {
+        const PinnedToOneCore pinned;
+        oneCore2000 = medianGameFrameNs(2000, 15, FrameWay::Game);
+    }
+    const int threads = Draw(std::make_shared<SpriteGame>()).drawingThreads();
     const double literal2000 = medianGameFrameNs(2000, 5, FrameWay::Literal);
     const double empty = medianEmptyArenaNs(200);
     const std::vector<Placement> where = placements();
     const double ours = oursPerSprite(where), sdl = sdlPerSprite(where);
     report.line("game frame, 2000 enemies (summary)", frame2000);
+    report.line("game frame, 2000 enemies, pinned to one core", oneCore2000);
     report.line("game frame, 2000 enemies, literal reference", literal2000);
     report.line("game frame, empty arena", empty);
     report.line("drawSprite 32 x 32, random angles and places, recorded frame, per sprite", ours);
     report.line("SDL_RenderCopyEx 32 x 32, same places, software renderer, per sprite", sdl);
     const int within16 = largestCrowdWithin(16.7e6), within5 = largestCrowdWithin(5e6);
-    std::printf("summary: frame2000_ms=%.2f enemies_16_7ms=%d enemies_5ms=%d sprite32_vs_sdl=%.2f "
+    std::printf("summary: threads=%d frame2000_ms=%.2f frame2000_one_core_ms=%.2f cores_speedup=%.2f enemies_16_7ms=%d enemies_5ms=%d sprite32_vs_sdl=%.2f "
                 "empty_vs_memset=%.2f frame2000_vs_literal=%.1f\n",
-                frame2000 / 1e6, within16, within5, ours > 0 ? sdl / ours : 0.0,
+                threads, frame2000 / 1e6, oneCore2000 / 1e6, frame2000 > 0 ? oneCore2000 / frame2000 : 0.0, within16, within5, ours > 0 ? sdl / ours : 0.0,
                 report.floorNs > 0 ? empty / report.floorNs : 0.0, frame2000 > 0 ? literal2000 / frame2000 : 0.0);
 }

@@ -68,6 +68,8 @@ PY
 echo "=== pacing: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), ${seconds} s of Evolved per run, present path ${KAVORYN_PRESENT:-auto} ==="
 for loops in $cases; do
     for run in $(seq 1 "$runs"); do
+        # A run whose game logged nothing must not be read against the last run's presents.
+        rm -f "$work/present.log"
         busy_loops "$loops"
         start_game KAVORYN_STARTUP_TRACE=1 KAVORYN_PRESENT_LOG="$work/present.log" SDL_AUDIODRIVER=dummy
         reach_menu
@@ -78,6 +80,7 @@ for loops in $cases; do
         stop_busy_loops # first: the game then ends as quickly as on a quiet machine, log written
         stop_game
         printf '%d busy loop(s), run %d: ' "$loops" "$run"
+        [[ -s "$work/present.log" ]] || { echo "the game logged no present"; continue; }
         analyse "$work/present.log" "$from" "$to"
         if [[ -n "${KAVORYN_PACING_LOGS:-}" ]]; then
             mkdir -p "$KAVORYN_PACING_LOGS"

@@ -19,7 +19,8 @@ game=(build-essential cmake pkg-config
 test=(libgtest-dev libgmock-dev libmpfr-dev xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils
       desktop-file-utils appstream groff-base dpkg-dev lintian git
       openbox # a window manager: under Xvfb fullscreen only resizes the window with one
-      libgl1-mesa-dri libegl-mesa0) # OpenGL without a GPU: the glow's GPU path is tested on it
+      libgl1-mesa-dri libegl-mesa0 # OpenGL without a GPU: the glow's GPU path is tested on it
+      libx11-dev libxtst-dev) # bench/latency.sh's probe: keys sent through XTest, the window's pixels read
 # kavoryn-board: HTTP, JSON, SQLite, PostgreSQL's client, Argon2 for the players' keys and ICU
 # for their names (NFC and lookalikes).
 board=(libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libargon2-dev libicu-dev)

@@ -65,8 +65,11 @@ public:
     void discardFrame();          // ends the recording and writes nothing
     bool recording() const { return recorder.recording(); }
     // Threads that write a finished frame, the caller's included: 0 (the default) for one per
-    // processor, up to eight; 1 for the caller's alone. The bytes are the same for any number.
+    // processor the process may use, up to eight; 1 for the caller's alone. The bytes are the
+    // same for any number.
     void setDrawingThreads(int threads) { recorder.setThreads(threads); }
+    // The threads a finished frame is split over, as set or as counted (for the benchmarks).
+    int drawingThreads() const { return recorder.threadsToUse(); }
 
     // 53 x 36, row by row; empty when the screen did not open. A point moved by hand farther than
     // maxGridOffset from its rest is seen by pushGrid only after the next relaxGrid.

@@ -5,16 +5,16 @@
 
 #include "render/DrawClock.h"
 #include "render/DrawWorkers.h"
+#include "render/UsableCores.h"
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace {
 constexpr int kMostThreads = 8;
 } // namespace
 
-FrameRecorder::FrameRecorder() = default;
+FrameRecorder::FrameRecorder() : usableCores(UsableCores::count()) {}
 FrameRecorder::~FrameRecorder() = default;
 
 void FrameRecorder::begin(int screenWidth, int screenHeight) {
@@ -49,8 +49,9 @@ void FrameRecorder::clearFrame() {
 }
 
 int FrameRecorder::threadCount() const {
-    static const int processors = int(std::thread::hardware_concurrency()); // asked once: it costs a system call
-    const int asked = threads > 0 ? threads : processors;
+    // The processors the process may run on, not the machine's: under taskset or a container's
+    // quota more threads than those only take turns, each band waiting for its thread's turn.
+    const int asked = threads > 0 ? threads : usableCores;
     return std::min(std::max(asked, 1), kMostThreads);
 }
 
@@ -76,8 +77,6 @@ void FrameRecorder::finish(RowWriter bandWriter, bool writeNothing) {
         return;
     }
     if (!workers) workers = std::make_unique<DrawWorkers>(threadCount() - 1);
-    // The helpers wake while the calls are sorted into bands.
-    workers->expectRun();
     sortIntoBands();
     const int bands = int(bandTops.size()) - 1;
     bandBusy.assign(std::size_t(bands), 0.0);

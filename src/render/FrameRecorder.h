@@ -32,8 +32,11 @@ public:
     void discard();
     bool recording() const { return recordingFrame; }
     // Threads that write a finished frame, the caller's included: 0 (the default) for one per
-    // processor, up to eight; 1 for the caller's alone. The bytes are the same for any number.
+    // processor the process may use (UsableCores), up to eight; 1 for the caller's alone. The
+    // bytes are the same for any number.
     void setThreads(int threads);
+    // What setThreads asked, or the count it stands for: the threads the helpers are made for.
+    int threadsToUse() const { return threadCount(); }
 
     // Keeps a call for the frame: clipped to the screen's rows, dropped when none is left.
     void record(const DrawCommand& command);
@@ -49,7 +52,7 @@ public:
 
 private:
     void clearFrame();
-    int threadCount() const; // as asked, or one per processor
+    int threadCount() const; // as asked, or one per usable processor
     int bandOf(int row) const {
         int b = 0;
         const int last = int(bandTops.size()) - 2;
@@ -68,6 +71,7 @@ private:
     std::vector<std::uint32_t> bandCommands;  // command numbers grouped by band, call order within each
     std::vector<std::uint32_t> bandStart;     // band b's numbers are [bandStart[b], bandStart[b + 1])
     int threads = 0;                          // as asked by setThreads
+    int usableCores;                          // UsableCores' answer when made
     // Band b is rows [bandTops[b], bandTops[b + 1]), one band per drawing thread; set by begin,
     // kept through the frame, moved between frames by balanceBands.
     std::vector<int> bandTops;

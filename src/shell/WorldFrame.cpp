@@ -43,7 +43,7 @@ int towardZero(int v) { return v > 0 ? v - 1 : v < 0 ? v + 1 : 0; }
 
 void World::gameFrame() {
     // The frame's pictures are recorded as it runs and written at its end, a band of rows per
-    // drawing thread: one per processor, up to eight (Draw::setDrawingThreads).
+    // drawing thread: one per processor the process may use, up to eight (Draw::setDrawingThreads).
     struct Recording {
         Draw& draw;
         const bool on;

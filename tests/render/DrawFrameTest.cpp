@@ -143,7 +143,7 @@ TEST_F(DrawFrame, RecordedScenesMatchDrawingAtOnceOnAnyNumberOfThreads) {
         // to the same bytes too.
         for (BlendTier widest : kEveryBlendWay) {
             TierChoice::widest = widest;
-            for (int threads : {1, 2, 3}) {
+            for (int threads : {1, 2, 3, 8}) {
                 SCOPED_TRACE(std::to_string(threads) + " threads, blends " + std::string(activeTierName()));
                 const std::vector<std::uint8_t> recorded = screenAfter(sceneSeed, threads, answers);
                 EXPECT_EQ(differingBytes(expected, recorded), 0u);

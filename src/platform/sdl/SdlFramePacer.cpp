@@ -24,10 +24,16 @@ void SdlFramePacer::restart() {
 }
 
 SdlFramePacer::Clock::duration SdlFramePacer::lead() const {
-    // The longest of the last frames' work, and a little more: a frame that needs more than its
-    // lead is late by the difference, so the lead follows the slow frames, not the usual ones.
-    const Clock::duration longest = *std::max_element(work.begin(), work.end());
-    return std::min<Clock::duration>(kLeastLead + longest, period / 2);
+    // The slow frames' work, and a little more: a frame that needs more than its lead is late by
+    // the difference, so the lead follows the slow frames, not the usual ones. Not the slowest:
+    // one frame in a second that the system held up would keep every input of that second waiting
+    // for it (a third of a period more here, beside busy programs). The third-slowest of the last
+    // sixty: a frame beyond it and the margin is rare, and is late only by its own excess, which
+    // shows as a late present only where it passes a fifth of a period.
+    std::array<Clock::duration, kMeasuredFrames> sorted = work;
+    const auto slow = sorted.begin() + (kMeasuredFrames - kSlowerFrames - 1);
+    std::nth_element(sorted.begin(), slow, sorted.end());
+    return std::min<Clock::duration>(kLeastLead + *slow, period / 2);
 }
 
 void SdlFramePacer::waitToPresent() {

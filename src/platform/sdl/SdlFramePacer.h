@@ -41,6 +41,8 @@ public:
 
 private:
     static constexpr int kMeasuredFrames = 60;
+    // Frames of those whose work the lead leaves out: the slowest, lest one stall sets it.
+    static constexpr int kSlowerFrames = 2;
     // Enough for reading the input and a usual frame on a busy machine; grows with the frames.
     static constexpr std::chrono::microseconds kLeastLead{2000};
 

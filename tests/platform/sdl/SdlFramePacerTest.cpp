@@ -121,6 +121,29 @@ TEST(SdlFramePacer, TheLeadFollowsTheSlowFramesAndLateWakes) {
     EXPECT_EQ(pacer.lead(), quiet);
 }
 
+// One stall in a second leaves the lead as it was, so the input of that second is not read early
+// for it; stalls that come every few frames lengthen it.
+TEST(SdlFramePacer, TheLeadLeavesOutTheRareStall) {
+    struct Case {
+        const char* what;
+        int stallEvery; // frames
+        bool lengthens;
+    };
+    const Case cases[] = {{"one stall in sixty frames", 60, false}, {"two in sixty", 30, false}, {"six in sixty", 10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeMachine machine;
+        SdlFramePacer pacer(machine.time());
+        pacer.start(60, false);
+        runFrames(pacer, machine, frames(100, microseconds(500)), microseconds(200));
+        const auto quiet = pacer.lead();
+        std::vector<microseconds> work = frames(120, microseconds(500));
+        for (std::size_t i = 0; i < work.size(); i += std::size_t(c.stallEvery)) work[i] = microseconds(6000);
+        runFrames(pacer, machine, work, microseconds(200));
+        EXPECT_EQ(pacer.lead() > quiet + milliseconds(3), c.lengthens) << "lead " << us(pacer.lead()) << " us";
+    }
+}
+
 TEST(SdlFramePacer, RealVsyncIsLeftToWait) {
     FakeMachine machine;
     SdlFramePacer pacer(machine.time());
