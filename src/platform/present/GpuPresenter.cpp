@@ -88,7 +88,8 @@ void GpuPresenter::draw(const std::vector<Text>& texts) {
     for (const Text& t : texts) {
         const SdlTextCache::Entry& image = *t.image;
         SDL_Rect where;
-        box.bufferToOutput(t.x, t.y, image.bufferWidth, image.bufferHeight, where.x, where.y, where.w, where.h);
+        box.bufferToOutput(t.x, t.y, image.bufferWidth, image.bufferHeight, where.x, where.y, where.w,
+                           where.h);
         // Rasterised for this very picture: copied pixel for pixel. Otherwise (a buffer-size text,
         // or one made for the size before a resize) scaled into its box.
         if (image.atOutputScale() && image.pictureWidth == box.width && image.pictureHeight == box.height) {

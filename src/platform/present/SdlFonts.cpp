@@ -80,7 +80,7 @@ SdlFonts::SdlFonts() {
 
 SdlFonts::~SdlFonts() {
     for (auto& entry : sized) TTF_CloseFont(entry.second.font);
-    for (auto& entry : resizables) TTF_CloseFont(entry.second);
+    for (auto& entry : resizables) TTF_CloseFont(entry.second.font);
     if (config) FcConfigDestroy(config);
 }
 
@@ -146,11 +146,24 @@ const SdlFonts::SizedFont* SdlFonts::open(const std::string& face, int height, b
     return &entry;
 }
 
-TTF_Font* SdlFonts::resizable(const SizedFont& from) {
+SdlFonts::ResizableFont* SdlFonts::resizable(const SizedFont& from) {
     auto key = std::make_pair(from.file, from.bold);
     auto known = resizables.find(key);
-    if (known != resizables.end()) return known->second;
-    TTF_Font* font = TTF_OpenFont(from.file.c_str(), from.pointSize);
-    if (font && from.bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-    return resizables[key] = font; // a failed open is remembered as null
+    if (known != resizables.end()) return known->second.font ? &known->second : nullptr;
+    ResizableFont& entry = resizables[key]; // a failed open is remembered as a null font
+    entry.font = TTF_OpenFont(from.file.c_str(), from.pointSize);
+    if (!entry.font) return nullptr;
+    if (from.bold) TTF_SetFontStyle(entry.font, TTF_STYLE_BOLD);
+    return &entry;
+}
+
+bool SdlFonts::ResizableFont::resize(unsigned horizontalDots, unsigned verticalDots) {
+    if (horizontalDots == horizontal && verticalDots == vertical) return true;
+    if (TTF_SetFontSizeDPI(font, 1, horizontalDots, verticalDots) != 0) {
+        horizontal = vertical = 0;
+        return false;
+    }
+    horizontal = horizontalDots;
+    vertical = verticalDots;
+    return true;
 }

@@ -33,9 +33,17 @@ public:
     const std::string& fileForFace(const std::string& face);
     // The face at a cell height in pixels, bold or not; null when no font can be opened.
     const SizedFont* open(const std::string& face, int height, bool bold);
-    // A second handle on sized's face and style, at no size in particular: its user sets the size
-    // before every use. Null when the file cannot be opened again.
-    TTF_Font* resizable(const SizedFont& sized);
+    // A second handle on a face and style, sized at will in dots per inch at one point (so whole
+    // dots are 72nds of a pixel per em), horizontally and vertically apart.
+    struct ResizableFont {
+        TTF_Font* font = nullptr;              // owned by SdlFonts
+        unsigned horizontal = 0, vertical = 0; // its size now
+        double widthRatio = 1.0; // horizontal over vertical at the last fitting, a good first guess
+        // Changing the size drops SDL_ttf's glyphs, so an unchanged size is not set again.
+        bool resize(unsigned horizontalDots, unsigned verticalDots);
+    };
+    // The resizable handle on sized's face and style; null when the file cannot be opened again.
+    ResizableFont* resizable(const SizedFont& sized);
 
 private:
     std::string match(const std::string& family, bool exactFamily);
@@ -43,5 +51,5 @@ private:
     FcConfig* config = nullptr;                   // owned; the system fonts plus Wine's folder
     std::map<std::string, std::string> files;     // face name -> font file ("" when none)
     std::map<std::tuple<std::string, int, bool>, SizedFont> sized; // (file, height, bold)
-    std::map<std::pair<std::string, bool>, TTF_Font*> resizables;  // (file, bold) -> owned font
+    std::map<std::pair<std::string, bool>, ResizableFont> resizables; // (file, bold)
 };

@@ -28,22 +28,24 @@ int widthAtCurrentSize(TTF_Font* font, const std::string& text) {
 // Sizes font at pixelsPerEm vertically and at whatever horizontal size brings text's width
 // closest to width. Hinting widens small glyphs (by up to a tenth at the buffer's sizes) and
 // large ones hardly at all, so the same em both ways would draw the text narrower than the
-// buffer-size text it stands for. Hinted widths move in steps, hence a few tries, the best kept.
-bool fitWidth(TTF_Font* font, const std::string& text, double pixelsPerEm, int width) {
+// buffer-size text it stands for. Hinted widths move in steps, hence a few tries, the best kept;
+// the first from the last fitting's proportion, which a text that changes (a score) keeps.
+bool fitWidth(SdlFonts::ResizableFont& font, const std::string& text, double pixelsPerEm, int width) {
     const unsigned vertical = dotsFor(pixelsPerEm);
-    unsigned horizontal = vertical, best = vertical;
+    unsigned horizontal = unsigned(std::max(1L, std::lround(vertical * font.widthRatio))), best = horizontal;
     int bestError = 1 << 30;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        if (TTF_SetFontSizeDPI(font, 1, horizontal, vertical) != 0) return false;
-        const int w = widthAtCurrentSize(font, text);
+        if (!font.resize(horizontal, vertical)) return false;
+        const int w = widthAtCurrentSize(font.font, text);
         if (w <= 0) return false;
         if (std::abs(w - width) < bestError) best = horizontal, bestError = std::abs(w - width);
-        if (w == width) return true;
+        if (w == width) break;
         const unsigned next = unsigned(std::max(1L, std::lround(double(horizontal) * width / w)));
         if (next == horizontal) break;
         horizontal = next;
     }
-    return TTF_SetFontSizeDPI(font, 1, best, vertical) == 0;
+    font.widthRatio = double(best) / vertical;
+    return font.resize(best, vertical);
 }
 
 // Rows from..from+count of source into target at row to, where both are ARGB8888 and as wide.
@@ -100,10 +102,12 @@ const SdlTextCache::Entry* SdlTextCache::get(SDL_Renderer* renderer, TTF_Font* f
 }
 
 const SdlTextCache::Entry* SdlTextCache::getScaled(SDL_Renderer* renderer, const SdlFonts::SizedFont& sized,
-                                                   TTF_Font* resizable, const std::string& fontKey,
-                                                   std::uint32_t argb, const std::string& text, int bufferWidth,
-                                                   int bufferHeight, int pictureWidth, int pictureHeight) {
-    if (text.empty() || !sized.font || !resizable || bufferWidth <= 0 || bufferHeight <= 0) return nullptr;
+                                                   SdlFonts::ResizableFont* resizable,
+                                                   const std::string& fontKey, std::uint32_t argb,
+                                                   const std::string& text, int bufferWidth, int bufferHeight,
+                                                   int pictureWidth, int pictureHeight) {
+    if (text.empty() || !sized.font || !resizable || !resizable->font) return nullptr;
+    if (bufferWidth <= 0 || bufferHeight <= 0) return nullptr;
     const std::string key =
         keyOf(fontKey + '@' + std::to_string(pictureWidth) + 'x' + std::to_string(pictureHeight), argb, text);
     auto known = entries.find(key);
@@ -119,13 +123,14 @@ const SdlTextCache::Entry* SdlTextCache::getScaled(SDL_Renderer* renderer, const
     const int width = int(std::lround(w1 * scaleX)), height = int(std::lround(h1 * scaleY));
     const int baselineRow = int(std::lround((shift1 + TTF_FontAscent(sized.font)) * scaleY));
 
-    if (!fitWidth(resizable, text, sized.pointSize * scaleY, width)) return nullptr;
+    if (!fitWidth(*resizable, text, sized.pointSize * scaleY, width)) return nullptr;
     const SDL_Color colour = {Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), 255};
-    SDL_Surface* drawn = TTF_RenderUTF8_Blended(resizable, text.c_str(), colour);
+    SDL_Surface* drawn = TTF_RenderUTF8_Blended(resizable->font, text.c_str(), colour);
     if (!drawn) return nullptr;
-    const int drawnBaselineRow = baselineShift(resizable, text) + TTF_FontAscent(resizable);
+    const int drawnBaselineRow = baselineShift(resizable->font, text) + TTF_FontAscent(resizable->font);
     if (drawn->w != width) { // what fitting left over, a pixel or a few: a slight stretch
-        SDL_Surface* stretched = SDL_CreateRGBSurfaceWithFormat(0, width, drawn->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* stretched =
+            SDL_CreateRGBSurfaceWithFormat(0, width, drawn->h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!stretched || SDL_SoftStretchLinear(drawn, nullptr, stretched, nullptr) != 0) {
             SDL_FreeSurface(stretched);
             SDL_FreeSurface(drawn);

@@ -48,9 +48,10 @@ public:
     // see SdlFonts::resizable) at the picture's vertical scale, fitted to the buffer-size image's
     // box times the picture's scale, its baseline on that box's baseline. Null where get would
     // give null, or when the face cannot be resized.
-    const Entry* getScaled(SDL_Renderer* renderer, const SdlFonts::SizedFont& sized, TTF_Font* resizable,
-                           const std::string& fontKey, std::uint32_t argb, const std::string& text, int bufferWidth,
-                           int bufferHeight, int pictureWidth, int pictureHeight);
+    const Entry* getScaled(SDL_Renderer* renderer, const SdlFonts::SizedFont& sized,
+                           SdlFonts::ResizableFont* resizable, const std::string& fontKey, std::uint32_t argb,
+                           const std::string& text, int bufferWidth, int bufferHeight, int pictureWidth,
+                           int pictureHeight);
     // Called once per presented frame: evicts what has not been drawn lately.
     void endFrame();
     // Frees every image (the renderer is going away or lost its textures).

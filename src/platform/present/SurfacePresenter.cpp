@@ -79,7 +79,8 @@ void SurfacePresenter::blendTextsAtOutputScale(SDL_Surface* target, const Letter
         const SdlTextCache::Entry& image = *t.image;
         if (!image.surface || !image.atOutputScale()) continue;
         SDL_Rect where;
-        box.bufferToOutput(t.x, t.y, image.bufferWidth, image.bufferHeight, where.x, where.y, where.w, where.h);
+        box.bufferToOutput(t.x, t.y, image.bufferWidth, image.bufferHeight, where.x, where.y, where.w,
+                           where.h);
         if (image.pictureWidth == box.width && image.pictureHeight == box.height) {
             where.w = image.width;
             where.h = image.height;

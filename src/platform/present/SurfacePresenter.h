@@ -36,7 +36,8 @@ private:
     static void blendTexts(SDL_Surface* target, int originX, int originY, const SDL_Rect& clip,
                            const std::vector<Text>& texts);
     // The texts rasterised at the output's scale, at their places in the picture box shows.
-    static void blendTextsAtOutputScale(SDL_Surface* target, const Letterbox& box, const std::vector<Text>& texts);
+    static void blendTextsAtOutputScale(SDL_Surface* target, const Letterbox& box,
+                                        const std::vector<Text>& texts);
     void clearBars(SDL_Surface* target, const Letterbox& box);
 
     // The buffer (lit when glowing) into rows pitch bytes apart.

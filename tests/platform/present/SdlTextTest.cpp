@@ -122,15 +122,19 @@ TEST_F(SdlTextCacheTest, TextsNotDrawnForAWhileAreEvicted) {
 TEST_F(SdlTextCacheTest, EnlargedImagesFillTheBufferBoxTimesTheScaleOncePerPictureSize) {
     const SdlFonts::SizedFont* sized = fonts->open("Tahoma", 24, true);
     ASSERT_NE(sized, nullptr);
-    TTF_Font* resizable = fonts->resizable(*sized);
+    SdlFonts::ResizableFont* resizable = fonts->resizable(*sized);
     ASSERT_NE(resizable, nullptr);
     EXPECT_EQ(fonts->resizable(*sized), resizable) << "one handle per face and style";
     const struct {
         const char* text;
         int pictureWidth, pictureHeight;
     } cases[] = {
-        {"Lives: 3", 2560, 1440}, {"Lives: 3", 1920, 1080}, {"Press any key to continue", 2560, 1440},
-        {"Press any key to continue", 1600, 900}, {"\xC3\x81rbol gq", 3840, 2160}, {"AVATAR Ty We Yo", 1366, 768},
+        {"Lives: 3", 2560, 1440},
+        {"Lives: 3", 1920, 1080},
+        {"Press any key to continue", 2560, 1440},
+        {"Press any key to continue", 1600, 900},
+        {"\xC3\x81rbol gq", 3840, 2160},
+        {"AVATAR Ty We Yo", 1366, 768},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " for " + std::to_string(c.pictureWidth) + "x" +
@@ -157,8 +161,10 @@ TEST_F(SdlTextCacheTest, EnlargedImagesFillTheBufferBoxTimesTheScaleOncePerPictu
             << "made once for a picture size";
         EXPECT_EQ(cache.size(), before + 1);
     }
-    EXPECT_EQ(cache.getScaled(nullptr, *sized, resizable, "T24b", 0xFFFFFFFF, "", 1280, 720, 2560, 1440), nullptr);
-    EXPECT_EQ(cache.getScaled(nullptr, *sized, nullptr, "T24b", 0xFFFFFFFF, "x", 1280, 720, 2560, 1440), nullptr);
+    EXPECT_EQ(cache.getScaled(nullptr, *sized, resizable, "T24b", 0xFFFFFFFF, "", 1280, 720, 2560, 1440),
+              nullptr);
+    EXPECT_EQ(cache.getScaled(nullptr, *sized, nullptr, "T24b", 0xFFFFFFFF, "x", 1280, 720, 2560, 1440),
+              nullptr);
 }
 
 TEST_F(SdlTextCacheTest, BaselineShiftFollowsGlyphsAboveTheAscent) {
