@@ -142,8 +142,9 @@ TEST_F(SdlTextCacheTest, EnlargedImagesFillTheBufferBoxTimesTheScaleOncePerPictu
         const SdlTextCache::Entry* one = cache.get(nullptr, sized->font, "T24b", 0xFFFFFFFF, c.text);
         ASSERT_NE(one, nullptr);
         const std::size_t before = cache.size();
-        const SdlTextCache::Entry* scaled = cache.getScaled(nullptr, *sized, resizable, "T24b", 0xFFFFFFFF, c.text,
-                                                            1280, 720, c.pictureWidth, c.pictureHeight);
+        const SdlTextCache::Entry* scaled =
+            cache.getScaled(nullptr, *sized, resizable, "T24b", 0xFFFFFFFF, c.text, 1280, 720, c.pictureWidth,
+                            c.pictureHeight);
         ASSERT_NE(scaled, nullptr);
         EXPECT_TRUE(scaled->atOutputScale());
         EXPECT_FALSE(one->atOutputScale());
