@@ -59,6 +59,31 @@ void copyRows(const SDL_Surface* source, int from, SDL_Surface* target, int to, 
     }
 }
 
+// drawn (freed here) as an image of exactly width x height with its baseline row on baselineRow:
+// stretched by what fitting left over (a pixel or a few), its rows moved to the baseline, and
+// the rest clear in the text's colour rgb, as SDL_ttf clears its own images, so edges blend to it.
+SDL_Surface* intoBox(SDL_Surface* drawn, int drawnBaselineRow, int width, int height, int baselineRow,
+                     Uint32 rgb) {
+    if (drawn->w != width) {
+        SDL_Surface* stretched =
+            SDL_CreateRGBSurfaceWithFormat(0, width, drawn->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!stretched || SDL_SoftStretchLinear(drawn, nullptr, stretched, nullptr) != 0) {
+            SDL_FreeSurface(stretched);
+            SDL_FreeSurface(drawn);
+            return nullptr;
+        }
+        SDL_FreeSurface(drawn);
+        drawn = stretched;
+    }
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (image) {
+        SDL_FillRect(image, nullptr, rgb);
+        copyRows(drawn, drawnBaselineRow - baselineRow, image, 0, height);
+    }
+    SDL_FreeSurface(drawn);
+    return image;
+}
+
 } // namespace
 
 std::string SdlTextCache::keyOf(const std::string& fontKey, std::uint32_t argb, const std::string& text) {
@@ -128,26 +153,8 @@ const SdlTextCache::Entry* SdlTextCache::getScaled(SDL_Renderer* renderer, const
     SDL_Surface* drawn = TTF_RenderUTF8_Blended(resizable->font, text.c_str(), colour);
     if (!drawn) return nullptr;
     const int drawnBaselineRow = baselineShift(resizable->font, text) + TTF_FontAscent(resizable->font);
-    if (drawn->w != width) { // what fitting left over, a pixel or a few: a slight stretch
-        SDL_Surface* stretched =
-            SDL_CreateRGBSurfaceWithFormat(0, width, drawn->h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!stretched || SDL_SoftStretchLinear(drawn, nullptr, stretched, nullptr) != 0) {
-            SDL_FreeSurface(stretched);
-            SDL_FreeSurface(drawn);
-            return nullptr;
-        }
-        SDL_FreeSurface(drawn);
-        drawn = stretched;
-    }
-    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!image) {
-        SDL_FreeSurface(drawn);
-        return nullptr;
-    }
-    // Clear in the text's colour, as SDL_ttf clears its own images, so the edges blend to it.
-    SDL_FillRect(image, nullptr, argb & 0xFFFFFFu);
-    copyRows(drawn, drawnBaselineRow - baselineRow, image, 0, height);
-    SDL_FreeSurface(drawn);
+    SDL_Surface* image = intoBox(drawn, drawnBaselineRow, width, height, baselineRow, argb & 0xFFFFFFu);
+    if (!image) return nullptr;
 
     Entry entry;
     entry.width = width;

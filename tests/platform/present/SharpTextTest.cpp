@@ -195,3 +195,42 @@ TEST(SharpTexts, AtTheBufferSizeTheFrameIsTheBufferWithBufferSizeTextsBlendedOve
 }
 
 } // namespace
+
+namespace {
+
+TEST(SharpTexts, ATextMadeForTheSizeBeforeAResizeFillsItsBoxInTheNewPicture) {
+    // The kit rasterises a frame's texts for the picture it knew; the window may have changed
+    // size by the time the frame is composed.
+    TextKit k("software");
+    ASSERT_TRUE(k.opened);
+    k.kit->update();
+    k.resize(2560, 1440);
+    ASSERT_EQ(TTF_Init(), 0);
+    {
+        SdlFonts fonts;
+        SdlTextCache cache;
+        const SdlFonts::SizedFont* sized = fonts.open("Tahoma", 30, true);
+        ASSERT_NE(sized, nullptr);
+        const SdlTextCache::Entry* stale = cache.getScaled(nullptr, *sized, fonts.resizable(*sized), "T30b",
+                                                           0xFFFFFFFF, "Options", 1280, 720, 1920, 1080);
+        ASSERT_NE(stale, nullptr);
+        const std::vector<std::uint8_t> black(std::size_t(1280) * 720 * 4, 0);
+        const int x = 500, y = 300;
+        ASSERT_TRUE(k.kit->activePresenter()->present(black.data(), {{x, y, stale}}));
+        std::vector<std::uint32_t> shown;
+        int w = 0, h = 0;
+        ASSERT_TRUE(k.kit->activePresenter()->readBack(shown, w, h));
+        ASSERT_EQ(w, 2560);
+        const Box ink = inkOf(shown, w, h);
+        ASSERT_FALSE(ink.empty());
+        EXPECT_GE(ink.left, 2 * x);
+        EXPECT_GE(ink.top, 2 * y);
+        EXPECT_LE(ink.right, 2 * (x + stale->bufferWidth));
+        EXPECT_LE(ink.bottom, 2 * (y + stale->bufferHeight));
+        EXPECT_GT(ink.right - ink.left, stale->width)
+            << "scaled into the new picture's box, not drawn at 1920 x 1080's";
+    }
+    TTF_Quit();
+}
+
+} // namespace
