@@ -1,6 +1,7 @@
-// The real kit's costs: rasterising a text against finding it in the cache, and the processor
-// time of a whole frame update (upload, texts, present, pacing) under SDL's dummy driver, where
-// the kit paces itself by sleeping; a figure near the 16.7 ms period would mean spinning.
+// The real kit's costs: rasterising a text (at the buffer's size and at twice it, for an enlarged
+// window) against finding it in the cache, and the processor time of a whole frame update
+// (upload, texts, present, pacing) under SDL's dummy driver, where the kit paces itself by
+// sleeping; a figure near the 16.7 ms period would mean spinning.
 #include "Bench.h"
 
 #include "platform/present/SdlFonts.h"
@@ -37,6 +38,17 @@ KAVORYN_BENCH(SdlKitTexts, 150) {
                     }));
         report.line("SdlKit text: the same text from the cache", medianNs(3000, [&] {
                         cache.get(renderer, font, "T20", 0xFF00FF00, "Score: 100000");
+                    }));
+        // In a window showing the picture at 2560 x 1440: rasterised again at twice the size.
+        const SdlFonts::SizedFont& sized = *fonts.open("Tahoma", 20, false);
+        SdlFonts::ResizableFont* resizable = fonts.resizable(sized);
+        report.line("SdlKit text: rasterise a new score text at 2x", medianNs(300, [&] {
+                        cache.getScaled(renderer, sized, resizable, "T20", 0xFF00FF00,
+                                        "Score: " + std::to_string(100000 + serial++), 1280, 720, 2560, 1440);
+                    }));
+        report.line("SdlKit text: the same 2x text from the cache", medianNs(3000, [&] {
+                        cache.getScaled(renderer, sized, resizable, "T20", 0xFF00FF00, "Score: 100000", 1280,
+                                        720, 2560, 1440);
                     }));
     }
     SDL_DestroyRenderer(renderer);

@@ -86,9 +86,17 @@ void GpuPresenter::draw(const std::vector<Text>& texts) {
     if (lit) glow->addOnto(picture);
     SDL_RenderSetClipRect(renderer, &picture); // a text running off the buffer stays off the bars
     for (const Text& t : texts) {
+        const SdlTextCache::Entry& image = *t.image;
         SDL_Rect where;
-        box.bufferToOutput(t.x, t.y, t.image->width, t.image->height, where.x, where.y, where.w, where.h);
-        SDL_RenderCopy(renderer, t.image->texture, nullptr, &where);
+        box.bufferToOutput(t.x, t.y, image.bufferWidth, image.bufferHeight, where.x, where.y, where.w,
+                           where.h);
+        // Rasterised for this very picture: copied pixel for pixel. Otherwise (a buffer-size text,
+        // or one made for the size before a resize) scaled into its box.
+        if (image.atOutputScale() && image.pictureWidth == box.width && image.pictureHeight == box.height) {
+            where.w = image.width;
+            where.h = image.height;
+        }
+        SDL_RenderCopy(renderer, image.texture, nullptr, &where);
     }
 }
 

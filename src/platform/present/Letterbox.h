@@ -20,6 +20,9 @@ public:
     bool unscaled() const { return width == bufferWidth && height == bufferHeight; }
     // Shown smaller than the buffer, where nearest sampling would drop whole rows and columns.
     bool reduced() const { return width < bufferWidth || height < bufferHeight; }
+    // Shown larger than the buffer (and nowhere smaller), where texts are sharper rasterised at
+    // the output's own scale than enlarged.
+    bool enlarged() const { return !empty() && !unscaled() && !reduced(); }
 
     // A pointer at (windowX, windowY) of a window windowWidth x windowHeight (window units, which
     // may differ from output pixels on a high-density display) as a buffer pixel, clamped into the

@@ -14,7 +14,8 @@
 
 class Presenter {
 public:
-    // A rasterised text, its image's top-left in buffer pixels.
+    // A rasterised text, the top-left of its buffer-size image in buffer pixels (an image
+    // rasterised at the output's scale fills that image's box as the picture shows it).
     struct Text {
         int x, y;
         const SdlTextCache::Entry* image; // owned by the kit's text cache

@@ -80,6 +80,7 @@ SdlFonts::SdlFonts() {
 
 SdlFonts::~SdlFonts() {
     for (auto& entry : sized) TTF_CloseFont(entry.second.font);
+    for (auto& entry : resizables) TTF_CloseFont(entry.second.font);
     if (config) FcConfigDestroy(config);
 }
 
@@ -124,6 +125,8 @@ const SdlFonts::SizedFont* SdlFonts::open(const std::string& face, int height, b
     if (known != sized.end()) return known->second.font ? &known->second : nullptr;
 
     SizedFont& entry = sized[key]; // a failed open is remembered as a null font
+    entry.file = file;
+    entry.bold = bold;
     CellMetrics cell;
     const bool haveCell = readCellMetrics(file, cell);
     const int cellUnits = cell.winAscent + cell.winDescent;
@@ -141,4 +144,26 @@ const SdlFonts::SizedFont* SdlFonts::open(const std::string& face, int height, b
                                   : TTF_FontAscent(entry.font);
     entry.topOffset = baseline - TTF_FontAscent(entry.font);
     return &entry;
+}
+
+SdlFonts::ResizableFont* SdlFonts::resizable(const SizedFont& from) {
+    auto key = std::make_pair(from.file, from.bold);
+    auto known = resizables.find(key);
+    if (known != resizables.end()) return known->second.font ? &known->second : nullptr;
+    ResizableFont& entry = resizables[key]; // a failed open is remembered as a null font
+    entry.font = TTF_OpenFont(from.file.c_str(), from.pointSize);
+    if (!entry.font) return nullptr;
+    if (from.bold) TTF_SetFontStyle(entry.font, TTF_STYLE_BOLD);
+    return &entry;
+}
+
+bool SdlFonts::ResizableFont::resize(unsigned horizontalDots, unsigned verticalDots) {
+    if (horizontalDots == horizontal && verticalDots == vertical) return true;
+    if (TTF_SetFontSizeDPI(font, 1, horizontalDots, verticalDots) != 0) {
+        horizontal = vertical = 0;
+        return false;
+    }
+    horizontal = horizontalDots;
+    vertical = verticalDots;
+    return true;
 }

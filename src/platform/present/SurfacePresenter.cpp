@@ -64,9 +64,30 @@ void SurfacePresenter::blendTexts(SDL_Surface* target, int originX, int originY,
     // arithmetic its software renderer uses for text textures.
     SDL_SetClipRect(target, &clip);
     for (const Text& t : texts) {
-        if (!t.image->surface) continue;
+        if (!t.image->surface || t.image->atOutputScale()) continue;
         SDL_Rect where = {originX + t.x, originY + t.y, t.image->width, t.image->height};
         SDL_BlitSurface(t.image->surface, nullptr, target, &where);
+    }
+    SDL_SetClipRect(target, nullptr);
+}
+
+void SurfacePresenter::blendTextsAtOutputScale(SDL_Surface* target, const Letterbox& box,
+                                               const std::vector<Text>& texts) {
+    const SDL_Rect picture = {box.x, box.y, box.width, box.height};
+    SDL_SetClipRect(target, &picture);
+    for (const Text& t : texts) {
+        const SdlTextCache::Entry& image = *t.image;
+        if (!image.surface || !image.atOutputScale()) continue;
+        SDL_Rect where;
+        box.bufferToOutput(t.x, t.y, image.bufferWidth, image.bufferHeight, where.x, where.y, where.w,
+                           where.h);
+        if (image.pictureWidth == box.width && image.pictureHeight == box.height) {
+            where.w = image.width;
+            where.h = image.height;
+            SDL_BlitSurface(image.surface, nullptr, target, &where);
+        } else { // made for the size before a resize this frame has not caught up with
+            SDL_BlitScaled(image.surface, nullptr, target, &where);
+        }
     }
     SDL_SetClipRect(target, nullptr);
 }
@@ -126,8 +147,10 @@ bool SurfacePresenter::compose(const std::uint8_t* buffer, const std::vector<Tex
     if (box.unscaled()) {
         putPicture(buffer, reinterpret_cast<std::uint8_t*>(picture), target->pitch);
         blendTexts(target.get(), box.x, box.y, pictureRect, texts);
+        blendTextsAtOutputScale(target.get(), box, texts);
     } else {
-        // Texts go onto a copy at buffer size, then the whole picture is scaled as one.
+        // Buffer-size texts go onto a copy at buffer size, then the whole picture is scaled as
+        // one; texts rasterised at the picture's own scale go over the scaled picture.
         composed.resize(std::size_t(bufferWidth) * bufferHeight * 4);
         putPicture(buffer, composed.data(), bufferWidth * 4);
         SurfacePtr copy = wrap(composed.data(), bufferWidth, bufferHeight, bufferWidth * 4);
@@ -140,6 +163,7 @@ bool SurfacePresenter::compose(const std::uint8_t* buffer, const std::vector<Tex
             scaleNearest(reinterpret_cast<const std::uint32_t*>(composed.data()), bufferWidth, bufferHeight,
                          bufferWidth, picture, box.width, box.height, pitchPixels);
         }
+        blendTextsAtOutputScale(target.get(), box, texts);
     }
     target.reset();
     if (staging) SDL_BlitSurface(staging.get(), nullptr, surface, nullptr);

@@ -1,7 +1,8 @@
 // SurfacePresenter: presents without OpenGL, through SDL's window surface (shared-memory images
 // under X11). Scales and letterboxes the buffer itself and blends the texts itself, into the
-// window surface or, when scaling, into a copy of the buffer first: the game's buffer is only
-// read; the glow is added on the way. The path for machines whose only OpenGL is a software rasteriser, or that have none.
+// window surface or, when scaling, into a copy of the buffer first (texts rasterised at the
+// picture's own scale: over the scaled picture): the game's buffer is only read; the glow is
+// added on the way. The path for machines whose only OpenGL is a software rasteriser, or that have none.
 // Owned by SdlKit; the window surface belongs to the window.
 #pragma once
 
@@ -34,6 +35,9 @@ private:
         : Presenter(window, bufferWidth, bufferHeight) {}
     static void blendTexts(SDL_Surface* target, int originX, int originY, const SDL_Rect& clip,
                            const std::vector<Text>& texts);
+    // The texts rasterised at the output's scale, at their places in the picture box shows.
+    static void blendTextsAtOutputScale(SDL_Surface* target, const Letterbox& box,
+                                        const std::vector<Text>& texts);
     void clearBars(SDL_Surface* target, const Letterbox& box);
 
     // The buffer (lit when glowing) into rows pitch bytes apart.

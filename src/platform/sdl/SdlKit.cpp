@@ -201,12 +201,19 @@ void SdlKit::reportFirstFrame() {
 
 void SdlKit::collectTexts(std::vector<Presenter::Text>& texts) {
     if (!fonts || !textCache) return;
+    // Enlarged, texts are rasterised again at the picture's scale rather than enlarged with it;
+    // at the buffer's size or smaller, the buffer-size image is the one shown.
+    const Letterbox box = presenter->letterbox();
+    SDL_Renderer* renderer = presenter->textRenderer();
     for (const PendingText& t : pendingTexts) {
         const SdlFonts::SizedFont* sized = fonts->open(t.face, t.height, t.bold);
         if (!sized) continue;
         const std::string fontKey = t.face + '/' + std::to_string(t.height) + (t.bold ? "b" : "");
-        const SdlTextCache::Entry* image =
-            textCache->get(presenter->textRenderer(), sized->font, fontKey, t.argb, t.text);
+        const SdlTextCache::Entry* image = nullptr;
+        if (box.enlarged())
+            image = textCache->getScaled(renderer, *sized, fonts->resizable(*sized), fontKey, t.argb, t.text,
+                                         screenWidth, screenHeight, box.width, box.height);
+        if (!image) image = textCache->get(renderer, sized->font, fontKey, t.argb, t.text);
         if (image) texts.push_back({t.x, t.y + sized->topOffset - image->baselineShift, image});
     }
 }

@@ -119,6 +119,55 @@ TEST_F(SdlTextCacheTest, TextsNotDrawnForAWhileAreEvicted) {
     EXPECT_NE(cache.get(renderer, font, "T20", 0xFF00FF00, "kept"), nullptr);
 }
 
+TEST_F(SdlTextCacheTest, EnlargedImagesFillTheBufferBoxTimesTheScaleOncePerPictureSize) {
+    const SdlFonts::SizedFont* sized = fonts->open("Tahoma", 24, true);
+    ASSERT_NE(sized, nullptr);
+    SdlFonts::ResizableFont* resizable = fonts->resizable(*sized);
+    ASSERT_NE(resizable, nullptr);
+    EXPECT_EQ(fonts->resizable(*sized), resizable) << "one handle per face and style";
+    const struct {
+        const char* text;
+        int pictureWidth, pictureHeight;
+    } cases[] = {
+        {"Lives: 3", 2560, 1440},
+        {"Lives: 3", 1920, 1080},
+        {"Press any key to continue", 2560, 1440},
+        {"Press any key to continue", 1600, 900},
+        {"\xC3\x81rbol gq", 3840, 2160},
+        {"AVATAR Ty We Yo", 1366, 768},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " for " + std::to_string(c.pictureWidth) + "x" +
+                     std::to_string(c.pictureHeight));
+        const SdlTextCache::Entry* one = cache.get(nullptr, sized->font, "T24b", 0xFFFFFFFF, c.text);
+        ASSERT_NE(one, nullptr);
+        const std::size_t before = cache.size();
+        const SdlTextCache::Entry* scaled =
+            cache.getScaled(nullptr, *sized, resizable, "T24b", 0xFFFFFFFF, c.text, 1280, 720, c.pictureWidth,
+                            c.pictureHeight);
+        ASSERT_NE(scaled, nullptr);
+        EXPECT_TRUE(scaled->atOutputScale());
+        EXPECT_FALSE(one->atOutputScale());
+        EXPECT_EQ(scaled->bufferWidth, one->width);
+        EXPECT_EQ(scaled->bufferHeight, one->height);
+        EXPECT_NEAR(scaled->width, one->width * c.pictureWidth / 1280.0, 0.5);
+        EXPECT_NEAR(scaled->height, one->height * c.pictureHeight / 720.0, 0.5);
+        EXPECT_EQ(scaled->baselineShift, one->baselineShift) << "placed by the buffer-size image's cell";
+        ASSERT_NE(scaled->surface, nullptr);
+        EXPECT_EQ(scaled->surface->w, scaled->width);
+        EXPECT_EQ(scaled->surface->h, scaled->height);
+        EXPECT_EQ(cache.getScaled(nullptr, *sized, resizable, "T24b", 0xFFFFFFFF, c.text, 1280, 720,
+                                  c.pictureWidth, c.pictureHeight),
+                  scaled)
+            << "made once for a picture size";
+        EXPECT_EQ(cache.size(), before + 1);
+    }
+    EXPECT_EQ(cache.getScaled(nullptr, *sized, resizable, "T24b", 0xFFFFFFFF, "", 1280, 720, 2560, 1440),
+              nullptr);
+    EXPECT_EQ(cache.getScaled(nullptr, *sized, nullptr, "T24b", 0xFFFFFFFF, "x", 1280, 720, 2560, 1440),
+              nullptr);
+}
+
 TEST_F(SdlTextCacheTest, BaselineShiftFollowsGlyphsAboveTheAscent) {
     EXPECT_EQ(SdlTextCache::baselineShift(font, "Score: 100"), 0);
     EXPECT_GT(SdlTextCache::baselineShift(font, "\xC3\x81"), 0) << "A with an acute accent";
