@@ -1,5 +1,7 @@
 #include "platform/kit/ImageLoader.h"
 
+#include "platform/files/DataRoot.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -86,7 +88,7 @@ bool loadPng(SDL_RWops* rw, std::unique_ptr<std::uint8_t[]>& pixels, int& width,
 } // namespace
 
 bool loadPngFile(const std::string& path, std::unique_ptr<std::uint8_t[]>& pixels, int& width, int& height) {
-    return loadPng(SDL_RWFromFile(path.c_str(), "rb"), pixels, width, height);
+    return loadPng(SDL_RWFromFile(dataFile(path).c_str(), "rb"), pixels, width, height);
 }
 
 bool loadPngBytes(const std::uint8_t* data, std::size_t size, std::unique_ptr<std::uint8_t[]>& pixels, int& width,

@@ -1,9 +1,9 @@
-// SdlFonts: finds a face by name through fontconfig and opens it so that its cell (ascent plus
+// SdlFonts: finds a face by name (through fontconfig, SdlFontsFontconfig.cpp; in the Windows Fonts
+// folder, SdlFontsWindows.cpp) and opens it so that its cell (ascent plus
 // descent, the way Windows measures a font's height) is the height asked for. Owned by SdlKit,
 // which keeps TTF initialised for as long as this lives; every opened size is kept for reuse.
 #pragma once
 
-#include <fontconfig/fontconfig.h>
 #include <SDL_ttf.h>
 
 #include <map>
@@ -32,7 +32,7 @@ public:
 private:
     std::string match(const std::string& family, bool exactFamily);
 
-    FcConfig* config = nullptr;                   // owned; the system fonts plus Wine's folder
+    void* config = nullptr;                       // owned; fontconfig's FcConfig (the system fonts plus Wine's folder)
     std::map<std::string, std::string> files;     // face name -> font file ("" when none)
     std::map<std::tuple<std::string, int, bool>, SizedFont> sized; // (file, height, bold)
 };
