@@ -98,6 +98,9 @@ bool AudioSystem::silent() const {
     return audioMixerState().silent;
 }
 
+// The page's Web Audio slots are the only output: there is no driver to choose.
+void AudioSystem::useSilentDriver() {}
+
 void AudioSystem::setMasterVolume(float volume) {
     // The desktop mixer's 128 steps, so a level reads the same in both builds.
     kvAudioMasterVolume(float(std::lround(std::clamp(volume, 0.0f, 1.0f) * 128)) / 128);
