@@ -41,7 +41,6 @@ cp /usr/share/wine/fonts/tahoma*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" || fai
 step "fresh Wine prefix made"
 
 # ---- 1. the same verdicts ----
-if [[ -z "${SKIPX:-}" ]]; then
 cd "$source_dir/data" || fail "no data folder"
 replays=("$source_dir"/tests/replays/*.kvr "$source_dir/tests/determinism/long-game.kvr")
 head -c 2000 "$source_dir/tests/replays/evolved.kvr" >"$work/damaged.kvr"
@@ -70,7 +69,6 @@ cmp -s "$work/trace-linux.txt" "$work/trace-windows.txt" ||
     fail "the frame traces differ first at: $(diff "$work/trace-linux.txt" "$work/trace-windows.txt" | head -n 3)"
 echo "windows: $(wc -l <"$work/trace-linux.txt") trace lines identical"
 step "the long game's frames agree"
-fi
 
 # ---- 3. the played game ----
 # The prefix's session started without a display; the game's must start with one.
