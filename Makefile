@@ -126,7 +126,7 @@ windows-package: windows
 	bash packaging/windows/make-packages.sh $(WINDOWS_BUILD)
 
 # Needs the Linux game too: the Windows one must print what it prints.
-test-windows: windows
+test-windows: windows-package
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target kavoryn kavoryn_frame_trace
 	bash tests/windows/check-windows.sh $(BUILD) $(WINDOWS_BUILD)

@@ -6,7 +6,9 @@
 #   3. the game played on a virtual X display, started as from the portable zip in a folder with
 #      no data: two games of Evolved, each ending by itself, write the score file, the best and the
 #      last game into %LOCALAPPDATA%\Kavoryn (the second replacing the first's files), the main
-#      menu looks as the Linux window's does, and the Linux game verifies both replays.
+#      menu looks as the Linux window's does, and the Linux game verifies both replays;
+#   4. the NSIS installer installs silently, the game starts from its Start-menu entry, and the
+#      uninstaller removes everything it installed, leaving the per-user folder.
 #
 #   bash tests/windows/check-windows.sh <linux build folder> <windows build folder>
 #
@@ -166,6 +168,27 @@ done
 [[ -d "$work/portable/data" && -z "$(find "$work/portable" "$work/elsewhere" -name '*Score.txt')" ]] ||
     fail "score files written outside the per-user folder"
 step "the Windows game's files read and verified on Linux"
+
+# ---- 4. the installer ----
+setup=$(ls "$windows"/kavoryn-*-windows-x64-setup.exe 2>/dev/null | head -n 1)
+[[ -n "$setup" ]] || fail "no installer in $windows (make windows-package)"
+"$wine" "$setup" /S >"$work/setup.log" 2>&1 || fail "the installer failed (see $work/setup.log)"
+"$wineserver" -w
+installed="$WINEPREFIX/drive_c/Program Files/Kavoryn"
+entry="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Kavoryn.lnk"
+for file in kavoryn.exe uninstall.exe LICENSE.txt THIRD-PARTY-NOTICES.txt data/images/bullet.png; do
+    [[ -f "$installed/$file" ]] || fail "the installer put no $file into $installed"
+done
+[[ -f "$entry" ]] || fail "the installer made no Start-menu entry"
+start_game installed "$work/elsewhere" "$wine" start /wait /unix "$entry"
+stop_game
+step "installed; the game started from its Start-menu entry"
+"$wine" "$installed/uninstall.exe" /S >"$work/uninstall.log" 2>&1 || fail "the uninstaller failed"
+"$wineserver" -w
+[[ ! -e "$installed" && ! -e "$entry" ]] ||
+    fail "the uninstaller left $(find "$installed" "$entry" 2>/dev/null | head -n 5)"
+[[ -f "$user_folder/evolvedScore.txt" ]] || fail "the uninstaller removed the per-user folder"
+step "uninstalled, the per-user folder kept"
 
 # The Linux window's main menu, for the comparison.
 cp -r "$source_dir/data" "$work/linux-data"
