@@ -1,7 +1,9 @@
 #include "settings/XdgFolders.h"
 
-#include <shlobj.h>
+// windows.h first: shlobj.h needs its types.
 #include <windows.h>
+
+#include <shlobj.h>
 
 namespace fs = std::filesystem;
 

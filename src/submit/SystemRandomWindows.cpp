@@ -1,8 +1,11 @@
 #include "submit/SystemRandom.h"
 
-#include <bcrypt.h>
 #include <cstdio>
+
+// windows.h first: bcrypt.h needs its types.
 #include <windows.h>
+
+#include <bcrypt.h>
 
 bool systemRandomBytes(void* bytes, std::size_t size, std::string& reason) {
     const NTSTATUS status =
