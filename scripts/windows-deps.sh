@@ -40,6 +40,8 @@ log() { echo "windows-deps: $*" >&2; }
 log "building into $prefix"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kavoryn-windows-deps.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# One version at a time: the older builds go (they are only ever rebuilt, never reused).
+find "$cache" -mindepth 1 -maxdepth 1 -type d ! -name "$hash" -exec rm -rf {} + 2>/dev/null || true
 rm -rf "$prefix"
 mkdir -p "$prefix"
 

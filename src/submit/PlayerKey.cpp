@@ -41,7 +41,7 @@ bool readKey(const fs::path& path, std::string& key, std::string& reason) {
     std::string text(buffer, std::size_t(got));
     if (!text.empty() && text.back() == '\n') text.pop_back();
     if (!isKey(text)) {
-        reason = path.string() + " does not hold a key (64 hex digits); remove it to make a new one";
+        reason = path.u8string() + " does not hold a key (64 hex digits); remove it to make a new one";
         return false;
     }
     key = text;
@@ -86,12 +86,13 @@ bool PlayerKey::loadOrCreate(const fs::path& path, std::string& key, std::string
     made += '\n';
     // Named for this process and call, so runs (and threads) starting together never share one.
     static std::atomic<unsigned> calls{0};
-    const std::string staged = path.string() + ".new-" + std::to_string(currentProcessId()) + "-" + std::to_string(calls++);
+    fs::path staged = path;
+    staged += ".new-" + std::to_string(currentProcessId()) + "-" + std::to_string(calls++);
     StageOptions options;
     options.mode = 0600;
     options.exclusive = true;
     if (!writeStagedFile(staged, path, made.data(), made.size(), options)) {
-        reason = "cannot create " + staged + ": " + std::strerror(errno);
+        reason = "cannot create " + staged.u8string() + ": " + std::strerror(errno);
         return false;
     }
     // Never replaces: two first submits at once end with one key.
@@ -102,6 +103,6 @@ bool PlayerKey::loadOrCreate(const fs::path& path, std::string& key, std::string
         reason = "cannot create " + path.u8string() + ": " + std::strerror(placeError);
         return false;
     }
-    syncFolderOf(path.string());
+    syncFolderOf(path);
     return readKey(path, key, reason);
 }
