@@ -49,7 +49,7 @@ target_include_directories(kavoryn_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(kavoryn_core SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/header-only)
 target_link_libraries(kavoryn_core PUBLIC SDL2_image::SDL2_image-static SDL2_ttf::SDL2_ttf-static
                       SDL2_mixer::SDL2_mixer-static SDL2::SDL2-static ZLIB::ZLIB
-                      bcrypt shell32 ole32)
+                      bcrypt shell32 ole32 winhttp)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/program/CommandLine.cpp
   PROPERTIES COMPILE_DEFINITIONS "KAVORYN_VERSION=\"${PROJECT_VERSION}\"")
 

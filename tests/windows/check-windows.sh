@@ -7,7 +7,9 @@
 #      no data: two games of Evolved, each ending by itself, write the score file, the best and the
 #      last game into %LOCALAPPDATA%\Kavoryn (the second replacing the first's files), the main
 #      menu looks as the Linux window's does, and the Linux game verifies both replays;
-#   4. the NSIS installer installs silently, the game starts from its Start-menu entry, and the
+#   4. a replay sent to a board on loopback by the Windows game (WinHTTP) is verified and ranked, and
+#      its key is kept in the per-user folder;
+#   5. the NSIS installer installs silently, the game starts from its Start-menu entry, and the
 #      uninstaller removes everything it installed, leaving the per-user folder.
 #
 #   bash tests/windows/check-windows.sh <linux build folder> <windows build folder>
@@ -27,7 +29,8 @@ tools=(Xvfb xdotool import convert compare xwininfo xdpyinfo "$wine" "$wineserve
 source "$source_dir/tests/e2e/harness.sh"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The prefix's own processes go with the display, before the harness removes the folder.
-trap '"$wineserver" -k 2>/dev/null; cleanup' EXIT
+board_pid=""
+trap '[[ -n "$board_pid" ]] && kill -TERM "$board_pid" 2>/dev/null; "$wineserver" -k 2>/dev/null; cleanup' EXIT
 
 step_start=$SECONDS
 step() {
@@ -169,7 +172,26 @@ done
     fail "score files written outside the per-user folder"
 step "the Windows game's files read and verified on Linux"
 
-# ---- 4. the installer ----
+# ---- 4. submitting ----
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+"$linux/kavoryn-board" --listen "127.0.0.1:$port" --db "$work/board.sqlite" --game-data "$source_dir/data" \
+    >"$work/board.log" 2>&1 &
+board_pid=$!
+board_up() { python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; }
+wait_for 30 board_up || fail "the board did not start (see $work/board.log)"
+(cd "$work/elsewhere" && "$wine" "$work/portable/kavoryn.exe" --submit "$source_dir/tests/replays/evolved.kvr" \
+    --board "http://127.0.0.1:$port" --name Wine) 2>&1 | tr -d '\r' >"$work/submit.txt"
+submit_status=${PIPESTATUS[0]}
+kill -TERM "$board_pid" 2>/dev/null
+wait "$board_pid" 2>/dev/null
+board_pid=""
+[[ $submit_status -eq 0 ]] && grep -q '^accepted: evolved score 4550, rank 1 (602 frames' "$work/submit.txt" ||
+    fail "the Windows game's submission: $(cat "$work/submit.txt") ($submit_status)"
+[[ -f "$user_folder/board.key" ]] || fail "no board.key in $user_folder"
+echo "windows: $(cat "$work/submit.txt")"
+step "a replay sent to a board through WinHTTP"
+
+# ---- 5. the installer ----
 setup=$(ls "$windows"/kavoryn-*-windows-x64-setup.exe 2>/dev/null | head -n 1)
 [[ -n "$setup" ]] || fail "no installer in $windows (make windows-package)"
 "$wine" "$setup" /S >"$work/setup.log" 2>&1 || fail "the installer failed (see $work/setup.log)"
