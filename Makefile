@@ -11,11 +11,14 @@
 # make board    builds the leaderboard server and starts one on SQLite at 127.0.0.1:8080
 # make web      builds the browser module, its pages and data into $(BUILD)/web
 # make bench-web  the browser build's figures in headless Chromium (size, first menu frame, frame time)
+# make windows  cross-compiles the Windows game on Debian into build-windows/kavoryn.exe
+# make windows-package  the portable zip and the NSIS installer in build-windows/
+# make test-windows  the Windows game under Wine in a fresh prefix, held to the Linux game
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps configure build game run test check bench assets install uninstall package dist clean golden-replays bench-replay trig-check board bench-board web bench-web
+.PHONY: all deps test-deps configure build game run test check bench assets install uninstall package dist clean golden-replays bench-replay trig-check board bench-board web bench-web windows windows-package test-windows
 
 
 all: build
@@ -116,3 +119,19 @@ web:
 
 bench-web: web
 	/usr/bin/python3 bench/web/run-web-bench.py $(BUILD)/web
+
+# The Windows game, cross-compiled with MinGW-w64 against SDL2 built from Debian's own sources
+# (scripts/windows-deps.sh caches them by version outside the tree).
+WINDOWS_BUILD ?= build-windows
+windows:
+	@bash scripts/install-deps.sh --windows
+	JOBS=$(JOBS) bash scripts/windows-build.sh $(WINDOWS_BUILD)
+
+windows-package: windows
+	bash packaging/windows/make-packages.sh $(WINDOWS_BUILD)
+
+# Needs the Linux game too: the Windows one must print what it prints.
+test-windows: windows-package
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target kavoryn kavoryn_frame_trace
+	bash tests/windows/check-windows.sh $(BUILD) $(WINDOWS_BUILD)

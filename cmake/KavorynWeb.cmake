@@ -11,6 +11,7 @@ file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/src/platform/(sdl|present)/.*")
 list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/src/platform/mixer/(AudioSystem|AudioChannel|AudioSound|AlsaQuiet)\\.cpp$")
 list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/src/platform/kit/ImageLoader\\.cpp$")
+list(FILTER WEB_SOURCES EXCLUDE REGEX ".*Windows\\.cpp$")
 list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/src/program/[^/]+\\.cpp$")
 # The board is a server program of its own; the page submits to it itself (play.js), so the
 # desktop's submitting over libcurl stays out.

@@ -31,6 +31,9 @@ function(kavoryn_room_sources out)
   set(sources "")
   foreach(folder IN LISTS ARGN)
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+    # A concern's Windows side (SystemFilesWindows.cpp beside SystemFilesPosix.cpp) is
+    # cmake/Windows.cmake's.
+    list(FILTER found EXCLUDE REGEX ".*Windows\\.cpp$")
     list(APPEND sources ${found})
   endforeach()
   set(${out} ${sources} PARENT_SCOPE)

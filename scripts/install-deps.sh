@@ -8,6 +8,8 @@
 #   scripts/install-deps.sh --package  also what make package needs: dpkg-dev, and the board's
 #                                      libraries and em++ for kavoryn-board's package
 #   scripts/install-deps.sh --web      also what the browser build and its page tests need
+#   scripts/install-deps.sh --windows  also what the Windows build (MinGW-w64, Debian's sources of
+#                                      SDL2), its packages (NSIS, zip) and its checks under Wine need
 #                                      (--test includes it, so make test builds and checks it)
 # Options combine: scripts/install-deps.sh --test --assets
 set -euo pipefail
@@ -39,6 +41,11 @@ package=(dpkg-dev)
 web_build=(emscripten libstb-dev nodejs)
 web=("${web_build[@]}" chromium chromium-driver python3-selenium)
 
+# The Windows game: MinGW-w64's posix-thread compilers, zlib built for it, dpkg-dev for
+# apt-get source; NSIS and zip for its packages; Wine, Xvfb and xdotool for its checks.
+windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev nlohmann-json3-dev cmake
+         nsis zip wine64 xvfb xauth xdotool imagemagick x11-utils)
+
 packages=("${game[@]}")
 for option in "$@"; do
     case "$option" in
@@ -47,6 +54,7 @@ for option in "$@"; do
         --web) packages+=("${web[@]}") ;;
         --assets) packages+=("${assets[@]}") ;;
         --ci) packages+=("${ci[@]}") ;;
+        --windows) packages+=("${windows[@]}") ;;
         --package) packages+=("${package[@]}" "${board[@]}" "${web_build[@]}") ;;
         *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
     esac

@@ -5,7 +5,6 @@
 #include "replay/ReplayKeeper.h"
 #include "replay/ReplayPlayer.h"
 #include "replay/ReplayRecorder.h"
-#include "replay/ReplayVerifier.h"
 #include "replay/ResultListener.h"
 #include "platform/sdl/SdlKit.h"
 #include "render/Draw.h"
@@ -74,26 +73,4 @@ int watchReplay(const std::string& path, const std::function<void(SdlKit&)>& pre
     const std::string divergence = showRecordedGame(sdl, replay);
     if (!divergence.empty()) std::fprintf(stderr, "kavoryn: the replay went its own way: %s\n", divergence.c_str());
     return 0;
-}
-
-VerifyOutcome verifyReplay(const ReplayFile& replay, bool drawEveryFrame) {
-    const Verdict verdict = ReplayVerifier().verify(replay, drawEveryFrame);
-    VerifyOutcome outcome;
-    outcome.exitCode = verdict.kind == Verdict::Kind::Matches ? 0 : verdict.kind == Verdict::Kind::Differs ? 1 : 2;
-    outcome.line = verdict.line;
-    outcome.message = verdict.reason;
-    return outcome;
-}
-
-VerifyOutcome verifyReplayFile(const std::string& path) {
-    ReplayFile replay;
-    std::string error;
-    if (!ReplayFile::load(path, replay, error)) {
-        VerifyOutcome outcome;
-        outcome.message = "cannot verify " + path + ": " + error;
-        return outcome;
-    }
-    VerifyOutcome outcome = verifyReplay(replay);
-    if (outcome.exitCode == 2) outcome.message = "cannot verify " + path + ": " + outcome.message;
-    return outcome;
 }

@@ -1,8 +1,10 @@
 // The three ways main runs the game: played (every game recorded, ReplayRecorder and
-// ReplayKeeper), a replay watched in the window, and a replay verified headless. Each installs
-// its kit, runs the entry function and uninstalls it; the game itself is the same in all three.
+// ReplayKeeper), a replay watched in the window, and a replay verified headless (VerifyCommand,
+// which needs no SDL). Each installs its kit, runs the entry function and uninstalls it; the game
+// itself is the same in all three.
 #pragma once
 
+#include "program/VerifyCommand.h"
 #include "replay/ReplayFile.h"
 
 #include <functional>
@@ -23,13 +25,3 @@ int watchReplay(const std::string& path, const std::function<void(SdlKit&)>& pre
 // the game kept laid over it (what verifying computes). The working folder must be a playback
 // folder. The player's divergence, if any; empty when it played as recorded.
 std::string showRecordedGame(Kit& window, const ReplayFile& replay);
-
-struct VerifyOutcome {
-    int exitCode = 2;     // 0 the recorded result, 1 a different one, 2 the file cannot be used
-    std::string line;     // "score N frames F hash H" for 0 and 1
-    std::string message;  // one line saying what differs or what is wrong with the file
-};
-// Plays the replay headless as fast as it goes, drawing only the last frame (every frame when
-// drawEveryFrame, the slow reference), in a throw-away folder beside the working folder's data.
-VerifyOutcome verifyReplay(const ReplayFile& replay, bool drawEveryFrame = false);
-VerifyOutcome verifyReplayFile(const std::string& path);

@@ -1,5 +1,5 @@
 // PlaybackFolder: a throw-away working folder for playing a recorded game back, holding links to
-// the real images/ and sounds/, so whatever the replayed game writes (its score files) never
+// the real images/ and sounds/ (where folders cannot be links, the loaders' data root names them), so whatever the replayed game writes (its score files) never
 // touches the player's. Entered by the constructor, left and removed by the destructor.
 #pragma once
 
@@ -21,5 +21,6 @@ public:
 
 private:
     std::filesystem::path previous, scratch;
+    std::filesystem::path previousRoot; // the loaders' data root before, put back on leaving
     std::string error;
 };

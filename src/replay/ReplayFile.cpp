@@ -8,9 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace replaybytes;
 
@@ -133,20 +131,5 @@ bool ReplayFile::load(const std::string& path, ReplayFile& out, std::string& err
 
 bool ReplayFile::save(const std::string& path, std::string& error) const {
     const std::vector<std::uint8_t> bytes = encode();
-    const std::string staged = path + ".new";
-    int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot write " + staged + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = writeAllAt(fd, bytes.data(), bytes.size(), 0) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    if (!written || std::rename(staged.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(written ? errno : savedErrno);
-        ::unlink(staged.c_str());
-        return false;
-    }
-    syncFolderOf(path);
-    return true;
+    return saveFileCrashSafe(path, bytes.data(), bytes.size(), StageOptions{}, error);
 }

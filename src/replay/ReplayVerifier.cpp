@@ -2,6 +2,7 @@
 
 #include "numeric/Random.h"
 #include "platform/kit/HeadlessKit.h"
+#include "platform/mixer/AudioSystem.h"
 #include "render/Draw.h"
 #include "replay/GameWatch.h"
 #include "replay/PlaybackFolder.h"
@@ -69,7 +70,7 @@ Verdict ReplayVerifier::verify(const ReplayFile& replay, bool drawEveryFrame) co
         return verdict;
     }
     // Never a real sound device: nobody listens, and none may exist.
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioSystem::useSilentDriver();
     const std::uint32_t savedRandom = Random::state();
     HeadlessKit headless;
     ReplayPlayer player(headless, replay);

@@ -5,37 +5,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr std::size_t kShownLines = 5;
 constexpr int kMaxLinkHops = 40; // the kernel's own limit before ELOOP
 const char* const kNoScores = "NO HIGHSCORES";
-
-// Opens fileName only if it is a regular file, without ever waiting: a pipe under the score
-// name would block a plain open until something writes to it. -1 with errno set otherwise
-// (EINVAL for something that is not a regular file).
-int openRegularFile(const std::string& fileName, int access) {
-    int fd = ::open(fileName.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-}
 
 enum class ReadOutcome { Whole, BeyondLimit, Failed };
 
@@ -45,8 +23,7 @@ ReadOutcome readAtMost(int fd, std::size_t maxBytes, std::string& text) {
     char buffer[65536];
     while (true) {
         std::size_t wanted = std::min(sizeof buffer, maxBytes + 1 - text.size());
-        ssize_t n = ::read(fd, buffer, wanted);
-        if (n < 0 && errno == EINTR) continue;
+        const long n = readFile(fd, buffer, wanted);
         if (n < 0) return ReadOutcome::Failed;
         if (n == 0) return ReadOutcome::Whole;
         text.append(buffer, std::size_t(n));
@@ -90,10 +67,6 @@ std::string replaceablePath(const std::string& fileName) {
     return fileName;
 }
 
-std::string stagedName(const std::string& fileName, long pid) {
-    return fileName + "." + std::to_string(pid) + ".new";
-}
-
 // The process id in a staged file's name, or 0 when the name is not one of ours for prefix.
 long stagedWriter(const std::string& name, const std::string& prefix) {
     const std::string suffix = ".new";
@@ -118,9 +91,8 @@ void removeStaleStagedFiles(const std::string& fileName) {
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const long writer = stagedWriter(it->path().filename().string(), prefix);
         // A live writer (or one we may not signal) may still be about to rename its file.
-        if (writer == 0 || writer == long(::getpid())) continue;
-        if (::kill(pid_t(writer), 0) == 0 || errno != ESRCH) continue;
-        ::unlink(it->path().c_str());
+        if (writer == 0 || writer == currentProcessId() || !processIsGone(writer)) continue;
+        removeFile(it->path());
     }
 }
 
@@ -128,13 +100,13 @@ ScoreFileContents readScoreFile(const std::string& fileName) {
     ScoreFileContents contents;
     // Opened for reading and writing, never created or truncated: only a file the game may
     // rewrite is read here. A device or pipe under the score name is nothing to replace.
-    int fd = openRegularFile(fileName, O_RDWR);
+    int fd = openRegularFile(fileName, FileAccess::ReadWrite);
     if (fd < 0) {
         contents.state = errno == ENOENT ? ScoreFileState::Absent : ScoreFileState::Locked;
         return contents;
     }
     ReadOutcome outcome = readAtMost(fd, kScoreFileMaxBytes, contents.text);
-    ::close(fd);
+    closeFile(fd);
     // Rewriting from a partial read would lose the unread lines.
     if (outcome != ReadOutcome::Whole || !splitLines(contents.text, std::numeric_limits<std::size_t>::max(), true,
                                                      contents.lines)) {
@@ -179,47 +151,36 @@ std::vector<std::string> insertScore(std::uint32_t score, const std::vector<std:
 
 StagedScoreFile stageScoreFile(const std::string& fileName, const std::vector<std::string>& lines) {
     StagedScoreFile result;
-    // One name per process, so two copies of the game never write into the same new file.
-    std::string staged = stagedName(fileName, long(::getpid()));
-    int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    const std::filesystem::path staged = stagedPathFor(fileName);
+    // The replacement keeps the permissions the player gave the old file.
+    StageOptions options;
+    options.mode = 0666;
+    options.keepTargetMode = true;
+    const std::string text = joinLines(lines);
+    if (!writeStagedFile(staged, fileName, text.data(), text.size(), options)) {
         result.folderRefused = errno == EACCES || errno == EPERM;
         return result;
     }
-    // The replacement keeps the permissions the player gave the old file.
-    struct stat old {};
-    if (::stat(fileName.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-
-    const std::string text = joinLines(lines);
-    bool written = writeAllAt(fd, text.data(), text.size(), 0) && ::fsync(fd) == 0;
-    written = (::close(fd) == 0) && written;
-    if (!written) {
-        ::unlink(staged.c_str());
-        return result;
-    }
-    result.path = staged;
+    result.path = staged.string();
     return result;
 }
 
 bool commitScoreFile(const std::string& stagedPath, const std::string& fileName) {
-    if (::rename(stagedPath.c_str(), fileName.c_str()) != 0) {
-        ::unlink(stagedPath.c_str());
-        return false;
-    }
-    syncFolderOf(fileName);
-    return true;
+    return commitStagedFile(stagedPath, fileName);
 }
 
 bool rewriteScoreFileInPlace(const std::string& fileName, const std::string& oldText,
                              const std::vector<std::string>& lines) {
-    int fd = openRegularFile(fileName, O_WRONLY);
+    int fd = openRegularFile(fileName, FileAccess::Write);
     if (fd < 0) return false;
     const std::string text = joinLines(lines);
     // Written over the old bytes before the file is cut to length, so should the write stop part
     // way, the old bytes go back into space the file already holds.
-    bool written = writeAllAt(fd, text.data(), text.size(), 0) && ::ftruncate(fd, off_t(text.size())) == 0 && ::fsync(fd) == 0;
-    if (!written && writeAllAt(fd, oldText.data(), oldText.size(), 0) && ::ftruncate(fd, off_t(oldText.size())) == 0) ::fsync(fd);
-    ::close(fd);
+    bool written = writeAllAt(fd, text.data(), text.size(), 0) && truncateFile(fd, std::int64_t(text.size())) &&
+                   flushFile(fd);
+    if (!written && writeAllAt(fd, oldText.data(), oldText.size(), 0) && truncateFile(fd, std::int64_t(oldText.size())))
+        flushFile(fd);
+    closeFile(fd);
     return written;
 }
 
@@ -238,12 +199,12 @@ void saveHighScore(std::uint32_t score, const std::string& baseName) {
 
 std::vector<std::string> loadHighScores(const std::string& baseName) {
     // Reading needs no write access: a read-only file still shows its scores.
-    int fd = openRegularFile(baseName + ".txt", O_RDONLY);
+    int fd = openRegularFile(baseName + ".txt", FileAccess::Read);
     if (fd < 0) return {kNoScores};
     // Five lines of the longest kind, and one byte more to see where the fifth one ends.
     std::string text;
     readAtMost(fd, kShownLines * (kScoreLineMaxBytes + 1), text);
-    ::close(fd);
+    closeFile(fd);
     std::vector<std::string> lines;
     splitLines(text, kShownLines, false, lines);
     return lines;

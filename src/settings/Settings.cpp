@@ -8,10 +8,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -173,20 +171,7 @@ std::string Settings::text() const {
 bool Settings::save(const fs::path& path, std::string& reason) const {
     if (!makePrivateFolders(path.parent_path(), reason)) return false;
     const std::string body = text();
-    const std::string staged = path.string() + ".new";
-    const int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        reason = "cannot write " + staged + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = writeAllAt(fd, body.data(), body.size(), 0) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    if (!written || ::rename(staged.c_str(), path.c_str()) != 0) {
-        reason = "cannot write " + path.string() + ": " + std::strerror(written ? errno : savedErrno);
-        ::unlink(staged.c_str());
-        return false;
-    }
-    syncFolderOf(path.string());
-    return true;
+    StageOptions options;
+    options.mode = 0600;
+    return saveFileCrashSafe(path, body.data(), body.size(), options, reason);
 }

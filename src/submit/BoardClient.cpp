@@ -1,7 +1,8 @@
 #include "submit/BoardClient.h"
 
+#include "submit/BoardAnswers.h"
+
 #include <curl/curl.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -9,8 +10,6 @@
 #include <mutex>
 
 namespace {
-
-constexpr std::size_t kLargestAnswer = 64 * 1024; // bytes; a board's JSON answer is a few dozen
 
 struct Exchange {
     std::string body;
@@ -53,45 +52,6 @@ int keepGoing(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return exchange->stop && exchange->stop->load() ? 1 : 0;
 }
 
-// Only printable ASCII reaches the terminal from a board's text: it is someone else's.
-std::string printable(const std::string& text) {
-    std::string out;
-    for (char c : text.substr(0, 300)) out += (c >= 0x20 && c < 0x7F) ? c : '?';
-    return out;
-}
-
-void readAnswer(const Exchange& exchange, BoardAnswer& answer) {
-    const nlohmann::json json = nlohmann::json::parse(exchange.body, nullptr, false);
-    if (answer.status == 201 && json.is_object()) {
-        answer.kind = BoardAnswer::Kind::Accepted;
-        auto number = [&json](const char* key) {
-            const auto it = json.find(key);
-            return it != json.end() && it->is_number_unsigned() ? it->get<std::uint64_t>() : 0;
-        };
-        auto text = [&json](const char* key) {
-            const auto it = json.find(key);
-            if (it == json.end()) return std::string();
-            return it->is_string() ? printable(it->get<std::string>()) : it->is_number() ? it->dump() : std::string();
-        };
-        answer.id = text("id");
-        answer.mode = text("mode");
-        answer.score = number("score");
-        answer.frames = number("frames");
-        answer.rank = number("rank");
-        return;
-    }
-    answer.kind = BoardAnswer::Kind::Refused;
-    // 403 has only ever meant another key's name, from boards that did not say so yet too.
-    answer.aboutName = answer.status == 403 ||
-                       (json.is_object() && json.contains("about") && json["about"] == "name");
-    if (json.is_object() && json.contains("error") && json["error"].is_string())
-        answer.error = printable(json["error"].get<std::string>());
-    else if (answer.status == 201)
-        answer.error = "the board's answer could not be read";
-    else
-        answer.error = "HTTP " + std::to_string(answer.status) + " without a board's answer";
-}
-
 } // namespace
 
 BoardAnswer submitToBoard(const BoardRequest& request) {
@@ -103,9 +63,7 @@ BoardAnswer submitToBoard(const BoardRequest& request) {
         answer.error = "cannot start an HTTP request";
         return answer;
     }
-    std::string url = request.board;
-    while (!url.empty() && url.back() == '/') url.pop_back();
-    url += "/api/v1/replays";
+    const std::string url = replaysAddress(request.board);
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "Content-Type: application/octet-stream");
     headers = curl_slist_append(headers, ("Kavoryn-Name: " + request.name).c_str());
@@ -147,10 +105,10 @@ BoardAnswer submitToBoard(const BoardRequest& request) {
         answer.kind = BoardAnswer::Kind::Unreachable;
         answer.status = 0;
         answer.error = exchange.tooLong ? "the board's answer was too long"
-                       : errors[0]      ? printable(errors)
+                       : errors[0]      ? printableBoardText(errors)
                                         : curl_easy_strerror(result);
         return answer;
     }
-    readAnswer(exchange, answer);
+    readBoardAnswer(exchange.body, answer);
     return answer;
 }

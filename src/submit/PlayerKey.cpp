@@ -2,15 +2,12 @@
 
 #include "platform/files/FileWrites.h"
 #include "settings/XdgFolders.h"
+#include "submit/SystemRandom.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -25,36 +22,26 @@ bool isKey(const std::string& text) {
 
 // Reads the key file: its one line of digits, a line end allowed. Refuses a file others can read.
 bool readKey(const fs::path& path, std::string& key, std::string& reason) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = openRegularFile(path, FileAccess::Read, false);
     if (fd < 0) {
-        reason = "cannot read " + path.string() + ": " + std::strerror(errno);
+        reason = errno == EINVAL ? path.u8string() + " is not a file"
+                                 : "cannot read " + path.u8string() + ": " + std::strerror(errno);
         return false;
     }
-    struct stat info {};
     char buffer[PlayerKey::kDigits + 2];
-    ssize_t got = 0;
-    const bool statted = ::fstat(fd, &info) == 0;
-    if (statted && S_ISREG(info.st_mode)) {
-        ssize_t n = 0;
-        while (std::size_t(got) < sizeof buffer && (n = ::read(fd, buffer + got, sizeof buffer - std::size_t(got))) != 0) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            got += n;
-        }
-    }
-    ::close(fd);
-    if (!statted || !S_ISREG(info.st_mode)) {
-        reason = path.string() + " is not a file";
-        return false;
-    }
-    if ((info.st_mode & 077) != 0) {
-        reason = path.string() + " can be read by others: make it private (chmod 600) or remove it for a new key";
+    long got = 0, n = 0;
+    while (std::size_t(got) < sizeof buffer && (n = readFile(fd, buffer + got, sizeof buffer - std::size_t(got))) > 0)
+        got += n;
+    const bool private_ = isPrivateFile(fd);
+    closeFile(fd);
+    if (!private_) {
+        reason = path.u8string() + " can be read by others: make it private (chmod 600) or remove it for a new key";
         return false;
     }
     std::string text(buffer, std::size_t(got));
     if (!text.empty() && text.back() == '\n') text.pop_back();
     if (!isKey(text)) {
-        reason = path.string() + " does not hold a key (64 hex digits); remove it to make a new one";
+        reason = path.u8string() + " does not hold a key (64 hex digits); remove it to make a new one";
         return false;
     }
     key = text;
@@ -63,16 +50,7 @@ bool readKey(const fs::path& path, std::string& key, std::string& reason) {
 
 bool randomDigits(std::string& key, std::string& reason) {
     std::uint8_t bytes[PlayerKey::kDigits / 2];
-    std::size_t have = 0;
-    while (have < sizeof bytes) {
-        const ssize_t n = ::getrandom(bytes + have, sizeof bytes - have, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            reason = std::string("no random numbers from the system: ") + std::strerror(errno);
-            return false;
-        }
-        have += std::size_t(n);
-    }
+    if (!systemRandomBytes(bytes, sizeof bytes, reason)) return false;
     static const char kHex[] = "0123456789abcdef";
     key.clear();
     for (std::uint8_t b : bytes) {
@@ -95,10 +73,11 @@ bool PlayerKey::loadOrCreate(const fs::path& path, std::string& key, std::string
         reason = "no per-user folder for the board key: neither XDG_DATA_HOME nor HOME names one";
         return false;
     }
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0) return readKey(path, key, reason);
-    if (errno != ENOENT) {
-        reason = "cannot read " + path.string() + ": " + std::strerror(errno);
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (fs::exists(status) || fs::is_symlink(status)) return readKey(path, key, reason);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        reason = "cannot read " + path.u8string() + ": " + ec.message();
         return false;
     }
     if (!makePrivateFolders(path.parent_path(), reason)) return false;
@@ -107,26 +86,23 @@ bool PlayerKey::loadOrCreate(const fs::path& path, std::string& key, std::string
     made += '\n';
     // Named for this process and call, so runs (and threads) starting together never share one.
     static std::atomic<unsigned> calls{0};
-    const std::string staged = path.string() + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(calls++);
-    const int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        reason = "cannot create " + staged + ": " + std::strerror(errno);
+    fs::path staged = path;
+    staged += ".new-" + std::to_string(currentProcessId()) + "-" + std::to_string(calls++);
+    StageOptions options;
+    options.mode = 0600;
+    options.exclusive = true;
+    if (!writeStagedFile(staged, path, made.data(), made.size(), options)) {
+        reason = "cannot create " + staged.u8string() + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = writeAllAt(fd, made.data(), made.size(), 0) && ::fsync(fd) == 0;
-    ::close(fd);
-    // link, unlike rename, never replaces: two first submits at once end with one key.
-    const bool linked = written && ::link(staged.c_str(), path.c_str()) == 0;
-    const int linkError = errno;
-    ::unlink(staged.c_str());
-    if (!written) {
-        reason = "cannot write " + staged;
+    // Never replaces: two first submits at once end with one key.
+    const bool placed = placeFileIfAbsent(staged, path);
+    const int placeError = errno;
+    removeFile(staged);
+    if (!placed && placeError != EEXIST) {
+        reason = "cannot create " + path.u8string() + ": " + std::strerror(placeError);
         return false;
     }
-    if (!linked && linkError != EEXIST) {
-        reason = "cannot create " + path.string() + ": " + std::strerror(linkError);
-        return false;
-    }
-    syncFolderOf(path.string());
+    syncFolderOf(path);
     return readKey(path, key, reason);
 }

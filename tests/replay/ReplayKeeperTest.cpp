@@ -64,5 +64,6 @@ TEST_F(ReplayKeeperTest, KeepsTheLastGameAndEachModesBest) {
     ReplayFile best;
     std::string error;
     EXPECT_TRUE(ReplayFile::load("evolvedBest.kvr", best, error)) << error;
-    EXPECT_FALSE(std::filesystem::exists("evolvedBest.kvr.new")) << "no staged file left behind";
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(entry.path().extension(), ".kvr") << "no staged file left behind: " << entry.path();
 }

@@ -107,7 +107,8 @@ TEST(Settings, LoadAndSaveTheFileInItsFolder) {
     struct stat info {};
     ASSERT_EQ(::stat(file.parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u) << "the folder made for the player is theirs alone";
-    EXPECT_FALSE(fs::exists(file.string() + ".new"));
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        EXPECT_EQ(entry.path(), file) << "nothing staged left beside the settings";
     Settings again;
     ASSERT_TRUE(again.load(file, reason)) << reason;
     EXPECT_EQ(again.board, "http://127.0.0.1:9");

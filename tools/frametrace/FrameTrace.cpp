@@ -5,6 +5,7 @@
 //   kavoryn_frame_trace REPLAY.kvr      (run from the data folder, like kavoryn --verify)
 #include "objects/GameObject.h"
 #include "platform/kit/HeadlessKit.h"
+#include "platform/mixer/AudioSystem.h"
 #include "render/Draw.h"
 #include "replay/PlaybackFolder.h"
 #include "replay/ReplayFile.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kavoryn_frame_trace: %s\n", folder.reason().c_str());
         return 2;
     }
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioSystem::useSilentDriver();
     HeadlessKit headless;
     ReplayPlayer player(headless, replay);
     Draw::pixelWrites = true;

@@ -2,44 +2,53 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+namespace fs = std::filesystem;
 
-bool writeAllAt(int fd, const void* data, std::size_t size, off_t offset) {
-    const char* bytes = static_cast<const char*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pwrite(fd, bytes + done, size - done, offset + off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += std::size_t(n);
+fs::path stagedPathFor(const fs::path& target) {
+    fs::path staged = target;
+    staged += "." + std::to_string(currentProcessId()) + ".new";
+    return staged;
+}
+
+bool writeStagedFile(const fs::path& staged, const fs::path& target, const void* data, std::size_t size,
+                     const StageOptions& options) {
+    const int fd = createFile(staged, options.mode, options.exclusive);
+    if (fd < 0)
+        return false;
+    if (options.keepTargetMode)
+        copyPermissions(fd, target);
+    bool written = writeAllAt(fd, data, size, 0) && flushFile(fd);
+    const int savedErrno = errno;
+    written = closeFile(fd) && written;
+    if (!written) {
+        removeFile(staged);
+        errno = savedErrno ? savedErrno : EIO;
+        return false;
     }
     return true;
 }
 
-void syncFolderOf(const std::string& path) {
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-bool makePrivateFolders(const std::filesystem::path& path, std::string& reason) {
-    namespace fs = std::filesystem;
-    fs::path sofar;
-    for (const fs::path& part : path) {
-        sofar /= part;
-        if (::mkdir(sofar.c_str(), 0700) == 0 || errno == EEXIST) continue;
-        reason = "cannot create " + sofar.string() + ": " + std::strerror(errno);
+bool commitStagedFile(const fs::path& staged, const fs::path& target) {
+    if (!replaceFile(staged, target)) {
+        const int savedErrno = errno;
+        removeFile(staged);
+        errno = savedErrno;
         return false;
     }
-    std::error_code ec;
-    if (!fs::is_directory(path, ec)) {
-        reason = path.string() + " is not a folder";
+    syncFolderOf(target);
+    return true;
+}
+
+bool saveFileCrashSafe(const fs::path& target, const void* data, std::size_t size,
+                       const StageOptions& options, std::string& reason) {
+    const fs::path staged = stagedPathFor(target);
+    if (!writeStagedFile(staged, target, data, size, options)) {
+        reason = "cannot write " + staged.u8string() + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!commitStagedFile(staged, target)) {
+        reason = "cannot write " + target.u8string() + ": " + std::strerror(errno);
         return false;
     }
     return true;

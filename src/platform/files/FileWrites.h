@@ -1,20 +1,35 @@
-// The steps every crash-safe save here shares (the score files, the replays, the settings and the
-// player's key): writing all of a buffer however the kernel splits it, making a rename in a folder
-// survive a power cut, and making the folders on the user's behalf. POSIX only; no SDL.
+// The one crash-safe way the game writes a file: the score files, the replays, the settings, the
+// player's key and the pending bests. The new bytes go into a file beside the target named for
+// this process (so two copies of the game never share one), in binary, flushed to the disk, and
+// are then put in the target's place in one step: a crash leaves the old file or the new one,
+// never a mixture. Built on SystemFiles; no SDL.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
 
-#include <sys/types.h>
+#include "platform/files/SystemFiles.h"
 
-// Writes size bytes at offset, retrying short and interrupted writes; false on any error.
-bool writeAllAt(int fd, const void* data, std::size_t size, off_t offset);
-// fsync of the folder holding path (the working folder for a bare name); a failure changes
-// nothing already done, so it is not reported.
-void syncFolderOf(const std::string& path);
-// Creates each missing folder of path with mode 0700, as the XDG base directory rules ask for
-// folders made on the user's behalf. False, with reason, when one cannot be made or path is not
-// a folder.
-bool makePrivateFolders(const std::filesystem::path& path, std::string& reason);
+struct StageOptions {
+    unsigned mode = 0644;        // a new file's permissions, where the system has them
+    bool keepTargetMode = false; // take the replaced file's permissions instead, when it exists
+    bool exclusive = false;      // refuse a staged name already there (and never follow a link)
+};
+
+// target + "." + process id + ".new": removeStaleStagedFiles (scores) knows the form.
+std::filesystem::path stagedPathFor(const std::filesystem::path& target);
+
+// Writes and flushes the staged file for target. False with errno set (and nothing left behind)
+// on failure.
+bool writeStagedFile(const std::filesystem::path& staged, const std::filesystem::path& target,
+                     const void* data, std::size_t size, const StageOptions& options);
+
+// Puts staged in target's place, replacing what is there, and makes the rename durable. False
+// with errno set, the staged file removed, on failure.
+bool commitStagedFile(const std::filesystem::path& staged, const std::filesystem::path& target);
+
+// All three steps. False with reason ("cannot write <file>: <why>") on failure; the target is then
+// as it was.
+bool saveFileCrashSafe(const std::filesystem::path& target, const void* data, std::size_t size,
+                       const StageOptions& options, std::string& reason);

@@ -1,50 +1,15 @@
 #include "platform/files/UserFolder.h"
 
-#include "platform/files/FileWrites.h"
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/files/DataRoot.h"
+#include "platform/files/SystemFiles.h"
 
 namespace fs = std::filesystem;
-
-#ifndef KAVORYN_DATA_FROM_BINDIR
-#define KAVORYN_DATA_FROM_BINDIR "../share/kavoryn"
-#endif
-#ifndef KAVORYN_INSTALLED_DATA
-#define KAVORYN_INSTALLED_DATA "/usr/local/share/kavoryn"
-#endif
 
 namespace {
 
 const char* const kDataFolders[] = {"images", "sounds"};
 
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-
 } // namespace
-
-UserFolder::Places UserFolder::fromEnvironment() {
-    Places places;
-    std::error_code ec;
-    places.start = fs::current_path(ec);
-    // Beside the binary first, so a tree installed under another prefix finds its own data.
-    const fs::path binary = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) places.installed.push_back((binary.parent_path() / KAVORYN_DATA_FROM_BINDIR).lexically_normal());
-    places.installed.push_back(KAVORYN_INSTALLED_DATA);
-    places.xdgDataHome = environment("XDG_DATA_HOME");
-    places.home = environment("HOME");
-    if (places.home.empty()) {
-        if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) places.home = entry->pw_dir;
-    }
-    return places;
-}
 
 bool UserFolder::holdsData(const fs::path& path) {
     std::error_code ec;
@@ -53,17 +18,9 @@ bool UserFolder::holdsData(const fs::path& path) {
     return true;
 }
 
-fs::path UserFolder::perUserFolder() const {
-    // A relative XDG_DATA_HOME is invalid by the XDG rules and is ignored.
-    if (!places.xdgDataHome.empty() && fs::path(places.xdgDataHome).is_absolute())
-        return fs::path(places.xdgDataHome) / "kavoryn";
-    if (!places.home.empty() && fs::path(places.home).is_absolute())
-        return fs::path(places.home) / ".local" / "share" / "kavoryn";
-    return {};
-}
-
 bool UserFolder::prepare() {
     chosen = places.start;
+    readFrom.clear();
     reason.clear();
     remark.clear();
     if (holdsData(places.start)) return true;
@@ -89,7 +46,10 @@ bool UserFolder::prepare() {
         reason = "cannot find the per-user folder: neither XDG_DATA_HOME nor HOME is an absolute path";
         return false;
     }
-    if (!makePrivateFolders(own, reason) || !linkData(fs::absolute(*data).lexically_normal())) return false;
+    if (!makePrivateFolders(own, reason)) return false;
+    const fs::path absolute = fs::absolute(*data).lexically_normal();
+    // Where folders cannot be links, the loaders read the data where it lies.
+    if (kFolderLinks ? !linkData(absolute) : (readFrom = absolute, false)) return false;
     chosen = own;
     return true;
 }
@@ -124,6 +84,7 @@ bool UserFolder::linkData(const fs::path& data) {
 
 bool UserFolder::enter() {
     std::error_code ec;
+    if (!readFrom.empty()) setDataRoot(readFrom);
     if (chosen.empty() || chosen == places.start) return true;
     fs::current_path(chosen, ec);
     if (ec) {

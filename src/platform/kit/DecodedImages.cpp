@@ -1,6 +1,7 @@
 #include "platform/kit/DecodedImages.h"
 
 #include "platform/kit/ImageLoader.h"
+#include "platform/files/DataRoot.h"
 
 #include <cstring>
 
@@ -21,8 +22,12 @@ bool DecodedImages::Stamp::operator==(const Stamp& o) const {
 
 bool DecodedImages::stampOf(const std::string& path, Stamp& stamp) {
     struct stat s;
-    if (::stat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return false;
+    if (::stat(dataFile(path).c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return false;
+#ifdef _WIN32
+    stamp = {s.st_dev, s.st_ino, s.st_size, {s.st_mtime, 0}}; // no finer time kept there
+#else
     stamp = {s.st_dev, s.st_ino, s.st_size, s.st_mtim};
+#endif
     return true;
 }
 

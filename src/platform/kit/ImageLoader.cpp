@@ -1,5 +1,7 @@
 #include "platform/kit/ImageLoader.h"
 
+#include "platform/files/DataRoot.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -47,7 +49,7 @@ bool loadPngFile(const std::string& path, std::unique_ptr<std::uint8_t[]>& pixel
     // Read whole first, so the checks can walk the chunks before the decoder starts (a game image
     // is a few hundred kB); through SDL so that a UTF-8 path opens on Windows too. The size is
     // asked first: a folder opens, and claims a length no file has.
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_RWops* file = SDL_RWFromFile(dataFile(path).c_str(), "rb");
     if (!file) return false;
     const Sint64 size = SDL_RWsize(file);
     std::unique_ptr<std::uint8_t[]> bytes;

@@ -5,6 +5,7 @@
 #include "platform/mixer/AudioLimiter.h"
 #include "platform/mixer/AudioMixerState.h"
 #include "platform/mixer/AudioSound.h"
+#include "platform/files/DataRoot.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -113,13 +114,15 @@ AudioResult AudioSystem::init(int maxChannels, unsigned, void*) {
     return AudioResult::Ok;
 }
 
+void AudioSystem::useSilentDriver() { SDL_setenv("SDL_AUDIODRIVER", "dummy", 1); }
+
 AudioResult AudioSystem::createSound(const std::string& path, unsigned mode, void*, AudioSound** sound) {
     if (sound == nullptr)
         return AudioResult::InvalidHandle;
     *sound = nullptr;
     if (!audioMixerState().open)
         return AudioResult::Uninitialized;
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_RWops* file = SDL_RWFromFile(dataFile(path).c_str(), "rb");
     if (file == nullptr)
         return AudioResult::FileNotFound;
     // The decoders read the format from the content, whatever the file's extension.

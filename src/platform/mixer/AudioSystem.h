@@ -35,6 +35,9 @@ public:
     // holds with no system open and carries over to the next one: a caller that lowers it puts
     // it back.
     static void setMasterVolume(float volume);
+    // Makes every later opening of the audio take SDL's silent driver (where nobody listens, as
+    // in a verification, and no device may exist).
+    static void useSilentDriver();
 
 private:
     AudioSystem() = default;

@@ -1,7 +1,5 @@
 #include "platform/present/SdlFonts.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,9 +7,6 @@
 #include <vector>
 
 namespace {
-
-// Wine installs its Tahoma here, where fontconfig does not look by itself.
-const char* const kWineFontDir = "/usr/share/wine/fonts";
 
 // What Windows calls a font's height: the cell from usWinAscent to usWinDescent, in font units.
 struct CellMetrics {
@@ -72,41 +67,6 @@ int pointSizeByFontHeight(TTF_Font* font, int height) {
 }
 
 } // namespace
-
-SdlFonts::SdlFonts() {
-    config = FcInitLoadConfigAndFonts();
-    if (config) FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(kWineFontDir));
-}
-
-SdlFonts::~SdlFonts() {
-    for (auto& entry : sized) TTF_CloseFont(entry.second.font);
-    for (auto& entry : resizables) TTF_CloseFont(entry.second.font);
-    if (config) FcConfigDestroy(config);
-}
-
-std::string SdlFonts::match(const std::string& family, bool exactFamily) {
-    if (!config) return {};
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* found = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!found) return {};
-    // fontconfig always answers with something; only its family names say whether it is the face.
-    bool familyMatches = !exactFamily;
-    FcChar8* name = nullptr;
-    for (int i = 0; !familyMatches && FcPatternGetString(found, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        familyMatches = strcasecmp(reinterpret_cast<const char*>(name), family.c_str()) == 0;
-    FcChar8* file = nullptr;
-    std::string path;
-    if (familyMatches && FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch)
-        path = reinterpret_cast<const char*>(file);
-    FcPatternDestroy(found);
-    return path;
-}
 
 const std::string& SdlFonts::fileForFace(const std::string& face) {
     auto known = files.find(face);

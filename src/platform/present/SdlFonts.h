@@ -1,11 +1,11 @@
-// SdlFonts: finds a face by name through fontconfig and opens it so that its cell (ascent plus
+// SdlFonts: finds a face by name (through fontconfig, SdlFontsFontconfig.cpp; in the Windows Fonts
+// folder, SdlFontsWindows.cpp) and opens it so that its cell (ascent plus
 // descent, the way Windows measures a font's height) is the height asked for. Owned by SdlKit,
 // which keeps TTF initialised for as long as this lives; every opened size is kept for reuse.
 // Beside the sized fonts, one handle per face and style that whoever rasterises at a window's own
 // scale resizes at will (SdlTextCache does, text by text).
 #pragma once
 
-#include <fontconfig/fontconfig.h>
 #include <SDL_ttf.h>
 
 #include <map>
@@ -48,7 +48,7 @@ public:
 private:
     std::string match(const std::string& family, bool exactFamily);
 
-    FcConfig* config = nullptr;                   // owned; the system fonts plus Wine's folder
+    void* config = nullptr;                       // owned; fontconfig's FcConfig (the system fonts plus Wine's folder)
     std::map<std::string, std::string> files;     // face name -> font file ("" when none)
     std::map<std::tuple<std::string, int, bool>, SizedFont> sized; // (file, height, bold)
     std::map<std::pair<std::string, bool>, ResizableFont> resizables; // (file, bold)

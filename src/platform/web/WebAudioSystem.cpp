@@ -61,6 +61,9 @@ AudioResult AudioSystem::playEffect(AudioSound& sound, AudioChannel& started) {
     return markStarted(slot, started);
 }
 
+// The page's Web Audio slots are the only output: there is no driver to choose.
+void AudioSystem::useSilentDriver() {}
+
 void AudioSystem::setMasterVolume(float volume) {
     // The desktop mixer's 128 steps, so a level reads the same in both builds.
     kvAudioMasterVolume(float(std::lround(std::clamp(volume, 0.0f, 1.0f) * 128)) / 128);
