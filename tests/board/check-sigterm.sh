@@ -35,7 +35,7 @@ pid=
 [[ $status -eq 0 ]] || fail "the board exited $status after SIGTERM"
 [[ $(cat "$work/status") == 201 ]] || fail "the submission in flight was answered $(cat "$work/status"): $(cat "$work/answer")"
 grep -q '"score":4550' "$work/answer" || fail "answer: $(cat "$work/answer")"
-grep -q '^POST /api/v1/replays 201 [0-9.]* ms$' "$work/log" || fail "no log line for the submission"
+grep -qE "^[0-9T:.-]+Z 127.0.0.1 POST /api/v1/replays 201 [0-9]+ [0-9.]+ ms$" "$work/log" || fail "no log line for the submission"
 grep -q "$key" "$work/log" && fail "the key reached the log"
 
 # Kept: a new board on the same database lists it.

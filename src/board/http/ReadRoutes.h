@@ -7,7 +7,8 @@
 #include "board/http/RankIndex.h"
 #include "board/store/BoardStore.h"
 
-#include <httplib.h>
+#include "board/net/HttpRequest.h"
+#include "board/net/HttpResponse.h"
 
 #include <map>
 #include <memory>
@@ -20,11 +21,11 @@ public:
     // to /watch/{id}.
     ReadRoutes(BoardStore& store, bool watchPages) : store(store), watchPages(watchPages), ranks(store) {}
 
-    void board(const httplib::Request& req, httplib::Response& res);
-    void player(const httplib::Request& req, httplib::Response& res);
-    void entry(const httplib::Request& req, httplib::Response& res);
-    void replay(const httplib::Request& req, httplib::Response& res);
-    void health(const httplib::Request& req, httplib::Response& res);
+    void board(const HttpRequest& req, HttpResponse& res);
+    void player(const HttpRequest& req, HttpResponse& res);
+    void entry(const HttpRequest& req, HttpResponse& res);
+    void replay(const HttpRequest& req, HttpResponse& res);
+    void health(const HttpRequest& req, HttpResponse& res);
 
     static int modeFromName(const std::string& name); // -1 for no mode
 

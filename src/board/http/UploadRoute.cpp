@@ -4,11 +4,13 @@
 #include "board/http/JsonReply.h"
 #include "board/identity/NameRules.h"
 
+#include <cstdlib>
 #include <functional>
+#include <thread>
 
 namespace {
 
-void refuse(httplib::Response& res, int status, const std::string& message, int retryAfter = 0) {
+void refuse(HttpResponse& res, int status, const std::string& message, int retryAfter = 0) {
     if (retryAfter > 0) res.set_header("Retry-After", std::to_string(retryAfter));
     JsonReply::error(res, status, message);
 }
@@ -22,19 +24,33 @@ bool printableAscii(const std::string& key) {
 } // namespace
 
 UploadRoute::UploadRoute(const BoardConfig& c, BoardStore& s, JobSignal* w)
-    : config(c), store(s), worker(w), keyHash(c.keyHashMemoryKiB, c.keyHashPasses),
+    : config(c), store(s), worker(w), keyHash(c.keyHashMemoryKiB, c.keyHashPasses,
+                                                 KeyHash::concurrentFor(c.keyHashMemoryKiB, c.keyHashBudgetMiB,
+                                                                        std::thread::hardware_concurrency())),
       perKey(c.keyBurst, c.keyRefillMs), perAddress(c.addressBurst, c.addressRefillMs) {}
 
-void UploadRoute::handle(const httplib::Request& req, httplib::Response& res) {
-    if (req.body.size() > BoardConfig::kMaxBody) return refuse(res, 413, "the replay is larger than 1 MiB");
+bool UploadRoute::admit(const HttpRequest& req, HttpResponse& res) {
+    const std::string announced = req.get_header_value("Content-Length");
+    if (req.body.size() > BoardConfig::kMaxBody ||
+        (!announced.empty() && (announced.size() > 9 || std::strtoull(announced.c_str(), nullptr, 10) > BoardConfig::kMaxBody)))
+        return refuse(res, 413, "the replay is larger than 1 MiB"), false;
     int wait = 0;
     if (!perAddress.allow(req.remote_addr, BoardClock::nowMs(), wait))
-        return refuse(res, 429, "too many submissions from this address", wait);
+        return refuse(res, 429, "too many submissions from this address", wait), false;
+    // A malformed key is refused once the body is in, with the other header checks.
+    const std::string key = req.get_header_value("Kavoryn-Key");
+    if (key.size() < KeyHash::kMinKey || key.size() > KeyHash::kMaxKey || !printableAscii(key)) return true;
+    // The limiter keys on a digest, so the key itself is not kept even in memory.
+    if (!perKey.allow(std::to_string(std::hash<std::string>{}(key)), BoardClock::nowMs(), wait))
+        return refuse(res, 429, "too many submissions from this player", wait), false;
+    return true;
+}
+
+void UploadRoute::stopWaiting(std::int64_t graceMs) { waitsEndAt = BoardClock::nowMs() + graceMs; }
+
+void UploadRoute::handleAdmitted(const HttpRequest& req, HttpResponse& res) {
     Upload upload;
     if (!read(req, res, upload)) return;
-    // The limiter keys on a digest, so the key itself is not kept even in memory.
-    if (!perKey.allow(std::to_string(std::hash<std::string>{}(upload.key)), BoardClock::nowMs(), wait))
-        return refuse(res, 429, "too many submissions from this player", wait);
     std::int64_t playerId = 0;
     if (!identify(upload, res, playerId)) return;
     const Bytes bytes(req.body.begin(), req.body.end());
@@ -44,7 +60,7 @@ void UploadRoute::handle(const httplib::Request& req, httplib::Response& res) {
     awaitVerdict(jobId, playerId, res);
 }
 
-bool UploadRoute::read(const httplib::Request& req, httplib::Response& res, Upload& upload) const {
+bool UploadRoute::read(const HttpRequest& req, HttpResponse& res, Upload& upload) const {
     std::string reason;
     if (!req.has_header("Kavoryn-Name")) return refuse(res, 400, "the Kavoryn-Name header is missing"), false;
     if (!NameRules::accept(req.get_header_value("Kavoryn-Name"), upload.name, reason))
@@ -61,7 +77,7 @@ bool UploadRoute::read(const httplib::Request& req, httplib::Response& res, Uplo
     return true;
 }
 
-bool UploadRoute::identify(const Upload& upload, httplib::Response& res, std::int64_t& playerId) {
+bool UploadRoute::identify(const Upload& upload, HttpResponse& res, std::int64_t& playerId) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (std::optional<PlayerRecord> held = store.findPlayer(upload.name)) {
             if (!keyHash.matches(upload.key, held->keySalt, held->keyHash))
@@ -83,7 +99,7 @@ bool UploadRoute::identify(const Upload& upload, httplib::Response& res, std::in
     return refuse(res, 503, "the name is being claimed; try again", 1), false;
 }
 
-void UploadRoute::awaitVerdict(std::int64_t jobId, std::int64_t playerId, httplib::Response& res) {
+void UploadRoute::awaitVerdict(std::int64_t jobId, std::int64_t playerId, HttpResponse& res) {
     const std::int64_t until = BoardClock::nowMs() + config.verifyWaitMs;
     for (;;) {
         const JobState state = store.jobState(jobId);
@@ -94,7 +110,7 @@ void UploadRoute::awaitVerdict(std::int64_t jobId, std::int64_t playerId, httpli
             return;
         }
         if (state.status == JobStatus::Refused) return refuse(res, 422, state.reason);
-        const std::int64_t left = until - BoardClock::nowMs();
+        const std::int64_t left = std::min(until, waitsEndAt.load()) - BoardClock::nowMs();
         // Still queued: it stays queued and will be verified, but this answer cannot wait longer.
         if (left <= 0) return refuse(res, 503, "the replay is queued but not verified yet", 30);
         if (worker) worker->waitForNews(std::min<std::int64_t>(left, 100));

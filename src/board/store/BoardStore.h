@@ -29,6 +29,8 @@ public:
     // Accepted jobs also become the player's best in their mode when they beat it.
     virtual void finishJob(std::int64_t id, const JobOutcome& outcome) = 0;
     virtual JobState jobState(std::int64_t id) = 0;
+    // Jobs waiting or being verified, across every process (what queueLimit is held against).
+    virtual std::int64_t queuedJobs() = 0;
 
     // --- reading the boards (accepted replays only) ---
     // Changes whenever the mode's board does; a page cached under one version is current while

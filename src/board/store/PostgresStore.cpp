@@ -219,6 +219,12 @@ bool PostgresStore::addPlayer(PlayerRecord& player) {
     return true;
 }
 
+std::int64_t PostgresStore::queuedJobs() {
+    Lease c(*this);
+    Result waiting(c.db, "SELECT COUNT(*) FROM replays WHERE status IN (0, 1)");
+    return waiting.integer(0, 0);
+}
+
 std::int64_t PostgresStore::enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
                                     int queueLimit) {
     Lease c(*this);

@@ -26,6 +26,7 @@ public:
     std::optional<Job> claimJob(std::int64_t now, std::int64_t leaseMs) override;
     void finishJob(std::int64_t id, const JobOutcome& outcome) override;
     JobState jobState(std::int64_t id) override;
+    std::int64_t queuedJobs() override;
     std::int64_t boardVersion(int mode) override;
     BoardSlice board(int mode, int offset, int limit) override;
     std::vector<RankedEntry> playerBests(const std::string& name) override;

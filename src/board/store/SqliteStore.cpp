@@ -187,6 +187,13 @@ bool SqliteStore::addPlayer(PlayerRecord& player) {
     return true;
 }
 
+std::int64_t SqliteStore::queuedJobs() {
+    Lease c(*this);
+    Statement waiting(c.db, "SELECT COUNT(*) FROM replays WHERE status IN (0, 1)");
+    waiting.step();
+    return waiting.integer(0);
+}
+
 std::int64_t SqliteStore::enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
                                   int queueLimit) {
     Lease c(*this);

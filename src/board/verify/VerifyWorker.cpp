@@ -47,7 +47,10 @@ void VerifyWorker::waitForNews(std::int64_t timeoutMs) {
 bool VerifyWorker::verifyOne() {
     std::optional<Job> job = store.claimJob(nowMs(), leaseMs);
     if (!job) return false;
+    const auto began = std::chrono::steady_clock::now();
     const Verdict verdict = verifier.verifyBytes(job->bytes);
+    if (onVerdict)
+        onVerdict(verdict.matches(), std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     JobOutcome outcome;
     outcome.accepted = verdict.matches();
     outcome.score = verdict.result.score;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -30,6 +31,9 @@ public:
     void waitForNews(std::int64_t timeoutMs) override;
     // One job, if any waits: true when one was verified. What the thread does in a loop.
     bool verifyOne();
+
+    // Told every verdict (accepted or not, and the seconds the replay took); set before start().
+    std::function<void(bool accepted, double seconds)> onVerdict;
 
 private:
     void loop();

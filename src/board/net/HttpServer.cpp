@@ -1,0 +1,174 @@
+#include "board/net/HttpServer.h"
+
+#include "board/net/HttpConnection.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
+
+#include <thread>
+#include <vector>
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+namespace {
+constexpr int kListenBacklog = 1024;
+// Said to a connection over the limits, without reading a byte of it.
+constexpr char kTooMany[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+                            "Retry-After: 5\r\nConnection: close\r\nContent-Length: 45\r\n\r\n"
+                            "{\"error\":\"too many connections; try again\"}\r\n";
+} // namespace
+
+HttpServer::HttpServer(const HttpLimits& l, const HttpRouter& r, Observer o)
+    : limits(l), router(r), observer(std::move(o)), control(net::make_strand(io)), acceptor(control),
+      shutdownTimer(control), quickPool(static_cast<std::size_t>(std::max(1, l.quickThreads))),
+      slowPool(static_cast<std::size_t>(std::max(1, l.slowThreads))) {}
+
+HttpServer::~HttpServer() {
+    stop();
+    quickPool.join();
+    slowPool.join();
+    // Connections cut off when the grace ran out still hold sockets and report here when they
+    // go: end them now, while what they report to is still here.
+    std::vector<std::shared_ptr<HttpConnection>> left;
+    {
+        std::lock_guard<std::mutex> hold(connectionsLock);
+        for (auto& c : connections)
+            if (auto alive = c.second.lock())
+                left.push_back(alive);
+    }
+    for (auto& c : left)
+        c->closeNow();
+    left.clear();
+    io.restart();
+    io.run();
+}
+
+bool HttpServer::start(const std::string& host, int port, std::string& error) {
+    boost::system::error_code e;
+    const net::ip::address address = net::ip::make_address(host, e);
+    if (e) {
+        error = "cannot listen on " + host + ": not an IP address";
+        return false;
+    }
+    const tcp::endpoint at(address, static_cast<unsigned short>(port));
+    // SO_REUSEADDR and never SO_REUSEPORT: a second board on a taken port fails to start instead
+    // of silently sharing its connections.
+    if (!acceptor.open(at.protocol(), e) && !acceptor.set_option(tcp::acceptor::reuse_address(true), e) &&
+        !acceptor.bind(at, e) && !acceptor.listen(kListenBacklog, e)) {
+        boundPort = acceptor.local_endpoint().port();
+        keepRunning =
+            std::make_unique<net::executor_work_guard<net::io_context::executor_type>>(io.get_executor());
+        accept();
+        return true;
+    }
+    error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + e.message();
+    return false;
+}
+
+void HttpServer::accept() {
+    acceptor.async_accept(net::make_strand(io), [this](boost::system::error_code e, tcp::socket socket) {
+        if (e == net::error::operation_aborted || !acceptor.is_open())
+            return;
+        if (!e) {
+            boost::system::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            const tcp::endpoint peer = socket.remote_endpoint(ignored);
+            std::string address = peer.address().is_v6() && peer.address().to_v6().is_v4_mapped()
+                                      ? peer.address().to_v6().to_v4().to_string()
+                                      : peer.address().to_string();
+            if (!ignored && admitConnection(address)) {
+                auto connection =
+                    std::make_shared<HttpConnection>(*this, std::move(socket), std::move(address));
+                add(connection);
+                connection->start();
+            } else {
+                // Never blocks: what the socket's buffer does not take is not sent.
+                socket.non_blocking(true, ignored);
+                socket.write_some(net::buffer(kTooMany, sizeof kTooMany - 1), ignored);
+                socket.close(ignored);
+            }
+        }
+        // Out of descriptors or memory: keep accepting; the next try may find room.
+        accept();
+    });
+}
+
+bool HttpServer::admitConnection(const std::string& address) {
+    std::lock_guard<std::mutex> hold(connectionsLock);
+    if (stopping() || open.load() >= limits.maxConnections)
+        return false;
+    int& fromThere = perAddress[address];
+    if (fromThere >= limits.maxConnectionsPerAddress) {
+        if (fromThere == 0)
+            perAddress.erase(address);
+        return false;
+    }
+    ++fromThere;
+    ++open;
+    return true;
+}
+
+void HttpServer::add(const std::shared_ptr<HttpConnection>& c) {
+    std::lock_guard<std::mutex> hold(connectionsLock);
+    connections.emplace(c.get(), c);
+}
+
+void HttpServer::releaseConnection(HttpConnection* c, const std::string& address) {
+    {
+        std::lock_guard<std::mutex> hold(connectionsLock);
+        connections.erase(c);
+        auto found = perAddress.find(address);
+        if (found != perAddress.end() && --found->second <= 0)
+            perAddress.erase(found);
+        --open;
+    }
+    if (stopping())
+        net::post(control, [this] { endWaitIfDone(); });
+}
+
+void HttpServer::endWaitIfDone() {
+    if (open.load() == 0)
+        shutdownTimer.cancel();
+}
+
+void HttpServer::runRoute(HttpRouter::Pool pool, std::function<void()> work) {
+    // The guard keeps run() from returning while a route still works on an answer.
+    auto guard =
+        std::make_shared<net::executor_work_guard<net::io_context::executor_type>>(io.get_executor());
+    net::post(pool == HttpRouter::Pool::Slow ? slowPool : quickPool,
+              [guard, work = std::move(work)] { work(); });
+}
+
+void HttpServer::run() {
+    std::vector<std::thread> more;
+    for (int i = 1; i < limits.ioThreads; ++i)
+        more.emplace_back([this] { io.run(); });
+    io.run();
+    for (std::thread& t : more)
+        t.join();
+}
+
+void HttpServer::stop() {
+    if (stopRequested.exchange(true))
+        return;
+    net::post(control, [this] {
+        boost::system::error_code ignored;
+        acceptor.close(ignored);
+        {
+            std::lock_guard<std::mutex> hold(connectionsLock);
+            for (auto& c : connections)
+                if (auto alive = c.second.lock())
+                    alive->closeGently();
+        }
+        keepRunning.reset();
+        // Work that outlasts the grace is cut off: run() returns and the process may exit.
+        shutdownTimer.expires_after(std::chrono::milliseconds(limits.shutdownMs));
+        shutdownTimer.async_wait([this](boost::system::error_code e) {
+            if (!e)
+                io.stop();
+        });
+        endWaitIfDone();
+    });
+}
