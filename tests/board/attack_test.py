@@ -145,12 +145,25 @@ class Crowd:
         self.thread.start()
 
     def drip(self):
-        while not self.stopped.wait(1.0):
+        # A byte a second each; a client the board has closed is seen within 0.1 s.
+        ticks = 0
+        while not self.stopped.wait(0.1):
+            ticks += 1
             for s in list(self.dripping):
                 try:
-                    s.send(b"X")
+                    if s.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT) is not None:
+                        self.dripping.remove(s)  # an answer (408) or the end: the board let go
+                        continue
+                except BlockingIOError:
+                    pass
                 except OSError:
                     self.dripping.remove(s)
+                    continue
+                if ticks % 10 == 0:
+                    try:
+                        s.send(b"X")
+                    except OSError:
+                        self.dripping.remove(s)
 
     def open_count(self):
         return len(self.dripping)
@@ -190,7 +203,7 @@ def drip_deadline(args, work, replays):
         while crowd.open_count() and time.time() - began < 8:
             time.sleep(0.1)
         took = time.time() - began
-        ok = crowd.open_count() == 0 and took < 4.5
+        ok = crowd.open_count() == 0 and took < 3.5
         return ok, "clients dripping a byte a second against 2 s deadlines: cut after %.1f s (%d left)" % (
             took, crowd.open_count())
     finally:

@@ -49,6 +49,9 @@ bool UploadRoute::admit(const HttpRequest& req, HttpResponse& res) {
 void UploadRoute::stopWaiting(std::int64_t graceMs) { waitsEndAt = BoardClock::nowMs() + graceMs; }
 
 void UploadRoute::handleAdmitted(const HttpRequest& req, HttpResponse& res) {
+    // curl -F sends a form; the replay is the body itself. Said plainly, not as a damaged file.
+    if (req.get_header_value("Content-Type").rfind("multipart/form-data", 0) == 0)
+        return refuse(res, 400, "send the replay as the request's body (curl --data-binary @FILE), not as a form");
     Upload upload;
     if (!read(req, res, upload)) return;
     std::int64_t playerId = 0;

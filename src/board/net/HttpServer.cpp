@@ -31,13 +31,7 @@ HttpServer::~HttpServer() {
     slowPool.join();
     // Connections cut off when the grace ran out still hold sockets and report here when they
     // go: end them now, while what they report to is still here.
-    std::vector<std::shared_ptr<HttpConnection>> left;
-    {
-        std::lock_guard<std::mutex> hold(connectionsLock);
-        for (auto& c : connections)
-            if (auto alive = c.second.lock())
-                left.push_back(alive);
-    }
+    std::vector<std::shared_ptr<HttpConnection>> left = aliveConnections();
     for (auto& c : left)
         c->closeNow();
     left.clear();
@@ -110,6 +104,15 @@ bool HttpServer::admitConnection(const std::string& address) {
     return true;
 }
 
+std::vector<std::shared_ptr<HttpConnection>> HttpServer::aliveConnections() {
+    std::vector<std::shared_ptr<HttpConnection>> alive;
+    std::lock_guard<std::mutex> hold(connectionsLock);
+    for (auto& c : connections)
+        if (auto one = c.second.lock())
+            alive.push_back(std::move(one));
+    return alive;
+}
+
 void HttpServer::add(const std::shared_ptr<HttpConnection>& c) {
     std::lock_guard<std::mutex> hold(connectionsLock);
     connections.emplace(c.get(), c);
@@ -156,12 +159,8 @@ void HttpServer::stop() {
     net::post(control, [this] {
         boost::system::error_code ignored;
         acceptor.close(ignored);
-        {
-            std::lock_guard<std::mutex> hold(connectionsLock);
-            for (auto& c : connections)
-                if (auto alive = c.second.lock())
-                    alive->closeGently();
-        }
+        for (auto& c : aliveConnections())
+            c->closeGently();
         keepRunning.reset();
         // Work that outlasts the grace is cut off: run() returns and the process may exit.
         shutdownTimer.expires_after(std::chrono::milliseconds(limits.shutdownMs));

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class HttpConnection;
 
@@ -57,6 +58,9 @@ class HttpServer {
     bool admitConnection(const std::string& address);
     void releaseConnection(HttpConnection* c, const std::string& address);
     void add(const std::shared_ptr<HttpConnection>& c);
+    // Taken under the lock and let go outside it: the last reference to a connection may be
+    // one of these, and its destructor takes the lock to leave the registry.
+    std::vector<std::shared_ptr<HttpConnection>> aliveConnections();
     // Ends the shutdown's wait once no connection is left.
     void endWaitIfDone();
     // Posts work to the pool for the route, keeping the I/O context alive until it is done.
