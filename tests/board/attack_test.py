@@ -120,7 +120,8 @@ class Crowd:
     """Slow clients held open: idle partial request lines, header drips and body drips."""
 
     def __init__(self, port, idle=0, drips=0, uploads=0, first=0):
-        self.sockets, self.dripping, self.stopped = [], [], threading.Event()
+        self.sockets, self.dripping, self.stopped = [], set(), threading.Event()
+        self.open = set()  # every client the board has not let go of
         n = first
         for _ in range(idle):
             s = connect(port, n)
@@ -131,7 +132,7 @@ class Crowd:
             s = connect(port, n)
             s.sendall(b"GET /api/v1/boards/evolved HTTP/1.1\r\n")
             self.sockets.append(s)
-            self.dripping.append(s)
+            self.dripping.add(s)
             n += 1
         for i in range(uploads):
             s = connect(port, n)
@@ -139,8 +140,11 @@ class Crowd:
                        "Kavoryn-Key: %s%04d\r\nContent-Type: application/octet-stream\r\n"
                        "Content-Length: 100000\r\n\r\nK" % (i, KEY, i)).encode())
             self.sockets.append(s)
-            self.dripping.append(s)
+            self.dripping.add(s)
             n += 1
+        self.open = set(self.sockets)
+        for s in self.sockets:
+            s.setblocking(False)  # a look for the board's answer must not wait
         self.thread = threading.Thread(target=self.drip, daemon=True)
         self.thread.start()
 
@@ -149,24 +153,28 @@ class Crowd:
         ticks = 0
         while not self.stopped.wait(0.1):
             ticks += 1
-            for s in list(self.dripping):
+            for s in list(self.open):
                 try:
-                    if s.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT) is not None:
-                        self.dripping.remove(s)  # an answer (408) or the end: the board let go
-                        continue
+                    s.recv(1, socket.MSG_PEEK)
+                    self.let_go(s)  # an answer (408, 503) or the end: the board let go
+                    continue
                 except BlockingIOError:
                     pass
                 except OSError:
-                    self.dripping.remove(s)
+                    self.let_go(s)
                     continue
-                if ticks % 10 == 0:
+                if s in self.dripping and ticks % 10 == 0:
                     try:
                         s.send(b"X")
                     except OSError:
-                        self.dripping.remove(s)
+                        self.let_go(s)
+
+    def let_go(self, s):
+        self.open.discard(s)
+        self.dripping.discard(s)
 
     def open_count(self):
-        return len(self.dripping)
+        return len(self.open)
 
     def close(self):
         self.stopped.set()
@@ -185,9 +193,10 @@ def slow_clients(args, work, replays):
         time.sleep(1.5)  # every slow client has sent and dripped at least once
         status, took = read_board(board.port)
         sub, answer = submit(board.port, replays["evolved"], "Honest", KEY + "honest")
-        ok = status == 200 and took < 0.2 and sub == 201
-        return ok, "with 512 idle, 96 dripping, 96 slow uploads: read %s in %.0f ms, submission %s" % (
-            status, took * 1000, sub)
+        held = crowd.open_count()
+        ok = status == 200 and took < 0.2 and sub == 201 and held == 704
+        return ok, "with 512 idle, 96 dripping, 96 slow uploads (%d held open): read %s in %.0f ms, submission %s" % (
+            held, status, took * 1000, sub)
     finally:
         if crowd:
             crowd.close()
