@@ -38,8 +38,8 @@ void addCommonHeaders(HttpResponse& res) {
 
 } // namespace
 
-HttpConnection::HttpConnection(HttpServer& s, net::ip::tcp::socket socket, std::string peer)
-    : server(s), stream(std::move(socket)), address(std::move(peer)) {}
+HttpConnection::HttpConnection(HttpServer& s, std::size_t l, net::ip::tcp::socket socket, std::string peer)
+    : server(s), lane(l), stream(std::move(socket)), address(std::move(peer)) {}
 
 HttpConnection::~HttpConnection() {
     server.releaseConnection(this, address);
@@ -211,7 +211,7 @@ void HttpConnection::onBody(beast::error_code e) {
 void HttpConnection::dispatch() {
     state = State::Working;
     stream.expires_never();
-    server.runRoute(route->pool, [self = shared_from_this()] {
+    server.runRoute(lane, route->pool, [self = shared_from_this()] {
         auto res = std::make_shared<HttpResponse>();
         try {
             self->route->handle(*self->request, *res);

@@ -21,7 +21,9 @@
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   public:
     // server: outlives every connection (it waits for them all before run() returns).
-    HttpConnection(HttpServer& server, boost::asio::ip::tcp::socket socket, std::string address);
+    // lane: which of the server's contexts the socket runs on.
+    HttpConnection(HttpServer& server, std::size_t lane, boost::asio::ip::tcp::socket socket,
+                   std::string address);
     ~HttpConnection();
 
     void start();
@@ -53,6 +55,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     bool takeHeaders();
 
     HttpServer& server;
+    std::size_t lane;
     boost::beast::tcp_stream stream;
     boost::beast::flat_buffer buffer;
     std::optional<Parser> parser;

@@ -18,7 +18,7 @@ struct HttpLimits {
     int maxHeaders = 64;                // header fields in one request
     std::size_t maxTarget = 4096;       // bytes in the request line's target
     std::size_t maxBody = 1u << 20;     // bytes in a body
-    int ioThreads = 2;                  // threads reading and writing every connection
-    int quickThreads = 8;               // threads running the read routes
+    int ioThreads = 4;                  // threads reading and writing every connection
+    int quickThreads = 4;               // threads running the read routes, shared out among the I/O threads
     int slowThreads = 96;               // threads running submissions (each may wait for its verdict)
 };

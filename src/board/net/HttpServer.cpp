@@ -21,13 +21,14 @@ constexpr char kTooMany[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: a
 } // namespace
 
 HttpServer::HttpServer(const HttpLimits& l, const HttpRouter& r, Observer o)
-    : limits(l), router(r), observer(std::move(o)), control(net::make_strand(io)), acceptor(control),
-      shutdownTimer(control), quickPool(static_cast<std::size_t>(std::max(1, l.quickThreads))),
-      slowPool(static_cast<std::size_t>(std::max(1, l.slowThreads))) {}
+    : limits(l), router(r), observer(std::move(o)), contexts(makeContexts(l.ioThreads)),
+      control(net::make_strand(*contexts.front())), acceptor(control), shutdownTimer(control),
+      quickPools(makePools(contexts.size(), l.quickThreads)), slowPool(static_cast<std::size_t>(std::max(1, l.slowThreads))) {}
 
 HttpServer::~HttpServer() {
     stop();
-    quickPool.join();
+    for (auto& p : quickPools)
+        p->join();
     slowPool.join();
     // Connections cut off when the grace ran out still hold sockets and report here when they
     // go: end them now, while what they report to is still here.
@@ -35,8 +36,30 @@ HttpServer::~HttpServer() {
     for (auto& c : left)
         c->closeNow();
     left.clear();
-    io.restart();
-    io.run();
+    for (auto& context : contexts) {
+        context->restart();
+        context->run();
+    }
+}
+
+std::vector<std::unique_ptr<net::io_context>> HttpServer::makeContexts(int count) {
+    std::vector<std::unique_ptr<net::io_context>> made;
+    for (int i = 0; i < std::max(1, count); ++i)
+        made.push_back(std::make_unique<net::io_context>(1));
+    return made;
+}
+
+std::vector<std::unique_ptr<net::thread_pool>> HttpServer::makePools(std::size_t lanes, int threads) {
+    std::vector<std::unique_ptr<net::thread_pool>> made;
+    const std::size_t each = std::max<std::size_t>(1, static_cast<std::size_t>(std::max(1, threads)) / lanes);
+    for (std::size_t i = 0; i < lanes; ++i)
+        made.push_back(std::make_unique<net::thread_pool>(each));
+    return made;
+}
+
+void HttpServer::stopContexts() {
+    for (auto& context : contexts)
+        context->stop();
 }
 
 bool HttpServer::start(const std::string& host, int port, std::string& error) {
@@ -52,8 +75,8 @@ bool HttpServer::start(const std::string& host, int port, std::string& error) {
     if (!acceptor.open(at.protocol(), e) && !acceptor.set_option(tcp::acceptor::reuse_address(true), e) &&
         !acceptor.bind(at, e) && !acceptor.listen(kListenBacklog, e)) {
         boundPort = acceptor.local_endpoint().port();
-        keepRunning =
-            std::make_unique<net::executor_work_guard<net::io_context::executor_type>>(io.get_executor());
+        for (auto& context : contexts)
+            keepRunning.push_back(net::make_work_guard(*context));
         accept();
         return true;
     }
@@ -62,31 +85,33 @@ bool HttpServer::start(const std::string& host, int port, std::string& error) {
 }
 
 void HttpServer::accept() {
-    acceptor.async_accept(net::make_strand(io), [this](boost::system::error_code e, tcp::socket socket) {
-        if (e == net::error::operation_aborted || !acceptor.is_open())
-            return;
-        if (!e) {
-            boost::system::error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            const tcp::endpoint peer = socket.remote_endpoint(ignored);
-            std::string address = peer.address().is_v6() && peer.address().to_v6().is_v4_mapped()
-                                      ? peer.address().to_v6().to_v4().to_string()
-                                      : peer.address().to_string();
-            if (!ignored && admitConnection(address)) {
-                auto connection =
-                    std::make_shared<HttpConnection>(*this, std::move(socket), std::move(address));
-                add(connection);
-                connection->start();
-            } else {
-                // Never blocks: what the socket's buffer does not take is not sent.
-                socket.non_blocking(true, ignored);
-                socket.write_some(net::buffer(kTooMany, sizeof kTooMany - 1), ignored);
-                socket.close(ignored);
+    const std::size_t lane = nextContext++ % contexts.size();
+    acceptor.async_accept(
+        net::make_strand(*contexts[lane]), [this, lane](boost::system::error_code e, tcp::socket socket) {
+            if (e == net::error::operation_aborted || !acceptor.is_open())
+                return;
+            if (!e) {
+                boost::system::error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
+                const tcp::endpoint peer = socket.remote_endpoint(ignored);
+                std::string address = peer.address().is_v6() && peer.address().to_v6().is_v4_mapped()
+                                          ? peer.address().to_v6().to_v4().to_string()
+                                          : peer.address().to_string();
+                if (!ignored && admitConnection(address)) {
+                    auto connection =
+                        std::make_shared<HttpConnection>(*this, lane, std::move(socket), std::move(address));
+                    add(connection);
+                    connection->start();
+                } else {
+                    // Never blocks: what the socket's buffer does not take is not sent.
+                    socket.non_blocking(true, ignored);
+                    socket.write_some(net::buffer(kTooMany, sizeof kTooMany - 1), ignored);
+                    socket.close(ignored);
+                }
             }
-        }
-        // Out of descriptors or memory: keep accepting; the next try may find room.
-        accept();
-    });
+            // Out of descriptors or memory: keep accepting; the next try may find room.
+            accept();
+        });
 }
 
 bool HttpServer::admitConnection(const std::string& address) {
@@ -136,19 +161,19 @@ void HttpServer::endWaitIfDone() {
         shutdownTimer.cancel();
 }
 
-void HttpServer::runRoute(HttpRouter::Pool pool, std::function<void()> work) {
+void HttpServer::runRoute(std::size_t lane, HttpRouter::Pool pool, std::function<void()> work) {
     // The guard keeps run() from returning while a route still works on an answer.
-    auto guard =
-        std::make_shared<net::executor_work_guard<net::io_context::executor_type>>(io.get_executor());
-    net::post(pool == HttpRouter::Pool::Slow ? slowPool : quickPool,
+    auto guard = std::make_shared<net::executor_work_guard<net::io_context::executor_type>>(
+        contexts[lane]->get_executor());
+    net::post(pool == HttpRouter::Pool::Slow ? slowPool : *quickPools[lane],
               [guard, work = std::move(work)] { work(); });
 }
 
 void HttpServer::run() {
     std::vector<std::thread> more;
-    for (int i = 1; i < limits.ioThreads; ++i)
-        more.emplace_back([this] { io.run(); });
-    io.run();
+    for (int i = 1; i < static_cast<int>(contexts.size()); ++i)
+        more.emplace_back([this, i] { contexts[static_cast<std::size_t>(i)]->run(); });
+    contexts.front()->run();
     for (std::thread& t : more)
         t.join();
 }
@@ -161,12 +186,12 @@ void HttpServer::stop() {
         acceptor.close(ignored);
         for (auto& c : aliveConnections())
             c->closeGently();
-        keepRunning.reset();
+        keepRunning.clear();
         // Work that outlasts the grace is cut off: run() returns and the process may exit.
         shutdownTimer.expires_after(std::chrono::milliseconds(limits.shutdownMs));
         shutdownTimer.async_wait([this](boost::system::error_code e) {
             if (!e)
-                io.stop();
+                stopContexts();
         });
         endWaitIfDone();
     });

@@ -64,19 +64,29 @@ class HttpServer {
     // Ends the shutdown's wait once no connection is left.
     void endWaitIfDone();
     // Posts work to the pool for the route, keeping the I/O context alive until it is done.
-    void runRoute(HttpRouter::Pool pool, std::function<void()> work);
+    // lane: the connection's context, whose own quick pool runs its quick routes.
+    void runRoute(std::size_t lane, HttpRouter::Pool pool, std::function<void()> work);
+    static std::vector<std::unique_ptr<boost::asio::thread_pool>> makePools(std::size_t lanes, int threads);
+    static std::vector<std::unique_ptr<boost::asio::io_context>> makeContexts(int count);
+    void stopContexts();
     bool stopping() const { return stopRequested.load(); }
 
     HttpLimits limits;
     const HttpRouter& router;
     Observer observer;
-    boost::asio::io_context io;
+    // One context per I/O thread, each connection on one of them: threads sharing a context
+    // spend their time handing it to each other. The first also holds the acceptor and timer.
+    std::vector<std::unique_ptr<boost::asio::io_context>> contexts;
+    std::size_t nextContext = 0; // where the next connection goes; the acceptor's strand only
     // The acceptor and the shutdown timer are touched only here.
     boost::asio::strand<boost::asio::io_context::executor_type> control;
     boost::asio::ip::tcp::acceptor acceptor;
     boost::asio::steady_timer shutdownTimer;
-    boost::asio::thread_pool quickPool, slowPool;
-    std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> keepRunning;
+    // Quick routes run on their connection's context's own pool: one pool shared by every I/O
+    // thread spends more on waking its threads than on the routes.
+    std::vector<std::unique_ptr<boost::asio::thread_pool>> quickPools;
+    boost::asio::thread_pool slowPool;
+    std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> keepRunning;
     std::atomic<bool> stopRequested{false};
     std::atomic<int> open{0};
     std::mutex connectionsLock;                                           // guards the two below
