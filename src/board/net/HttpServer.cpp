@@ -14,6 +14,7 @@ using tcp = net::ip::tcp;
 
 namespace {
 constexpr int kListenBacklog = 1024;
+constexpr int kAcceptRetryMs = 50;
 // Said to a connection over the limits, without reading a byte of it.
 constexpr char kTooMany[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
                             "Retry-After: 5\r\nConnection: close\r\nContent-Length: 45\r\n\r\n"
@@ -23,7 +24,8 @@ constexpr char kTooMany[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: a
 HttpServer::HttpServer(const HttpLimits& l, const HttpRouter& r, Observer o)
     : limits(l), router(r), observer(std::move(o)), contexts(makeContexts(l.ioThreads)),
       control(net::make_strand(*contexts.front())), acceptor(control), shutdownTimer(control),
-      quickPools(makePools(contexts.size(), l.quickThreads)), slowPool(static_cast<std::size_t>(std::max(1, l.slowThreads))) {}
+      acceptRetry(control), quickPools(makePools(contexts.size(), l.quickThreads)),
+      slowPool(static_cast<std::size_t>(std::max(1, l.slowThreads))) {}
 
 HttpServer::~HttpServer() {
     stop();
@@ -109,8 +111,15 @@ void HttpServer::accept() {
                     socket.close(ignored);
                 }
             }
-            // Out of descriptors or memory: keep accepting; the next try may find room.
-            accept();
+            if (!e)
+                return accept();
+            // Out of descriptors or memory: trying again at once would spin; a moment later
+            // some connection may have closed.
+            acceptRetry.expires_after(std::chrono::milliseconds(kAcceptRetryMs));
+            acceptRetry.async_wait([this](boost::system::error_code w) {
+                if (!w && acceptor.is_open())
+                    accept();
+            });
         });
 }
 
@@ -184,6 +193,7 @@ void HttpServer::stop() {
     net::post(control, [this] {
         boost::system::error_code ignored;
         acceptor.close(ignored);
+        acceptRetry.cancel();
         for (auto& c : aliveConnections())
             c->closeGently();
         keepRunning.clear();

@@ -82,6 +82,7 @@ class HttpServer {
     boost::asio::strand<boost::asio::io_context::executor_type> control;
     boost::asio::ip::tcp::acceptor acceptor;
     boost::asio::steady_timer shutdownTimer;
+    boost::asio::steady_timer acceptRetry; // after an accept failed (no descriptor left)
     // Quick routes run on their connection's context's own pool: one pool shared by every I/O
     // thread spends more on waking its threads than on the routes.
     std::vector<std::unique_ptr<boost::asio::thread_pool>> quickPools;
