@@ -21,8 +21,8 @@ test=(libgtest-dev libgmock-dev libmpfr-dev xvfb xauth x11-xkb-utils xkb-data xd
       openbox # a window manager: under Xvfb fullscreen only resizes the window with one
       libgl1-mesa-dri libegl-mesa0) # OpenGL without a GPU: the glow's GPU path is tested on it
 # kavoryn-board: HTTP, JSON, SQLite, PostgreSQL's client, Argon2 for the players' keys and ICU
-# for their names (NFC and lookalikes).
-board=(libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libargon2-dev libicu-dev)
+# for their names (NFC and lookalikes). cpp-httplib is the tests' client.
+board=(libboost-dev libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libargon2-dev libicu-dev)
 # Its tests and benchmark: a PostgreSQL server for a throw-away cluster, a real browser for the
 # page, curl and wrk.
 board_test=(postgresql chromium chromium-driver python3-selenium curl wrk)

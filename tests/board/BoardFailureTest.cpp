@@ -69,6 +69,7 @@ class FaultyStore : public BoardStore {
     }
     std::optional<std::string> nameBan(const std::string& key) override { return real.nameBan(key); }
     std::vector<QueuedJob> waitingJobs() override { return real.waitingJobs(); }
+    std::int64_t queuedJobs() override { return real.queuedJobs(); }
     std::vector<Refusal> recentRefusals(int limit) override { return real.recentRefusals(limit); }
     std::vector<AuditRecord> auditTrail(int limit) override { return real.auditTrail(limit); }
     bool backup(const std::string& file, std::string& error) override { return real.backup(file, error); }

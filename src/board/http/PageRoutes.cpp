@@ -28,6 +28,12 @@ bool segmentChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
 }
 
+// The browser build's two pages: their own scripts and module only (compiling WebAssembly is all
+// the eval they need), workers of their own origin, nothing framed, posted or loaded elsewhere.
+constexpr char kGamePagePolicy[] = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self' blob:; "
+                                   "img-src 'self' data: blob:; media-src 'self' blob:; object-src 'none'; "
+                                   "base-uri 'self'; form-action 'self'";
+
 } // namespace
 
 PageRoutes::PageRoutes(std::string page, std::string images, std::string web)
@@ -48,7 +54,7 @@ bool PageRoutes::safeRelative(const std::string& path) {
     return !segmentStart;
 }
 
-void PageRoutes::sendFile(const std::string& folder, const std::string& relative, httplib::Response& res) const {
+void PageRoutes::sendFile(const std::string& folder, const std::string& relative, HttpResponse& res) const {
     if (folder.empty() || !safeRelative(relative)) return JsonReply::error(res, 404, "no such file");
     const std::filesystem::path path = std::filesystem::path(folder) / relative;
     std::error_code e;
@@ -72,11 +78,11 @@ void PageRoutes::sendFile(const std::string& folder, const std::string& relative
     res.set_content(bytes.str(), contentType(relative).c_str());
 }
 
-void PageRoutes::index(const httplib::Request&, httplib::Response& res) { sendFile(pageDir, "index.html", res); }
+void PageRoutes::index(const HttpRequest&, HttpResponse& res) { sendFile(pageDir, "index.html", res); }
 
-void PageRoutes::pageFile(const httplib::Request& req, httplib::Response& res) { sendFile(pageDir, req.matches[1], res); }
+void PageRoutes::pageFile(const HttpRequest& req, HttpResponse& res) { sendFile(pageDir, req.matches[1], res); }
 
-void PageRoutes::art(const httplib::Request& req, httplib::Response& res) {
+void PageRoutes::art(const HttpRequest& req, HttpResponse& res) {
     // The few pictures the page shows; the rest of the game's files stay the game's.
     static const char* const shown[] = {"Vyx.png", "bg_parallax.png", "enemy_blue.png", "enemy_orange.png",
                                         "enemy_purple.png", "main_menu_bg.png"};
@@ -86,17 +92,19 @@ void PageRoutes::art(const httplib::Request& req, httplib::Response& res) {
     JsonReply::error(res, 404, "no such file");
 }
 
-void PageRoutes::play(const httplib::Request&, httplib::Response& res) {
+void PageRoutes::play(const HttpRequest&, HttpResponse& res) {
     if (webRoot.empty()) return JsonReply::error(res, 404, "this board serves no browser build");
     sendFile(webRoot, "play.html", res);
+    if (res.status == 200) res.set_header("Content-Security-Policy", kGamePagePolicy);
 }
 
-void PageRoutes::watch(const httplib::Request&, httplib::Response& res) {
+void PageRoutes::watch(const HttpRequest&, HttpResponse& res) {
     if (webRoot.empty()) return JsonReply::error(res, 404, "this board serves no browser build");
     sendFile(webRoot, "watch.html", res);
+    if (res.status == 200) res.set_header("Content-Security-Policy", kGamePagePolicy);
 }
 
-void PageRoutes::webFile(const httplib::Request& req, httplib::Response& res) {
+void PageRoutes::webFile(const HttpRequest& req, HttpResponse& res) {
     if (webRoot.empty()) return JsonReply::error(res, 404, "this board serves no browser build");
     sendFile(webRoot, req.matches[1], res);
 }

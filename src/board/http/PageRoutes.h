@@ -4,7 +4,8 @@
 // anywhere else.
 #pragma once
 
-#include <httplib.h>
+#include "board/net/HttpRequest.h"
+#include "board/net/HttpResponse.h"
 
 #include <string>
 
@@ -13,12 +14,12 @@ public:
     // pageDir: web/board; imagesDir: the game's images/; webRoot: empty when there is none.
     PageRoutes(std::string pageDir, std::string imagesDir, std::string webRoot);
 
-    void index(const httplib::Request& req, httplib::Response& res);
-    void pageFile(const httplib::Request& req, httplib::Response& res);
-    void art(const httplib::Request& req, httplib::Response& res);
-    void play(const httplib::Request& req, httplib::Response& res);
-    void watch(const httplib::Request& req, httplib::Response& res);
-    void webFile(const httplib::Request& req, httplib::Response& res);
+    void index(const HttpRequest& req, HttpResponse& res);
+    void pageFile(const HttpRequest& req, HttpResponse& res);
+    void art(const HttpRequest& req, HttpResponse& res);
+    void play(const HttpRequest& req, HttpResponse& res);
+    void watch(const HttpRequest& req, HttpResponse& res);
+    void webFile(const HttpRequest& req, HttpResponse& res);
 
     bool hasWebRoot() const { return !webRoot.empty(); }
 
@@ -27,7 +28,7 @@ public:
     static bool safeRelative(const std::string& path);
 
 private:
-    void sendFile(const std::string& folder, const std::string& relative, httplib::Response& res) const;
+    void sendFile(const std::string& folder, const std::string& relative, HttpResponse& res) const;
 
     std::string pageDir, imagesDir, webRoot;
 };

@@ -5,17 +5,19 @@
 #include "board/identity/NameKey.h"
 #include "naming/PlayerNameRule.h"
 
+#include <cstdlib>
 #include <functional>
+#include <thread>
 
 namespace {
 
-void refuse(httplib::Response& res, int status, const std::string& message, int retryAfter = 0) {
+void refuse(HttpResponse& res, int status, const std::string& message, int retryAfter = 0) {
     if (retryAfter > 0) res.set_header("Retry-After", std::to_string(retryAfter));
     JsonReply::error(res, status, message);
 }
 
 // Refused for its name, not for the game: a game kept by the player can be sent under another.
-void refuseName(httplib::Response& res, int status, const std::string& message, int retryAfter = 0) {
+void refuseName(HttpResponse& res, int status, const std::string& message, int retryAfter = 0) {
     if (retryAfter > 0) res.set_header("Retry-After", std::to_string(retryAfter));
     JsonReply::send(res, status, nlohmann::json{{"error", message}, {"about", "name"}});
 }
@@ -29,19 +31,36 @@ bool printableAscii(const std::string& key) {
 } // namespace
 
 UploadRoute::UploadRoute(const BoardConfig& c, BoardStore& s, JobSignal* w)
-    : config(c), store(s), worker(w), keyHash(c.keyHashMemoryKiB, c.keyHashPasses),
+    : config(c), store(s), worker(w), keyHash(c.keyHashMemoryKiB, c.keyHashPasses,
+                                                 KeyHash::concurrentFor(c.keyHashMemoryKiB, c.keyHashBudgetMiB,
+                                                                        std::thread::hardware_concurrency())),
       perKey(c.keyBurst, c.keyRefillMs), perAddress(c.addressBurst, c.addressRefillMs) {}
 
-void UploadRoute::handle(const httplib::Request& req, httplib::Response& res) {
-    if (req.body.size() > BoardConfig::kMaxBody) return refuse(res, 413, "the replay is larger than 1 MiB");
+bool UploadRoute::admit(const HttpRequest& req, HttpResponse& res) {
+    const std::string announced = req.get_header_value("Content-Length");
+    if (req.body.size() > BoardConfig::kMaxBody ||
+        (!announced.empty() && (announced.size() > 9 || std::strtoull(announced.c_str(), nullptr, 10) > BoardConfig::kMaxBody)))
+        return refuse(res, 413, "the replay is larger than 1 MiB"), false;
     int wait = 0;
     if (!perAddress.allow(req.remote_addr, BoardClock::nowMs(), wait))
-        return refuse(res, 429, "too many submissions from this address", wait);
+        return refuse(res, 429, "too many submissions from this address", wait), false;
+    // A malformed key is refused once the body is in, with the other header checks.
+    const std::string key = req.get_header_value("Kavoryn-Key");
+    if (key.size() < KeyHash::kMinKey || key.size() > KeyHash::kMaxKey || !printableAscii(key)) return true;
+    // The limiter keys on a digest, so the key itself is not kept even in memory.
+    if (!perKey.allow(std::to_string(std::hash<std::string>{}(key)), BoardClock::nowMs(), wait))
+        return refuse(res, 429, "too many submissions from this player", wait), false;
+    return true;
+}
+
+void UploadRoute::stopWaiting(std::int64_t graceMs) { waitsEndAt = BoardClock::nowMs() + graceMs; }
+
+void UploadRoute::handleAdmitted(const HttpRequest& req, HttpResponse& res) {
+    // curl -F sends a form; the replay is the body itself. Said plainly, not as a damaged file.
+    if (req.get_header_value("Content-Type").rfind("multipart/form-data", 0) == 0)
+        return refuse(res, 400, "send the replay as the request's body (curl --data-binary @FILE), not as a form");
     Upload upload;
     if (!read(req, res, upload)) return;
-    // The limiter keys on a digest, so the key itself is not kept even in memory.
-    if (!perKey.allow(std::to_string(std::hash<std::string>{}(upload.key)), BoardClock::nowMs(), wait))
-        return refuse(res, 429, "too many submissions from this player", wait);
     if (const std::optional<std::string> ban = store.nameBan(upload.nameKey))
         return refuse(res, 403, "this name is banned: " + *ban);
     std::int64_t playerId = 0;
@@ -51,7 +70,7 @@ void UploadRoute::handle(const httplib::Request& req, httplib::Response& res) {
     awaitVerdict(jobId, playerId, res);
 }
 
-bool UploadRoute::read(const httplib::Request& req, httplib::Response& res, Upload& upload) const {
+bool UploadRoute::read(const HttpRequest& req, HttpResponse& res, Upload& upload) const {
     std::string reason;
     if (!req.has_header("Kavoryn-Name")) return refuseName(res, 400, "the Kavoryn-Name header is missing"), false;
     if (!PlayerNameRule::accept(req.get_header_value("Kavoryn-Name"), upload.name, reason))
@@ -71,7 +90,7 @@ bool UploadRoute::read(const httplib::Request& req, httplib::Response& res, Uplo
     return true;
 }
 
-std::int64_t UploadRoute::queue(const Upload& upload, const Bytes& bytes, httplib::Response& res,
+std::int64_t UploadRoute::queue(const Upload& upload, const Bytes& bytes, HttpResponse& res,
                                 std::int64_t& playerId) {
     // A second look when a claim took the name, or let it go, between the look and the queueing.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -105,7 +124,7 @@ bool UploadRoute::newClaim(const Upload& upload, PlayerRecord& claim) {
     return true;
 }
 
-void UploadRoute::awaitVerdict(std::int64_t jobId, std::int64_t playerId, httplib::Response& res) {
+void UploadRoute::awaitVerdict(std::int64_t jobId, std::int64_t playerId, HttpResponse& res) {
     const std::int64_t until = BoardClock::nowMs() + config.verifyWaitMs;
     for (;;) {
         const JobState state = store.jobState(jobId);
@@ -116,7 +135,7 @@ void UploadRoute::awaitVerdict(std::int64_t jobId, std::int64_t playerId, httpli
             return;
         }
         if (state.status == JobStatus::Refused) return refuse(res, 422, state.reason);
-        const std::int64_t left = until - BoardClock::nowMs();
+        const std::int64_t left = std::min(until, waitsEndAt.load()) - BoardClock::nowMs();
         // Still queued: it stays queued and will be verified, but this answer cannot wait longer.
         if (left <= 0) return refuse(res, 503, "the replay is queued but not verified yet", 30);
         if (worker) worker->waitForNews(std::min<std::int64_t>(left, 100));

@@ -49,6 +49,8 @@ public:
     // unless another of its jobs waits.
     virtual void finishJob(std::int64_t id, const JobOutcome& outcome) = 0;
     virtual JobState jobState(std::int64_t id) = 0;
+    // Jobs waiting or being verified, across every process (what queueLimit is held against).
+    virtual std::int64_t queuedJobs() = 0;
 
     // --- reading the boards (accepted replays only) ---
     // Changes whenever the mode's board does; a page cached under one version is current while

@@ -245,6 +245,14 @@ std::optional<PlayerRecord> PostgresStore::findPlayer(const std::string& nameKey
     return p;
 }
 
+std::int64_t PostgresStore::queuedJobs() {
+    Lease c(pool);
+    static const std::string sql =
+        BoardSchema::withStates("SELECT COUNT(*) FROM replays WHERE status IN ({queued}, {verifying})");
+    Result waiting(c.db, sql.c_str());
+    return waiting.integer(0, 0);
+}
+
 std::int64_t PostgresStore::enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
                                     int queueLimit) {
     Lease c(pool);

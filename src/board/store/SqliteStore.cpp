@@ -262,6 +262,15 @@ std::optional<PlayerRecord> SqliteStore::findPlayer(const std::string& nameKey) 
     return p;
 }
 
+std::int64_t SqliteStore::queuedJobs() {
+    Lease c(pool);
+    static const std::string sql =
+        BoardSchema::withStates("SELECT COUNT(*) FROM replays WHERE status IN ({queued}, {verifying})");
+    Statement waiting(c.db, sql.c_str());
+    waiting.step();
+    return waiting.integer(0);
+}
+
 std::int64_t SqliteStore::enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
                                   int queueLimit) {
     Lease c(pool);
