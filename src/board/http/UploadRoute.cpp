@@ -2,6 +2,7 @@
 
 #include "board/http/BoardClock.h"
 #include "board/http/JsonReply.h"
+#include "board/identity/KeyPrint.h"
 #include "board/identity/NameRules.h"
 
 #include <functional>
@@ -37,6 +38,8 @@ void UploadRoute::handle(const httplib::Request& req, httplib::Response& res) {
         return refuse(res, 429, "too many submissions from this player", wait);
     if (const std::optional<std::string> ban = store.nameBan(upload.name))
         return refuse(res, 403, "this name is banned: " + *ban);
+    if (const std::optional<std::string> ban = store.keyBan(upload.keyPrint))
+        return refuse(res, 403, "this player's key is banned: " + *ban);
     std::int64_t playerId = 0;
     if (!identify(upload, res, playerId)) return;
     const Bytes bytes(req.body.begin(), req.body.end());
@@ -54,6 +57,7 @@ bool UploadRoute::read(const httplib::Request& req, httplib::Response& res, Uplo
     upload.key = req.get_header_value("Kavoryn-Key");
     if (upload.key.size() < KeyHash::kMinKey || upload.key.size() > KeyHash::kMaxKey || !printableAscii(upload.key))
         return refuse(res, 400, "the Kavoryn-Key header must hold 32 to 128 printable characters"), false;
+    upload.keyPrint = KeyPrint::of(upload.key);
     const auto* data = reinterpret_cast<const std::uint8_t*>(req.body.data());
     if (!ReplayFile::decode(data, req.body.size(), upload.replay, reason)) return refuse(res, 400, reason), false;
     if (upload.replay.randomState != 1)
@@ -69,6 +73,8 @@ bool UploadRoute::identify(const Upload& upload, httplib::Response& res, std::in
             if (!keyHash.matches(upload.key, held->keySalt, held->keyHash))
                 return refuse(res, 403, "this name belongs to another player"), false;
             playerId = held->id;
+            // A player of a board older than key bans: the key just proved itself theirs.
+            if (held->keyPrint.empty()) store.recordKeyPrint(playerId, upload.keyPrint);
             return true;
         }
         PlayerRecord fresh;
@@ -78,6 +84,7 @@ bool UploadRoute::identify(const Upload& upload, httplib::Response& res, std::in
         fresh.firstUsed = BoardClock::nowMs();
         if (store.addPlayer(fresh)) {
             playerId = fresh.id;
+            store.recordKeyPrint(playerId, upload.keyPrint);
             return true;
         }
         // Another request took the name between the look and the claim: look again.

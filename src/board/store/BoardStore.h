@@ -21,6 +21,9 @@ public:
     virtual std::optional<PlayerRecord> findPlayer(const std::string& name) = 0;
     // False when the name is already held (another process may have won the race).
     virtual bool addPlayer(PlayerRecord& player) = 0;
+    // Keeps the fingerprint of the key that proved itself the player's; a player's key never
+    // changes, so one already kept stays.
+    virtual void recordKeyPrint(std::int64_t playerId, const std::string& keyPrint) = 0;
 
     // --- the verification queue ---
     // Stores the replay as Queued and returns its id; 0 when queueLimit jobs already wait.
@@ -67,6 +70,18 @@ public:
     virtual bool unbanName(const std::string& name, const std::string& reason, std::int64_t now) = 0;
     // The ban's reason when the name is banned.
     virtual std::optional<std::string> nameBan(const std::string& name) = 0;
+    // A key banned by its fingerprint, under every name; `name` is the one it was found through,
+    // for the audit. False when the key is already banned (ban) or not banned (unban).
+    virtual bool banKey(const std::string& keyPrint, const std::string& name, const std::string& reason,
+                        std::int64_t now) = 0;
+    virtual bool unbanKey(const std::string& keyPrint, const std::string& name, const std::string& reason,
+                          std::int64_t now) = 0;
+    // The ban's reason when the key is banned.
+    virtual std::optional<std::string> keyBan(const std::string& keyPrint) = 0;
+    // What the audit names a key by: the name it was found through, then its fingerprint.
+    static std::string keyTarget(const std::string& name, const std::string& keyPrint) {
+        return name + " key " + keyPrint;
+    }
     virtual std::vector<QueuedJob> waitingJobs() = 0;
     virtual std::vector<Refusal> recentRefusals(int limit) = 0; // newest first
     virtual std::vector<AuditRecord> auditTrail(int limit) = 0; // newest first

@@ -16,6 +16,7 @@ public:
 
     std::optional<PlayerRecord> findPlayer(const std::string& name) override;
     bool addPlayer(PlayerRecord& player) override;
+    void recordKeyPrint(std::int64_t playerId, const std::string& keyPrint) override;
     std::int64_t enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
                          int queueLimit) override;
     std::optional<Job> claimJob(std::int64_t now, std::int64_t leaseMs, int maxAttempts) override;
@@ -35,6 +36,11 @@ public:
     bool banName(const std::string& name, const std::string& reason, std::int64_t now) override;
     bool unbanName(const std::string& name, const std::string& reason, std::int64_t now) override;
     std::optional<std::string> nameBan(const std::string& name) override;
+    bool banKey(const std::string& keyPrint, const std::string& name, const std::string& reason,
+                std::int64_t now) override;
+    bool unbanKey(const std::string& keyPrint, const std::string& name, const std::string& reason,
+                  std::int64_t now) override;
+    std::optional<std::string> keyBan(const std::string& keyPrint) override;
     std::vector<QueuedJob> waitingJobs() override;
     std::vector<Refusal> recentRefusals(int limit) override;
     std::vector<AuditRecord> auditTrail(int limit) override;
