@@ -6,6 +6,11 @@
 #include "board/identity/KeyHash.h"
 #include "board/identity/KeyPrint.h"
 
+#include <sqlite3.h>
+#ifdef KAVORYN_BOARD_POSTGRES
+#include <libpq-fe.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 
@@ -38,6 +43,28 @@ Ran admin(const std::string& db, const std::vector<std::string>& words) {
     std::free(outText);
     std::free(errText);
     return ran;
+}
+
+// One statement through the database's own client, to make a board look as an older one did.
+// The error, empty when it ran.
+std::string runSql(const std::string& db, const char* sql) {
+#ifdef KAVORYN_BOARD_POSTGRES
+    if (db.find("://") != std::string::npos) {
+        PGconn* c = PQconnectdb(db.c_str());
+        PGresult* r = PQexec(c, sql);
+        const std::string error = PQresultStatus(r) == PGRES_COMMAND_OK ? "" : PQerrorMessage(c);
+        PQclear(r);
+        PQfinish(c);
+        return error;
+    }
+#endif
+    sqlite3* c = nullptr;
+    sqlite3_open(db.c_str(), &c);
+    char* message = nullptr;
+    const std::string error = sqlite3_exec(c, sql, nullptr, nullptr, &message) == SQLITE_OK ? "" : message;
+    sqlite3_free(message);
+    sqlite3_close(c);
+    return error;
 }
 
 } // namespace
@@ -137,7 +164,9 @@ TEST_F(BoardFixture, ABannedKeyIsRefusedUnderAnyNameUntilItIsUnbanned) {
         const httplib::Result r = submit(fromStart(0), s.name, s.key);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, s.status) << r->body;
-        if (s.status == 403) EXPECT_EQ(json(r)["error"], "this player's key is banned: aimbot");
+        if (s.status == 403) {
+            EXPECT_EQ(json(r)["error"], "this player's key is banned: aimbot");
+        }
     }
     EXPECT_FALSE(store->findPlayer("Mallory Again")) << "a banned key was given a new name";
     const Ran shown = admin(config.db, {"player", "Mallory"});
@@ -161,7 +190,7 @@ TEST_F(BoardFixture, ABannedKeyIsRefusedUnderAnyNameUntilItIsUnbanned) {
         EXPECT_EQ(listing.out.find(mallory), std::string::npos) << "a key was printed";
 }
 
-// A player from before fingerprints were kept has none until their next submission proves the
+// A player of a board from before fingerprints has none until their next submission proves the
 // key; until then the key cannot be banned and the operator is told why.
 TEST_F(BoardFixture, AnOlderPlayersKeyIsBannableFromTheirNextSubmission) {
     startBoard();
@@ -171,7 +200,11 @@ TEST_F(BoardFixture, AnOlderPlayersKeyIsBannableFromTheirNextSubmission) {
     ASSERT_TRUE(KeyHash::newSalt(old.keySalt));
     old.keyHash = KeyHash(config.keyHashMemoryKiB, config.keyHashPasses).hash(oldKey, old.keySalt);
     old.firstUsed = 1;
-    ASSERT_TRUE(store->addPlayer(old)); // as an older board made its rows: no fingerprint
+    ASSERT_TRUE(store->addPlayer(old));
+    // The board as it was before fingerprints, then started again: the column comes back empty.
+    ASSERT_EQ(runSql(config.db, "ALTER TABLE players DROP COLUMN key_print"), "");
+    std::string error;
+    ASSERT_TRUE(openBoardStore(config.db, error)) << error;
     const Ran early = admin(config.db, {"ban-key", "Veteran", "aimbot"});
     EXPECT_EQ(early.status, 1);
     EXPECT_NE(early.err.find("not known yet"), std::string::npos) << early.err;
