@@ -2,6 +2,7 @@
 
 #include "board/http/BoardClock.h"
 #include "board/http/JsonReply.h"
+#include "board/identity/KeyPrint.h"
 #include "board/identity/NameKey.h"
 #include "naming/PlayerNameRule.h"
 
@@ -63,6 +64,8 @@ void UploadRoute::handleAdmitted(const HttpRequest& req, HttpResponse& res) {
     if (!read(req, res, upload)) return;
     if (const std::optional<std::string> ban = store.nameBan(upload.nameKey))
         return refuse(res, 403, "this name is banned: " + *ban);
+    if (const std::optional<std::string> ban = store.keyBan(upload.keyPrint))
+        return refuse(res, 403, "this player's key is banned: " + *ban);
     std::int64_t playerId = 0;
     const std::int64_t jobId = queue(upload, Bytes(req.body.begin(), req.body.end()), res, playerId);
     if (jobId == 0) return;
@@ -81,6 +84,7 @@ bool UploadRoute::read(const HttpRequest& req, HttpResponse& res, Upload& upload
     upload.key = req.get_header_value("Kavoryn-Key");
     if (upload.key.size() < KeyHash::kMinKey || upload.key.size() > KeyHash::kMaxKey || !printableAscii(upload.key))
         return refuse(res, 400, "the Kavoryn-Key header must hold 32 to 128 printable characters"), false;
+    upload.keyPrint = KeyPrint::of(upload.key);
     const auto* data = reinterpret_cast<const std::uint8_t*>(req.body.data());
     if (!ReplayFile::decode(data, req.body.size(), upload.replay, reason)) return refuse(res, 400, reason), false;
     if (upload.replay.randomState != 1)
@@ -102,12 +106,15 @@ std::int64_t UploadRoute::queue(const Upload& upload, const Bytes& bytes, HttpRe
                 return refuseName(res, 409, "another player's first game under this name is being verified", 30), 0;
             }
             playerId = held->id;
+            // A player of a board older than key bans: the key just proved itself theirs.
+            if (held->keyPrint.empty()) store.recordKeyPrint(playerId, upload.keyPrint);
             jobId = store.enqueue(held->id, modeNumber(upload.replay.mode), bytes, BoardClock::nowMs(), config.queueLimit);
         } else {
             PlayerRecord claim;
             if (!newClaim(upload, claim)) return refuse(res, 500, "no random source for a salt"), 0;
             jobId = store.enqueueClaim(claim, modeNumber(upload.replay.mode), bytes, claim.firstUsed, config.queueLimit);
             playerId = claim.id;
+            if (jobId > 0) store.recordKeyPrint(playerId, upload.keyPrint);
         }
         if (jobId == 0) return refuse(res, 503, "the verification queue is full", 30), 0;
         if (jobId != BoardStore::kNameLetGo) return jobId;

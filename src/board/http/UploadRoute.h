@@ -38,9 +38,10 @@ public:
 
     // What an upload says about itself, once its headers and file read well.
     struct Upload {
-        std::string name;    // as shown: trimmed, then NFC
-        std::string nameKey; // what makes it one with its lookalikes (NameKey)
-        std::string key;     // never logged or stored
+        std::string name;     // as shown: trimmed, then NFC
+        std::string nameKey;  // what makes it one with its lookalikes (NameKey)
+        std::string key;      // never logged or stored
+        std::string keyPrint; // KeyPrint of key: what a key's ban and the player's row know it by
         ReplayFile replay;
     };
     // The checks that need nothing but the request: false with the answer already written.

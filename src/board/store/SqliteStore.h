@@ -15,6 +15,7 @@ public:
     ~SqliteStore() override;
 
     std::optional<PlayerRecord> findPlayer(const std::string& nameKey) override;
+    void recordKeyPrint(std::int64_t playerId, const std::string& keyPrint) override;
     std::int64_t enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
                          int queueLimit) override;
     std::int64_t enqueueClaim(PlayerRecord& claim, int mode, const Bytes& replay, std::int64_t now,
@@ -37,6 +38,11 @@ public:
     bool banName(const std::string& name, const std::string& reason, std::int64_t now) override;
     bool unbanName(const std::string& name, const std::string& reason, std::int64_t now) override;
     std::optional<std::string> nameBan(const std::string& name) override;
+    bool banKey(const std::string& keyPrint, const std::string& name, const std::string& reason,
+                std::int64_t now) override;
+    bool unbanKey(const std::string& keyPrint, const std::string& name, const std::string& reason,
+                  std::int64_t now) override;
+    std::optional<std::string> keyBan(const std::string& keyPrint) override;
     std::vector<QueuedJob> waitingJobs() override;
     std::vector<Refusal> recentRefusals(int limit) override;
     std::vector<AuditRecord> auditTrail(int limit) override;
