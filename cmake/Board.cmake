@@ -1,6 +1,7 @@
 # kavoryn-board: the leaderboard server (src/board), its tests (tests/board) and benchmark
 # (bench/board). Built only when its libraries are there: make board and make test install them.
-pkg_check_modules(BOARD_LIBS IMPORTED_TARGET cpp-httplib sqlite3 libargon2)
+# libbrotlienc: the browser build's text and module sent Brotli-compressed (StaticFiles).
+pkg_check_modules(BOARD_LIBS IMPORTED_TARGET cpp-httplib sqlite3 libargon2 libbrotlienc)
 find_package(nlohmann_json 3 QUIET)
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/board/store/PostgresStore.cpp)
   pkg_check_modules(BOARD_PQ IMPORTED_TARGET libpq)
@@ -8,7 +9,7 @@ else()
   set(BOARD_PQ_FOUND FALSE)
 endif()
 if(NOT BOARD_LIBS_FOUND OR NOT nlohmann_json_FOUND)
-  message(STATUS "kavoryn-board skipped: cpp-httplib, sqlite3, libargon2 or nlohmann-json missing (make board installs them)")
+  message(STATUS "kavoryn-board skipped: cpp-httplib, sqlite3, libargon2, libbrotlienc or nlohmann-json missing (make board installs them)")
   return()
 endif()
 
@@ -58,7 +59,9 @@ if(GTest_FOUND)
   if(BOARD_TEST_SOURCES)
     add_executable(kavoryn_board_tests ${BOARD_TEST_SOURCES})
     target_include_directories(kavoryn_board_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(kavoryn_board_tests PRIVATE kavoryn_board_lib GTest::gtest GTest::gtest_main)
+    # The tests decode what the board compressed (libbrotli-dev ships the decoder beside the encoder).
+    pkg_check_modules(BROTLI_DEC REQUIRED IMPORTED_TARGET libbrotlidec)
+    target_link_libraries(kavoryn_board_tests PRIVATE kavoryn_board_lib GTest::gtest GTest::gtest_main PkgConfig::BROTLI_DEC)
     target_compile_definitions(kavoryn_board_tests PRIVATE KAVORYN_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
                                                            KAVORYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(kavoryn_board_tests
