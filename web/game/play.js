@@ -4,7 +4,8 @@
 'use strict';
 
 (async () => {
-  const { Stage, Audio, FrameClock, loadModule, loadFont, messageBox, wireInput, readGamepad } = KavorynPage;
+  const { Stage, Audio, FrameClock, loadModule, loadFont, messageBox, wireInput, wireSoundControls, wireFullscreen,
+          readGamepad } = KavorynPage;
   const status = document.getElementById('status');
   const say = (text) => { status.textContent = text; };
   const FOLDER = '/play';
@@ -91,33 +92,29 @@
     return results.length ? results.join('; ') : 'no bests yet';
   }
 
-  try {
-    say('Loading…');
-    const stage = new Stage(document.getElementById('stage'));
-    const audio = new Audio();
-    const page = {
-      present: (rgba) => stage.present(rgba),
-      text: (...args) => stage.text(...args),
-      messageBox: (text, title, yesNo) => {
-        const began = performance.now();
-        const answer = messageBox(text, title, yesNo);
-        dialogMs += performance.now() - began; // for start-up figures: the player's time, not ours
-        clock.reset();
-        return answer;
-      },
-      audio,
-    };
-    const clock = new FrameClock(60);
-    let dialogMs = 0;
-    const [module] = await Promise.all([loadModule(page, say), loadFont()]);
-    stage.measureFont();
-    const FS = module.FS;
-    FS.mkdir(FOLDER);
-    restoreFiles(FS);
-    FS.symlink('/data/images', `${FOLDER}/images`);
-    FS.symlink('/data/sounds', `${FOLDER}/sounds`);
-    wireInput(module, stage, audio);
-    document.getElementById('download').addEventListener('click', () => download(FS, 'lastGame.kvr'));
+  const stage = new Stage(document.getElementById('stage'));
+  const audio = new Audio();
+  const clock = new FrameClock(60);
+  let dialogMs = 0;
+  let FS = null;            // the running module's file system (a new one for each game session)
+  const page = {
+    present: (rgba) => stage.present(rgba),
+    text: (...args) => stage.text(...args),
+    messageBox: (text, title, yesNo) => {
+      const began = performance.now();
+      const answer = messageBox(text, title, yesNo);
+      dialogMs += performance.now() - began; // for start-up figures: the player's time, not ours
+      clock.reset();
+      return answer;
+    },
+    audio,
+  };
+  const playAgain = document.getElementById('again');
+
+  function wireBar() {
+    wireSoundControls(audio, document.getElementById('volume'), document.getElementById('mute'));
+    wireFullscreen(document.getElementById('fullscreen'));
+    document.getElementById('download').addEventListener('click', () => FS && download(FS, 'lastGame.kvr'));
     const form = document.getElementById('submit');
     const nameField = document.getElementById('name');
     nameField.value = localStorage.getItem('kavoryn:name') || '';
@@ -126,39 +123,72 @@
       event.preventDefault();
       const name = nameField.value.trim();
       if (!name) { say('Give a name first'); return; }
+      if (!FS) return;
       localStorage.setItem('kavoryn:name', name);
       say('Submitting…');
       try { say(await submitBests(FS, name)); } catch (error) { say('The board cannot be reached'); }
     });
     // Typing a name is not playing.
     for (const type of ['keydown', 'keyup']) nameField.addEventListener(type, (event) => event.stopPropagation());
+    // A module once closed stays closed: playing again is a fresh one, the saved files restored.
+    playAgain.addEventListener('click', () => {
+      playAgain.hidden = true;
+      session().catch(failed);
+    });
+  }
 
+  // One game session: a fresh module from its menus until the player exits the game.
+  async function session() {
+    say('Loading…');
+    const module = await loadModule(page, say);
+    FS = module.FS;
+    FS.mkdir(FOLDER);
+    restoreFiles(FS);
+    FS.symlink('/data/images', `${FOLDER}/images`);
+    FS.symlink('/data/sounds', `${FOLDER}/sounds`);
+    const unwire = wireInput(module, stage, audio);
     if (!module.ccall('kvPlayStart', 'number', ['string'], [FOLDER])) throw new Error(module.UTF8ToString(module._kvMessage()));
     saveFiles(FS);
-    say('Arrows or WASD move, the mouse aims and fires, Escape pauses');
+    say('W A S D move, the mouse aims and fires, Space chooses, Escape pauses');
+    const sessionFs = FS;
     window.kavorynPlay = { module, stage, audio, frames: 0, closed: false, dialogMs: () => dialogMs };
+    const state = window.kavorynPlay;
     let framesSinceSave = 0;
+    clock.reset();
     const tick = (now) => {
       if (document.hidden) { clock.reset(); requestAnimationFrame(tick); return; }
       readGamepad(module);
       const due = clock.due(now, 4);
       for (let i = 0; i < due; i++) {
         if (!module._kvPlayFrame()) {
-          saveFiles(FS);
-          window.kavorynPlay.closed = true;
-          say('The game has closed. Reload the page to play again.');
+          saveFiles(sessionFs);
+          unwire();
+          audio.stopAll();
+          state.closed = true;
+          say('The game has closed.');
+          playAgain.hidden = false;
           return;
         }
-        window.kavorynPlay.frames++;
+        state.frames++;
         // Score files and replays are written when a game ends: kept within a second of it.
-        if (++framesSinceSave >= 60) { framesSinceSave = 0; saveFiles(FS); }
+        if (++framesSinceSave >= 60) { framesSinceSave = 0; saveFiles(sessionFs); }
       }
       requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
-    window.addEventListener('pagehide', () => saveFiles(FS));
-  } catch (error) {
+  }
+
+  function failed(error) {
     console.error(error);
     say('The game could not start: ' + error.message);
+  }
+
+  try {
+    wireBar();
+    const [cell] = await Promise.all([loadFont(), session()]);
+    stage.useCell(cell);
+    window.addEventListener('pagehide', () => FS && saveFiles(FS));
+  } catch (error) {
+    failed(error);
   }
 })();

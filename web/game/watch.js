@@ -36,13 +36,13 @@
     const stage = new Stage(document.getElementById('stage'));
     const audio = new Audio();
     const page = { present: (rgba) => stage.present(rgba), text: (...a) => stage.text(...a), messageBox: () => false, audio };
-    const [module, replay, entry] = await Promise.all([
+    const [module, replay, entry, cell] = await Promise.all([
       loadModule(page, say),
       fetch(replayUrl).then((r) => { if (!r.ok) throw new Error(`the replay: ${r.status}`); return r.arrayBuffer(); }),
       !file ? fetch(`/api/v1/entries/${id}`).then((r) => (r.ok ? r.json() : null)) : Promise.resolve(null),
       loadFont(),
     ]);
-    stage.measureFont();
+    stage.useCell(cell);
     module.FS.writeFile('/watch.kvr', new Uint8Array(replay));
     const download = document.getElementById('download');
     download.href = URL.createObjectURL(new Blob([replay], { type: 'application/octet-stream' }));
