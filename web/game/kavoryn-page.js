@@ -301,9 +301,11 @@ const KavorynPage = (() => {
   // The standard gamepad's buttons, in the order the module's kvController reads its bits:
   // A B X Y, shoulders, back, start, sticks pressed, then the pad's four directions.
   const PAD_BUTTONS = [0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15];
-  function readGamepad(module) {
+  // touch: the touch sticks' record ({ bits, lx, ly, rx, ry }, y up), used when no pad is connected.
+  function readGamepad(module, touch) {
     const pads = navigator.getGamepads ? navigator.getGamepads() : [];
     const pad = Array.from(pads || []).find((p) => p && p.connected);
+    if (!pad && touch) { module._kvController(1, touch.bits, 0, 0, touch.lx, touch.ly, touch.rx, touch.ry); return; }
     if (!pad) { module._kvController(0, 0, 0, 0, 0, 0, 0, 0); return; }
     let bits = 0;
     PAD_BUTTONS.forEach((b, i) => { if (pad.buttons[b] && pad.buttons[b].pressed) bits |= 1 << i; });
@@ -433,9 +435,15 @@ const KavorynPage = (() => {
       // The browser's bits: 1 left, 2 right, 4 middle, 8 back, 16 forward: the module's order.
       module._kvButtons(event.buttons & 31);
     };
-    on(stage.element, 'pointermove', pointer);
-    on(stage.element, 'pointerdown', (event) => { audio.resume(); pointer(event); buttons(event); event.preventDefault(); });
-    on(window, 'pointerup', (event) => { pointer(event); buttons(event); });
+    // A touch is a thumbstick or a tap (touch-play.js), never the mouse: it would aim and fire too.
+    const mouse = (handler) => (event) => { if (event.pointerType !== 'touch') handler(event); };
+    on(stage.element, 'pointermove', mouse(pointer));
+    on(stage.element, 'pointerdown', (event) => {
+      audio.resume();
+      event.preventDefault();
+      if (event.pointerType !== 'touch') { pointer(event); buttons(event); }
+    });
+    on(window, 'pointerup', mouse((event) => { pointer(event); buttons(event); }));
     on(stage.element, 'contextmenu', (event) => event.preventDefault());
     on(document, 'visibilitychange', () => { module._kvActive(document.hidden ? 0 : 1); audio.hold(document.hidden); });
     on(window, 'blur', () => { for (let k = 1; k < 256; k++) module._kvKey(k, 0); });

@@ -110,6 +110,7 @@
     audio,
   };
   const playAgain = document.getElementById('again');
+  const touch = new KavorynTouch.TouchPlay(stage, document.getElementById('pause-touch'), () => 0);
 
   function wireBar() {
     wireSoundControls(audio, document.getElementById('volume'), document.getElementById('mute'));
@@ -147,17 +148,23 @@
     FS.symlink('/data/images', `${FOLDER}/images`);
     FS.symlink('/data/sounds', `${FOLDER}/sounds`);
     const unwire = wireInput(module, stage, audio);
+    // A touch player is a controller player: with the sticks' record in before the game's first
+    // look, it asks no controller question, as with a pad plugged in.
+    const frameCount = () => (window.kavorynPlay && window.kavorynPlay.module === module ? window.kavorynPlay.frames : 0);
+    touch.framesRun = frameCount;
+    readGamepad(module, touch.record());
     if (!module.ccall('kvPlayStart', 'number', ['string'], [FOLDER])) throw new Error(module.UTF8ToString(module._kvMessage()));
     saveFiles(FS);
-    say('W A S D move, the mouse aims and fires, Space chooses, Escape pauses');
+    say(touch.inUse ? 'Left thumb moves, right thumb aims and fires; tap a menu item to choose it'
+                      : 'W A S D move, the mouse aims and fires, Space chooses, Escape pauses');
     const sessionFs = FS;
-    window.kavorynPlay = { module, stage, audio, frames: 0, closed: false, dialogMs: () => dialogMs };
+    window.kavorynPlay = { module, stage, audio, touch, frames: 0, closed: false, dialogMs: () => dialogMs };
     const state = window.kavorynPlay;
     let framesSinceSave = 0;
     clock.reset();
     const tick = (now) => {
       if (document.hidden) { clock.reset(); requestAnimationFrame(tick); return; }
-      readGamepad(module);
+      readGamepad(module, touch.record());
       const due = clock.due(now, 4);
       for (let i = 0; i < due; i++) {
         if (!module._kvPlayFrame()) {
