@@ -31,7 +31,8 @@ def serve(web_dir, isolated=True):
     return server, f'http://127.0.0.1:{int(server.stdout.readline())}'
 
 
-def start_browser(profile):
+def start_browser(profile, network_log=False):
+    """Headless Chromium; with network_log, CDP's Network events are kept in the 'performance' log."""
     options = webdriver.ChromeOptions()
     options.binary_location = '/usr/bin/chromium'
     for flag in ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
@@ -39,7 +40,7 @@ def start_browser(profile):
                  '--autoplay-policy=no-user-gesture-required', '--window-size=1400,860',
                  '--user-data-dir=' + profile]:
         options.add_argument(flag)
-    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+    options.set_capability('goog:loggingPrefs', {'browser': 'ALL', **({'performance': 'ALL'} if network_log else {})})
     return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
 
 

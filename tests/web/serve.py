@@ -33,6 +33,8 @@ class Routes(http.server.SimpleHTTPRequestHandler):
         return os.path.join(root, 'no-such-file')
 
     def end_headers(self):
+        if self.path.split('?', 1)[0] == '/web/offline.js':
+            self.send_header('Service-Worker-Allowed', '/')
         if self.server.isolated:
             self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
             self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')

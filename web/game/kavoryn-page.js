@@ -350,15 +350,62 @@ const KavorynPage = (() => {
     const FS = module.FS;
     FS.mkdirTree('/data/images');
     FS.mkdirTree('/data/sounds');
+    const progress = new LoadProgress(onStatus);
     await Promise.all(names.map(async (name) => {
       const response = await fetch('data/' + name);
       if (!response.ok) throw new Error(`data/${name}: ${response.status}`);
-      const bytes = new Uint8Array(await response.arrayBuffer());
+      const bytes = await progress.read(response);
       const at = '/data/' + name;
       FS.mkdirTree(at.substring(0, at.lastIndexOf('/')));
       FS.writeFile(at, bytes);
     }));
+    progress.done();
     return module;
+  }
+
+  // The bytes of the game's files as they arrive, for the page's progress bar: onStatus gets the
+  // text and, as its second argument, { loaded, total } in bytes (total grows as answers come in).
+  class LoadProgress {
+    constructor(onStatus) { this.onStatus = onStatus || (() => {}); this.loaded = 0; this.total = 0; this.shownAt = 0; }
+
+    async read(response) {
+      // A compressed body's length is its packed size: the total then grows past it as it unpacks.
+      this.total += Number(response.headers.get('Content-Length')) || 0;
+      if (!response.body || !response.body.getReader) {
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        this.add(bytes.length);
+        return bytes;
+      }
+      const reader = response.body.getReader(), parts = [];
+      let size = 0;
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        parts.push(value);
+        size += value.length;
+        this.add(value.length);
+      }
+      const bytes = new Uint8Array(size);
+      let at = 0;
+      for (const part of parts) { bytes.set(part, at); at += part.length; }
+      return bytes;
+    }
+
+    add(count) {
+      this.loaded += count;
+      const now = performance.now();
+      if (now - this.shownAt < 100) return; // ten times a second is enough to watch
+      this.shownAt = now;
+      this.show();
+    }
+
+    show() {
+      const mb = (bytes) => (bytes / 1048576).toFixed(1);
+      const total = Math.max(this.total, this.loaded);
+      this.onStatus(`Loading the game\u2019s files\u2026 ${mb(this.loaded)} of ${mb(total)} MB`, { loaded: this.loaded, total });
+    }
+
+    done() { this.show(); }
   }
 
   // What Windows calls a font's height, from the file's head and OS/2 tables (in font units);

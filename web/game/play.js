@@ -7,7 +7,13 @@
   const { Stage, Audio, FrameClock, loadModule, loadFont, messageBox, wireInput, wireSoundControls, wireFullscreen,
           readGamepad } = KavorynPage;
   const status = document.getElementById('status');
-  const say = (text) => { status.textContent = text; };
+  const bar = document.getElementById('progress');
+  // A status line, and while the files load, how far: { loaded, total } in bytes.
+  const say = (text, amount) => {
+    status.textContent = text;
+    bar.hidden = !amount;
+    if (amount) { bar.max = amount.total || 1; bar.value = amount.loaded; }
+  };
   const FOLDER = '/play';
   const STORE = 'kavoryn:file:';     // localStorage key prefix: one entry per saved file, base64
   const MOST_STORED = 1 << 20;       // bytes: a file bigger than this stays in the session only
@@ -190,11 +196,28 @@
     say('The game could not start: ' + error.message);
   }
 
+  // Once the game runs, the files it took are kept by the service worker, so /play starts
+  // without the network next time. Where there is none (no HTTPS, an old browser) nothing changes.
+  async function keepForOffline() {
+    if (!navigator.serviceWorker) return;
+    try {
+      const registration = await navigator.serviceWorker.register('/web/offline.js', { scope: '/' });
+      const worker = registration.active || registration.waiting || registration.installing;
+      const used = [location.origin + '/play', ...performance.getEntriesByType('resource').map((e) => e.name)];
+      const send = (w) => w.postMessage({ keep: used });
+      if (worker && worker.state === 'activated') send(worker);
+      else if (worker) worker.addEventListener('statechange', () => { if (worker.state === 'activated') send(worker); });
+    } catch (error) {
+      console.warn('Playing offline is not available:', error.message);
+    }
+  }
+
   try {
     wireBar();
     const [cell] = await Promise.all([loadFont(), session()]);
     stage.useCell(cell);
     window.addEventListener('pagehide', () => FS && saveFiles(FS));
+    keepForOffline();
   } catch (error) {
     failed(error);
   }

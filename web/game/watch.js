@@ -6,7 +6,13 @@
 (async () => {
   const { Stage, Audio, loadModule, loadFont } = KavorynPage;
   const status = document.getElementById('status');
-  const say = (text) => { status.textContent = text; };
+  const bar = document.getElementById('progress');
+  // A status line, and while the files load, how far: { loaded, total } in bytes.
+  const say = (text, amount) => {
+    status.textContent = text;
+    bar.hidden = !amount;
+    if (amount) { bar.max = amount.total || 1; bar.value = amount.loaded; }
+  };
   const MODES = ['Evolved', 'Deadline', 'Waves'];
 
   const file = new URLSearchParams(location.search).get('file');

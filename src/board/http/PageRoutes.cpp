@@ -74,4 +74,6 @@ void PageRoutes::watch(const httplib::Request& req, httplib::Response& res) {
 void PageRoutes::webFile(const httplib::Request& req, httplib::Response& res) {
     if (webRoot.empty()) return JsonReply::error(res, 404, "this board serves no browser build");
     sendFile(web, req.matches[1], req, res);
+    // The offline worker looks after /play, which lies outside the folder it is served from.
+    if (req.matches[1] == "offline.js" && res.status == 200) res.set_header("Service-Worker-Allowed", "/");
 }
