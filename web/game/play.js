@@ -94,8 +94,28 @@
       try { answer = await response.json(); } catch (error) { /* not JSON */ }
       results.push(response.ok ? `${answer.mode}: ${answer.score}, rank ${answer.rank}`
                                : `${file}: refused (${answer.error || response.status})`);
+      if (response.ok && Number.isSafeInteger(answer.id)) {
+        const mode = String(answer.mode);
+        shared.splice(0, shared.length, ...shared.filter((s) => s.mode !== mode), { mode, id: answer.id });
+      }
     }
+    showShares(shared);
     return results.length ? results.join('; ') : 'no bests yet';
+  }
+
+  // After a submission, a link to watch each accepted game: /watch/ID, to share.
+  const shared = [];
+  function showShares(list) {
+    const place = document.getElementById('shares');
+    place.replaceChildren();
+    for (const { mode, id } of list) {
+      const link = document.createElement('a');
+      link.href = `/watch/${encodeURIComponent(String(id))}`;
+      link.textContent = `Watch ${mode}`; // the mode's name as the board gave it, as text
+      link.target = '_blank';
+      place.appendChild(link);
+    }
+    place.hidden = !list.length;
   }
 
   const stage = new Stage(document.getElementById('stage'));
