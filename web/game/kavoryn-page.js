@@ -27,7 +27,9 @@ const KavorynPage = (() => {
       window.addEventListener('resize', () => this.layout());
     }
 
-    // The largest 16:9 rectangle that fits, centred; scaled pictures stay sharp (pixelated).
+    // The largest 16:9 rectangle that fits, centred. Enlarged, the picture stays sharp
+    // (pixelated); made smaller (a phone), it is smoothed, since dropping rows and columns would
+    // break the grid's one-pixel lines.
     layout() {
       const w = this.element.clientWidth, h = this.element.clientHeight;
       const scale = Math.min(w / BUFFER_WIDTH, h / BUFFER_HEIGHT);
@@ -36,7 +38,7 @@ const KavorynPage = (() => {
       for (const canvas of [this.picture, this.overlay]) {
         Object.assign(canvas.style, { left: left + 'px', top: top + 'px', width: boxWidth + 'px', height: boxHeight + 'px' });
       }
-      this.picture.classList.toggle('scaled', boxWidth !== BUFFER_WIDTH);
+      this.picture.classList.toggle('scaled', boxWidth > BUFFER_WIDTH);
       // The texts are drawn at the screen's own resolution, so they stay smooth at any size.
       const ratio = window.devicePixelRatio || 1;
       this.overlay.width = Math.max(1, Math.round(boxWidth * ratio));
@@ -509,6 +511,21 @@ const KavorynPage = (() => {
     show();
   }
 
+  // The portrait hint's button: fullscreen, then the screen held sideways where the browser lets
+  // a page lock it (most phones' browsers, only while fullscreen).
+  function wireLandscape(button) {
+    const root = document.documentElement;
+    if (!root.requestFullscreen) { button.hidden = true; return; }
+    button.addEventListener('click', async () => {
+      try {
+        await root.requestFullscreen();
+        if (screen.orientation && screen.orientation.lock) await screen.orientation.lock('landscape');
+      } catch (error) {
+        console.warn('The screen stays as it is:', error.message);
+      }
+    });
+  }
+
   // The fullscreen button: the whole page, where the browser allows it (not every phone does).
   function wireFullscreen(button) {
     const root = document.documentElement;
@@ -536,6 +553,6 @@ const KavorynPage = (() => {
   }
 
   return { Stage, Audio, FrameClock, loadModule, loadFont, cellMetrics, messageBox, wireInput, wireSoundControls,
-           wireFullscreen, readGamepad, virtualKey,
+           wireFullscreen, wireLandscape, readGamepad, virtualKey,
            BUFFER_WIDTH, BUFFER_HEIGHT };
 })();

@@ -5,7 +5,7 @@
 
 (async () => {
   const { Stage, Audio, FrameClock, loadModule, loadFont, messageBox, wireInput, wireSoundControls, wireFullscreen,
-          readGamepad } = KavorynPage;
+          wireLandscape, readGamepad } = KavorynPage;
   const status = document.getElementById('status');
   const bar = document.getElementById('progress');
   // A status line, and while the files load, how far: { loaded, total } in bytes.
@@ -141,6 +141,7 @@
   function wireBar() {
     wireSoundControls(audio, document.getElementById('volume'), document.getElementById('mute'));
     wireFullscreen(document.getElementById('fullscreen'));
+    wireLandscape(document.getElementById('landscape'));
     document.getElementById('download').addEventListener('click', () => FS && download(FS, 'lastGame.kvr'));
     const form = document.getElementById('submit');
     const nameField = document.getElementById('name');

@@ -98,7 +98,8 @@ const KavorynTouch = (() => {
       this.use();
       const at = this.at(event);
       const stick = at[0] < this.stage.element.clientWidth / 2 ? this.left : this.right;
-      const touch = { at, began: performance.now(), stick: stick.pointer === null ? stick : null };
+      // The event's own time: a busy page may handle the touch's start and end far apart.
+      const touch = { at, began: event.timeStamp, stick: stick.pointer === null ? stick : null };
       if (touch.stick) touch.stick.press(event.pointerId, at);
       this.touches.set(event.pointerId, touch);
     }
@@ -114,7 +115,7 @@ const KavorynTouch = (() => {
       this.touches.delete(event.pointerId);
       if (touch.stick) touch.stick.release();
       const at = this.at(event);
-      const tap = performance.now() - touch.began < TAP_MS && Math.hypot(at[0] - touch.at[0], at[1] - touch.at[1]) < TAP_SLOP;
+      const tap = event.timeStamp - touch.began < TAP_MS && Math.hypot(at[0] - touch.at[0], at[1] - touch.at[1]) < TAP_SLOP;
       if (tap && event.type === 'pointerup') this.tapped(at);
     }
 
