@@ -3,6 +3,7 @@
   - the first load and a reload, their bytes over the wire (CDP's encodedDataLength): a reload
     transfers under 5 % of the first load's (the board's ETags answer 304, its files compressed);
   - the page takes only the keys the game reads: F5, F11, F12, Tab and the arrows are the browser's;
+  - Exit Game offers "Play again", which starts a fresh game without a reload;
   - after one load, /play starts with the board stopped (the service worker's cache).
 Prints the sizes and times, at full speed and at 2 Mbit/s with 40 ms (CDP's network emulation).
     check-page-loading.py WEB_DIR KAVORYN_BOARD"""
@@ -61,19 +62,25 @@ def dismiss(driver):
         pass
 
 
-def load(driver, url, seconds=120):
+def until(driver, script, seconds):
+    """Seconds until script answers true, the controller question (no pad, no touch) answered No."""
     began = time.time()
-    driver.get(url)
-    end = began + seconds
-    while time.time() < end:
-        dismiss(driver)  # the controller question, with no pad and no touch
+    while time.time() < began + seconds:
+        dismiss(driver)
         try:
-            if driver.execute_script(MENU):
+            if driver.execute_script(script):
                 return time.time() - began
         except Exception:
             pass
         time.sleep(0.1)
     return None
+
+
+def load(driver, url, seconds=120):
+    began = time.time()
+    driver.get(url)
+    waited = until(driver, MENU, seconds)
+    return None if waited is None else time.time() - began
 
 
 def keys_kept(driver):
@@ -119,6 +126,23 @@ def main():
         for code, want in expected.items():
             check(kept.get(code) == want, f'{code}: {"kept by the game" if want else "left to the browser"} '
                                           f'(defaultPrevented {kept.get(code)})')
+
+        # Exit Game, then Play again: a fresh module from its menus, without a reload.
+        first_module = driver.execute_script('window.__firstModule = window.kavorynPlay.module; return true;')
+        for code in ['KeyS', 'KeyS', 'KeyS', 'Space']:
+            driver.execute_cdp_cmd('Input.dispatchKeyEvent', {'type': 'keyDown', 'code': code, 'key': code[-1].lower(),
+                                                               'windowsVirtualKeyCode': ord(code[-1]) if code != 'Space' else 32})
+            time.sleep(0.1)
+            driver.execute_cdp_cmd('Input.dispatchKeyEvent', {'type': 'keyUp', 'code': code, 'key': code[-1].lower(),
+                                                               'windowsVirtualKeyCode': ord(code[-1]) if code != 'Space' else 32})
+            time.sleep(0.35)
+        closed = wait_for(driver, 'return window.kavorynPlay.closed && !document.getElementById("again").hidden;', 10)
+        check(bool(first_module) and bool(closed), 'Exit Game closes the game and offers "Play again"')
+        if closed:
+            driver.execute_script('document.getElementById("again").click();')
+            again = until(driver, 'const p = window.kavorynPlay; return p.module !== window.__firstModule && '
+                          'p.stage.shownTexts && p.stage.shownTexts.some(t => t.text.trim() === "Options") && p.frames > 10;', 30)
+            check(bool(again), '"Play again" starts a fresh game at its menus without a reload')
 
         # The same two loads at 2 Mbit/s with 40 ms each way, in a fresh profile: for the figures.
         slow = start_browser(os.path.join(folder, 'slow'), network_log=True)
