@@ -1,7 +1,8 @@
 # kavoryn-board: the leaderboard server (src/board), its tests (tests/board) and benchmark
 # (bench/board). Built only when its libraries are there: make board and make test install them.
 # ICU normalises names and folds their lookalikes together (board/identity/NameKey).
-pkg_check_modules(BOARD_LIBS IMPORTED_TARGET sqlite3 libargon2 icu-uc icu-i18n)
+# libbrotlienc: the browser build's text and module sent Brotli-compressed (StaticFiles).
+pkg_check_modules(BOARD_LIBS IMPORTED_TARGET sqlite3 libargon2 icu-uc icu-i18n libbrotlienc)
 # The server's HTTP is Boost.Beast on Asio (headers only); cpp-httplib is the tests' client.
 find_package(Boost 1.74 QUIET)
 find_package(Threads REQUIRED)
@@ -13,7 +14,7 @@ else()
   set(BOARD_PQ_FOUND FALSE)
 endif()
 if(NOT BOARD_LIBS_FOUND OR NOT nlohmann_json_FOUND OR NOT Boost_FOUND)
-  message(STATUS "kavoryn-board skipped: Boost, sqlite3, libargon2, ICU or nlohmann-json missing (make board installs them)")
+  message(STATUS "kavoryn-board skipped: Boost, sqlite3, libargon2, ICU, libbrotlienc or nlohmann-json missing (make board installs them)")
   return()
 endif()
 
@@ -71,8 +72,10 @@ if(GTest_FOUND AND BOARD_HTTPLIB_FOUND)
     target_include_directories(kavoryn_board_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     # The tests record the games they upload: they reach the game itself, as the board never does.
     # The name table is run through the game's settings too, so the tests reach that room as well.
+    # The tests decode what the board compressed (libbrotli-dev ships the decoder beside the encoder).
+    pkg_check_modules(BROTLI_DEC REQUIRED IMPORTED_TARGET libbrotlidec)
     target_link_libraries(kavoryn_board_tests PRIVATE kavoryn_board_lib kavoryn_settings kavoryn_game kavoryn_numeric
-                          PkgConfig::BOARD_HTTPLIB GTest::gtest GTest::gtest_main)
+                          PkgConfig::BOARD_HTTPLIB GTest::gtest GTest::gtest_main PkgConfig::BROTLI_DEC)
     target_compile_definitions(kavoryn_board_tests PRIVATE KAVORYN_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
                                                            KAVORYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                            KAVORYN_BOARD_PROGRAM="$<TARGET_FILE:kavoryn-board>")

@@ -44,6 +44,8 @@ class Routes(http.server.SimpleHTTPRequestHandler):
         path = self.path.split('?', 1)[0]
         if path in ('/play', '/play/') or re.fullmatch(r'/watch/[A-Za-z0-9_-]{1,64}/?', path):
             self.send_header('Content-Security-Policy', GAME_PAGE_POLICY)
+        if self.path.split('?', 1)[0] == '/web/offline.js':
+            self.send_header('Service-Worker-Allowed', '/')
         if self.server.isolated:
             self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
             self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')

@@ -1,9 +1,10 @@
 // PageRoutes: the files the board serves as they are: its own page (web/board), a few of the
 // game's images for its look, and the browser build when there is one. A request names a file
 // only through a checked pattern inside one fixed folder, so no path from outside reaches
-// anywhere else.
+// anywhere else; each folder's caching and compression are its StaticFiles'.
 #pragma once
 
+#include "board/http/StaticFiles.h"
 #include "board/net/HttpRequest.h"
 #include "board/net/HttpResponse.h"
 
@@ -25,10 +26,13 @@ public:
 
     // A relative path whose every segment is letters, digits, '.', '_' or '-', never starting
     // with '.': nothing climbs out of the folder or reaches a hidden file.
-    static bool safeRelative(const std::string& path);
+    static bool safeRelative(const std::string& path) { return StaticFiles::safeRelative(path); }
 
 private:
-    void sendFile(const std::string& folder, const std::string& relative, HttpResponse& res) const;
+    static void sendFile(const StaticFiles& files, const std::string& relative, const HttpRequest& req,
+                         HttpResponse& res);
 
-    std::string pageDir, imagesDir, webRoot;
+    std::string webRoot;
+    StaticFiles page, images, web; // the three folders, each with its own headers
+
 };

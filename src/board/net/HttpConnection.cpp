@@ -263,7 +263,11 @@ void HttpConnection::send(std::shared_ptr<HttpResponse> res, bool closeAfter) {
     for (const auto& h : res->headers)
         out->set(h.first, h.second);
     const std::size_t bytes = res->body.size();
-    if (head)
+    // A 304 stands for the body the client holds: it carries no length of its own, which a
+    // cache could take for that body's.
+    if (res->status == 304)
+        ;
+    else if (head)
         out->content_length(bytes);
     else {
         out->body() = std::move(res->body);
