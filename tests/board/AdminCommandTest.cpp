@@ -194,7 +194,11 @@ TEST_F(BoardFixture, ABannedKeyIsRefusedUnderAnyNameUntilItIsUnbanned) {
 // A player of a board from before fingerprints has none until their next submission proves the
 // key; until then the key cannot be banned and the operator is told why.
 TEST_F(BoardFixture, AnOlderPlayersKeyIsBannableFromTheirNextSubmission) {
-    startBoard();
+    // The older board is made before this one starts: no verifier may take the stand-in job.
+    std::string error;
+    store = openBoardStore(config.db, error);
+    ASSERT_TRUE(store) << error;
+    store->eraseEverything();
     const std::string oldKey = key('q');
     PlayerRecord old;
     old.name = "Veteran";
@@ -207,8 +211,7 @@ TEST_F(BoardFixture, AnOlderPlayersKeyIsBannableFromTheirNextSubmission) {
     ASSERT_EQ(runSql(config.db, "DELETE FROM replays; UPDATE players SET owned = 1"), "");
     // The board as it was before fingerprints, then started again: the column comes back empty.
     ASSERT_EQ(runSql(config.db, "ALTER TABLE players DROP COLUMN key_print"), "");
-    std::string error;
-    ASSERT_TRUE(openBoardStore(config.db, error)) << error;
+    startBoard(false);
     const Ran early = admin(config.db, {"ban-key", "Veteran", "aimbot"});
     EXPECT_EQ(early.status, 1);
     EXPECT_NE(early.err.find("not known yet"), std::string::npos) << early.err;

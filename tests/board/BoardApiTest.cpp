@@ -386,5 +386,17 @@ TEST_F(BoardFixture, BrowserBuildIsServedCrossOriginIsolated) {
         EXPECT_NE(policy.find(c.policy), std::string::npos) << policy;
         EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos) << policy;
         EXPECT_EQ(r->get_header_value("X-Content-Type-Options"), "nosniff");
+
+        // Asked again with the tag it holds: 304 with no body and no length of its own (a cache
+        // would take one for the body's), and the same rules as the body it stands for.
+        const std::string tag = r->get_header_value("ETag");
+        ASSERT_FALSE(tag.empty());
+        auto again = client->Get(c.path, {{"If-None-Match", tag}});
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->status, 304);
+        EXPECT_TRUE(again->body.empty());
+        EXPECT_FALSE(again->has_header("Content-Length"));
+        EXPECT_EQ(again->get_header_value("Cross-Origin-Embedder-Policy"), c.isolated ? "require-corp" : "");
+        EXPECT_EQ(again->get_header_value("Content-Security-Policy"), policy);
     }
 }
