@@ -1,15 +1,20 @@
 # kavoryn-board: the leaderboard server (src/board), its tests (tests/board) and benchmark
 # (bench/board). Built only when its libraries are there: make board and make test install them.
 # ICU normalises names and folds their lookalikes together (board/identity/NameKey).
-pkg_check_modules(BOARD_LIBS IMPORTED_TARGET cpp-httplib sqlite3 libargon2 icu-uc icu-i18n)
+# libbrotlienc: the browser build's text and module sent Brotli-compressed (StaticFiles).
+pkg_check_modules(BOARD_LIBS IMPORTED_TARGET sqlite3 libargon2 icu-uc icu-i18n libbrotlienc)
+# The server's HTTP is Boost.Beast on Asio (headers only); cpp-httplib is the tests' client.
+find_package(Boost 1.74 QUIET)
+find_package(Threads REQUIRED)
+pkg_check_modules(BOARD_HTTPLIB IMPORTED_TARGET cpp-httplib)
 find_package(nlohmann_json 3 QUIET)
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/board/store/PostgresStore.cpp)
   pkg_check_modules(BOARD_PQ IMPORTED_TARGET libpq)
 else()
   set(BOARD_PQ_FOUND FALSE)
 endif()
-if(NOT BOARD_LIBS_FOUND OR NOT nlohmann_json_FOUND)
-  message(STATUS "kavoryn-board skipped: cpp-httplib, sqlite3, libargon2, ICU or nlohmann-json missing (make board installs them)")
+if(NOT BOARD_LIBS_FOUND OR NOT nlohmann_json_FOUND OR NOT Boost_FOUND)
+  message(STATUS "kavoryn-board skipped: Boost, sqlite3, libargon2, ICU, libbrotlienc or nlohmann-json missing (make board installs them)")
   return()
 endif()
 
@@ -24,7 +29,8 @@ add_library(kavoryn_board_lib STATIC ${BOARD_SOURCES})
 kavoryn_room_root(board board)
 target_include_directories(kavoryn_board_lib PUBLIC ${KAVORYN_ROOMS_DIR}/board)
 kavoryn_room_roots_file(board kavoryn_board_lib)
-target_link_libraries(kavoryn_board_lib PUBLIC kavoryn_replay kavoryn_kit kavoryn_naming PkgConfig::BOARD_LIBS nlohmann_json::nlohmann_json)
+target_link_libraries(kavoryn_board_lib PUBLIC kavoryn_replay kavoryn_kit kavoryn_naming PkgConfig::BOARD_LIBS nlohmann_json::nlohmann_json
+                                               Boost::headers Threads::Threads)
 if(BOARD_PQ_FOUND)
   target_link_libraries(kavoryn_board_lib PUBLIC PkgConfig::BOARD_PQ)
   target_compile_definitions(kavoryn_board_lib PUBLIC KAVORYN_BOARD_POSTGRES=1)
@@ -59,15 +65,17 @@ install(TARGETS kavoryn-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPON
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/board/ DESTINATION ${KAVORYN_BOARD_PAGEDIR}
         COMPONENT board EXCLUDE_FROM_ALL)
 
-if(GTest_FOUND)
+if(GTest_FOUND AND BOARD_HTTPLIB_FOUND)
   file(GLOB_RECURSE BOARD_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/board/*.cpp)
   if(BOARD_TEST_SOURCES)
     add_executable(kavoryn_board_tests ${BOARD_TEST_SOURCES})
     target_include_directories(kavoryn_board_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     # The tests record the games they upload: they reach the game itself, as the board never does.
     # The name table is run through the game's settings too, so the tests reach that room as well.
+    # The tests decode what the board compressed (libbrotli-dev ships the decoder beside the encoder).
+    pkg_check_modules(BROTLI_DEC REQUIRED IMPORTED_TARGET libbrotlidec)
     target_link_libraries(kavoryn_board_tests PRIVATE kavoryn_board_lib kavoryn_settings kavoryn_game kavoryn_numeric
-                          GTest::gtest GTest::gtest_main)
+                          PkgConfig::BOARD_HTTPLIB GTest::gtest GTest::gtest_main PkgConfig::BROTLI_DEC)
     target_compile_definitions(kavoryn_board_tests PRIVATE KAVORYN_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
                                                            KAVORYN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                            KAVORYN_BOARD_PROGRAM="$<TARGET_FILE:kavoryn-board>")
@@ -112,4 +120,16 @@ endif()
 add_test(NAME Board.SigtermFinishesInFlight
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/board/check-sigterm.sh $<TARGET_FILE:kavoryn-board> ${CMAKE_SOURCE_DIR})
 set_tests_properties(Board.SigtermFinishesInFlight PROPERTIES TIMEOUT 120 LABELS quick
+                     ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+
+# Slow clients, floods, a burst of first submissions and SIGTERM under load, each a row of a
+# table against a board of its own (bounded, loopback); and the documented curl command as written.
+add_test(NAME Board.HoldsUnderAttack
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/board/attack_test.py
+                 --board $<TARGET_FILE:kavoryn-board> --source ${CMAKE_SOURCE_DIR})
+set_tests_properties(Board.HoldsUnderAttack PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE LABELS e2e
+                     ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+add_test(NAME Board.DocumentedCurlSubmits
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/board/check-curl-doc.sh $<TARGET_FILE:kavoryn-board> ${CMAKE_SOURCE_DIR})
+set_tests_properties(Board.DocumentedCurlSubmits PROPERTIES TIMEOUT 120 LABELS quick
                      ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")

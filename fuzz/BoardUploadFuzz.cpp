@@ -61,14 +61,14 @@ std::string line(const std::uint8_t*& data, std::size_t& size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Board board;
-    httplib::Request req;
+    HttpRequest req;
     req.method = "POST";
     req.path = "/api/v1/replays";
     req.remote_addr = "127.0.0.1";
     req.headers.emplace("Kavoryn-Name", line(data, size));
     req.headers.emplace("Kavoryn-Key", line(data, size));
     req.body.assign(reinterpret_cast<const char*>(data), size);
-    httplib::Response res;
+    HttpResponse res;
     board.route->handle(req, res);
     const auto answer = nlohmann::json::parse(res.body, nullptr, false);
     if (!answer.is_object() || !(answer.contains("error") || res.status == 201)) std::abort();

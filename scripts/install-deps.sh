@@ -23,9 +23,10 @@ test=(libgtest-dev libgmock-dev libmpfr-dev xvfb xauth x11-xkb-utils xkb-data xd
       openbox # a window manager: under Xvfb fullscreen only resizes the window with one
       libgl1-mesa-dri libegl-mesa0 # OpenGL without a GPU: the glow's GPU path is tested on it
       libx11-dev libxtst-dev) # bench/latency.sh's probe: keys sent through XTest, the window's pixels read
-# kavoryn-board: HTTP, JSON, SQLite, PostgreSQL's client, Argon2 for the players' keys and ICU
-# for their names (NFC and lookalikes).
-board=(libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libargon2-dev libicu-dev)
+# kavoryn-board: HTTP, JSON, SQLite, PostgreSQL's client, Argon2 for the players' keys, ICU
+# for their names (NFC and lookalikes), Brotli for the browser build's files. cpp-httplib is the
+# tests' client.
+board=(libboost-dev libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libargon2-dev libicu-dev libbrotli-dev)
 # Its tests and benchmark: a PostgreSQL server for a throw-away cluster, a real browser for the
 # page, curl and wrk.
 board_test=(postgresql chromium chromium-driver python3-selenium curl wrk)

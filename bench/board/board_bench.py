@@ -9,10 +9,13 @@ asserts nothing about speed.
   3. accepted submissions kept across KILLS kill -9s of the board under load (SQLite);
   4. HOSTILE damaged or hostile uploads: every one answered with a JSON refusal, the board alive;
   5. VERIFIER_KILLS kill -9s of a verifier process mid-verification, and one of a whole board
-     holding a job: the time until the job is verified all the same.
+     holding a job: the time until the job is verified all the same;
+  6. the top-100 page at 64 connections again with SLOW slow clients held open beside the load
+     (idle partial request lines and one-byte-a-second drips, from many loopback addresses,
+     each replaced as soon as the board cuts it off).
 Usage: board_bench.py --board B --fill F --source DIR [--entries N] [--kills N] [--verifications N]
-                      [--hostile N] [--verifier-kills N]
-                      [--skip verify,pages,kills,hostile,verifier-kills] [--postgres-script run-postgres.sh]"""
+                      [--hostile N] [--verifier-kills N] [--slow N]
+                      [--skip verify,pages,kills,hostile,verifier-kills,slow] [--postgres-script run-postgres.sh]"""
 import argparse
 import json
 import os
@@ -393,6 +396,76 @@ def bench_hostile(args):
              "alive (0 crashes)" if alive else "DOWN"))
 
 
+class SlowCrowd:
+    """COUNT slow clients kept open: half idle after a partial request line, half dripping a
+    header byte a second; one the board closes is opened again."""
+
+    def __init__(self, port, count):
+        self.port, self.count, self.stopped = port, count, threading.Event()
+        self.sockets = [None] * count
+        self.reopened = 0
+        self.thread = threading.Thread(target=self.keep, daemon=True)
+        self.thread.start()
+
+    def open(self, i):
+        s = socket.socket()
+        s.settimeout(2)
+        s.bind(("127.0.0.%d" % (10 + i % 240), 0))
+        s.connect(("127.0.0.1", self.port))
+        s.sendall(b"GET /api/v1/boards/evolved HTTP/1.1\r\nHo")
+        return s
+
+    def keep(self):
+        while not self.stopped.is_set():
+            for i in range(self.count):
+                s = self.sockets[i]
+                try:
+                    if s is None:
+                        self.sockets[i] = self.open(i)
+                        continue
+                    if i % 2:
+                        s.send(b"s")
+                except OSError:
+                    s.close()
+                    self.sockets[i] = None
+                    self.reopened += 1
+            self.stopped.wait(1.0)
+
+    def open_now(self):
+        return sum(1 for s in self.sockets if s is not None)
+
+    def close(self):
+        self.stopped.set()
+        self.thread.join()
+        for s in self.sockets:
+            if s:
+                s.close()
+
+
+def bench_slow(args):
+    db = os.path.join(args.work, "slow.sqlite")
+    subprocess.run([args.fill, db, "10000", "--one-mode"], check=True, stdout=subprocess.DEVNULL)
+    board = Board(args, db, "--verifiers", "0")
+    url = board.base + "/api/v1/boards/evolved?limit=100"
+    try:
+        rps, p50, p99, bad = wrk(url, args.seconds)
+        print("slow[none]:    top-100 page %8.0f requests/s  p50 %6.2f ms  p99 %6.2f ms  non-2xx %d" % (rps, p50, p99, bad))
+        crowd = SlowCrowd(board.port, args.slow)
+        try:
+            time.sleep(3)
+            held = crowd.open_now()
+            rps, p50, p99, bad = wrk(url, args.seconds)
+            print("slow[%d open]: top-100 page %8.0f requests/s  p50 %6.2f ms  p99 %6.2f ms  non-2xx %d"
+                  "  (%d slow clients at the start, %d cut off and reopened)"
+                  % (args.slow, rps, p50, p99, bad, held, crowd.reopened))
+        finally:
+            crowd.close()
+    except Exception as e:
+        print("slow[%d open]: failed: %r" % (args.slow, e))
+    finally:
+        board.stop()
+
+
 def main():
     parser = argparse.ArgumentParser()
     for option in ("--board", "--fill", "--source"):
@@ -404,6 +477,7 @@ def main():
     parser.add_argument("--seconds", type=int, default=15)
     parser.add_argument("--hostile", type=int, default=10000)
     parser.add_argument("--senders", type=int, default=3)
+    parser.add_argument("--slow", type=int, default=512)
     parser.add_argument("--skip", default="")
     parser.add_argument("--keep", action="store_true", help="keep the work folder (logs, databases)")
     parser.add_argument("--postgres-url", default="")
@@ -427,6 +501,8 @@ def main():
             bench_verifier_kills(args)
         if "hostile" not in skip:
             bench_hostile(args)
+        if "slow" not in skip:
+            bench_slow(args)
     finally:
         if not args.keep:
             shutil.rmtree(args.work, ignore_errors=True)

@@ -2,6 +2,8 @@
 // read-only once the board starts. Defaults are the ones a public board runs with.
 #pragma once
 
+#include "board/net/HttpLimits.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <sched.h>
@@ -21,7 +23,10 @@ struct BoardConfig {
     std::string gameData;            // the game's data folder (images/, sounds/)
     std::string pageDir;             // the board's own page files (web/board)
     std::string webRoot;             // the browser build; empty when there is none
-    int httpThreads = 96;            // request threads: one per open connection at a time
+    HttpLimits http;                 // connections, deadlines, header and body sizes, threads
+    std::string metricsHost = "127.0.0.1"; // where /metrics is served, apart from the API
+    int metricsPort = 9464;                // -1: no metrics; 0: the system picks (tests)
+    std::string logFile;             // the request log; empty: standard output. SIGHUP reopens it
     int verifyWorkers = usableCores(); // verifier processes; 0 leaves the queue to other processes
     int verifyAttempts = 3;          // verifiers a job may stop (crash, be killed) before it is refused
     std::string verifierProgram = "/proc/self/exe"; // started as `verify-worker`: the board itself
@@ -36,6 +41,7 @@ struct BoardConfig {
     std::int64_t leaseMs = 6000;
     std::uint32_t keyHashMemoryKiB = 19456; // Argon2id cost
     std::uint32_t keyHashPasses = 2;
+    std::uint32_t keyHashBudgetMiB = 128;   // memory the key hashes may use at once (sets how many run)
 
     static constexpr std::size_t kMaxBody = 1u << 20;          // bytes in an upload
     // Two hours at the game's 60 frames a second: a verification costs about one frame's work

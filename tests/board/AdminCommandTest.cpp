@@ -4,6 +4,13 @@
 #include "board/identity/NameKey.h"
 
 #include "board/admin/AdminCommand.h"
+#include "board/identity/KeyHash.h"
+#include "board/identity/KeyPrint.h"
+
+#include <sqlite3.h>
+#ifdef KAVORYN_BOARD_POSTGRES
+#include <libpq-fe.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -37,6 +44,28 @@ Ran admin(const std::string& db, const std::vector<std::string>& words) {
     std::free(outText);
     std::free(errText);
     return ran;
+}
+
+// One statement through the database's own client, to make a board look as an older one did.
+// The error, empty when it ran.
+std::string runSql(const std::string& db, const char* sql) {
+#ifdef KAVORYN_BOARD_POSTGRES
+    if (db.find("://") != std::string::npos) {
+        PGconn* c = PQconnectdb(db.c_str());
+        PGresult* r = PQexec(c, sql);
+        const std::string error = PQresultStatus(r) == PGRES_COMMAND_OK ? "" : PQerrorMessage(c);
+        PQclear(r);
+        PQfinish(c);
+        return error;
+    }
+#endif
+    sqlite3* c = nullptr;
+    sqlite3_open(db.c_str(), &c);
+    char* message = nullptr;
+    const std::string error = sqlite3_exec(c, sql, nullptr, nullptr, &message) == SQLITE_OK ? "" : message;
+    sqlite3_free(message);
+    sqlite3_close(c);
+    return error;
 }
 
 } // namespace
@@ -111,6 +140,91 @@ TEST_F(BoardFixture, ABannedNameIsRefusedUntilItIsUnbanned) {
     ASSERT_TRUE(welcome);
     EXPECT_EQ(welcome->status, 201) << welcome->body;
     EXPECT_EQ(store->auditTrail(10).size(), 2u);
+}
+
+// A key is banned through the name it owns and then refused under every name, new ones included,
+// on the running board; another key is untouched, and the key itself is never printed.
+TEST_F(BoardFixture, ABannedKeyIsRefusedUnderAnyNameUntilItIsUnbanned) {
+    startBoard();
+    const std::string mallory = key('m'), other = key('o');
+    ASSERT_EQ(submit(fromStart(0), "Mallory", mallory)->status, 201);
+    const std::string print = KeyPrint::of(mallory);
+    const Ran banned = admin(config.db, {"ban-key", "Mallory", "aimbot"});
+    ASSERT_EQ(banned.status, 0) << banned.err;
+    EXPECT_NE(banned.out.find(print), std::string::npos) << "the confirmation should name the fingerprint";
+    EXPECT_EQ(admin(config.db, {"ban-key", "Mallory", "twice"}).status, 1);
+
+    struct Sent {
+        const char* name;
+        std::string key;
+        int status;
+    };
+    for (const Sent& s : {Sent{"Mallory", mallory, 403}, Sent{"Mallory Again", mallory, 403},
+                          Sent{"Olivia", other, 201}}) {
+        SCOPED_TRACE(s.name);
+        const httplib::Result r = submit(fromStart(0), s.name, s.key);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, s.status) << r->body;
+        if (s.status == 403) {
+            EXPECT_EQ(json(r)["error"], "this player's key is banned: aimbot");
+        }
+    }
+    EXPECT_FALSE(store->findPlayer(NameKey::of("Mallory Again").key)) << "a banned key was given a new name";
+    const Ran shown = admin(config.db, {"player", "Mallory"});
+    EXPECT_NE(shown.out.find("key " + print + ", banned: aimbot"), std::string::npos) << shown.out;
+
+    ASSERT_EQ(admin(config.db, {"unban-key", "Mallory", "appealed"}).status, 0);
+    EXPECT_EQ(admin(config.db, {"unban-key", "Mallory", "twice"}).status, 1);
+    EXPECT_EQ(admin(config.db, {"unban-key", "Olivia", "never banned"}).status, 1);
+    const httplib::Result welcome = submit(fromStart(0), "Mallory Again", mallory);
+    ASSERT_TRUE(welcome);
+    EXPECT_EQ(welcome->status, 201) << welcome->body;
+
+    const std::vector<AuditRecord> trail = store->auditTrail(10);
+    ASSERT_EQ(trail.size(), 2u);
+    EXPECT_EQ(trail[0].action, "unban-key");
+    EXPECT_EQ(trail[1].action, "ban-key");
+    EXPECT_EQ(trail[1].target, "Mallory key " + print);
+    const Ran audit = admin(config.db, {"audit"});
+    EXPECT_NE(audit.out.find("ban-key Mallory key " + print + ": aimbot"), std::string::npos) << audit.out;
+    for (const Ran& listing : {banned, shown, audit})
+        EXPECT_EQ(listing.out.find(mallory), std::string::npos) << "a key was printed";
+}
+
+// A player of a board from before fingerprints has none until their next submission proves the
+// key; until then the key cannot be banned and the operator is told why.
+TEST_F(BoardFixture, AnOlderPlayersKeyIsBannableFromTheirNextSubmission) {
+    // The older board is made before this one starts: no verifier may take the stand-in job.
+    std::string error;
+    store = openBoardStore(config.db, error);
+    ASSERT_TRUE(store) << error;
+    store->eraseEverything();
+    const std::string oldKey = key('q');
+    PlayerRecord old;
+    old.name = "Veteran";
+    old.nameKey = NameKey::of(old.name).key;
+    ASSERT_TRUE(KeyHash::newSalt(old.keySalt));
+    old.keyHash = KeyHash(config.keyHashMemoryKiB, config.keyHashPasses).hash(oldKey, old.keySalt);
+    old.firstUsed = 1;
+    // The player as an older board holds it: the name owned, no game waiting.
+    ASSERT_GT(store->enqueueClaim(old, 0, Bytes{1}, old.firstUsed, config.queueLimit), 0);
+    ASSERT_EQ(runSql(config.db, "DELETE FROM replays; UPDATE players SET owned = 1"), "");
+    // The board as it was before fingerprints, then started again: the column comes back empty.
+    ASSERT_EQ(runSql(config.db, "ALTER TABLE players DROP COLUMN key_print"), "");
+    startBoard(false);
+    const Ran early = admin(config.db, {"ban-key", "Veteran", "aimbot"});
+    EXPECT_EQ(early.status, 1);
+    EXPECT_NE(early.err.find("not known yet"), std::string::npos) << early.err;
+    EXPECT_NE(admin(config.db, {"player", "Veteran"}).out.find("key not known yet"), std::string::npos);
+    EXPECT_TRUE(store->auditTrail(10).empty()) << "a refused ban was audited";
+
+    // Another key under the name proves nothing and must not become its fingerprint.
+    ASSERT_EQ(submit(fromStart(0), "Veteran", key('x'))->status, 403);
+    EXPECT_TRUE(store->findPlayer(NameKey::of("Veteran").key)->keyPrint.empty());
+    ASSERT_EQ(submit(fromStart(0), "Veteran", oldKey)->status, 201);
+    EXPECT_EQ(store->findPlayer(NameKey::of("Veteran").key)->keyPrint, KeyPrint::of(oldKey));
+    ASSERT_EQ(admin(config.db, {"ban-key", "Veteran", "aimbot"}).status, 0);
+    EXPECT_EQ(submit(fromStart(1), "Newcomer", oldKey)->status, 403);
 }
 
 TEST_F(BoardFixture, ListingsShowTheQueueTheRefusalsAndTheAuditWithTextEscaped) {

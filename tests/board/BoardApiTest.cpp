@@ -359,7 +359,7 @@ TEST_F(BoardFixture, ReadRoutesRefuseWhatTheyCannotAnswer) {
 }
 
 // The browser build's pages and files come cross-origin isolated, so a page may take the threaded
-// module; the board's own page keeps its content policy instead.
+// module; the board's own page keeps its content policy instead. No answer may be framed.
 TEST_F(BoardFixture, BrowserBuildIsServedCrossOriginIsolated) {
     const std::filesystem::path web = folder / "web";
     std::filesystem::create_directories(web);
@@ -369,8 +369,12 @@ TEST_F(BoardFixture, BrowserBuildIsServedCrossOriginIsolated) {
     struct Case {
         const char* path;
         bool isolated;
+        const char* policy; // what the content policy must hold
     };
-    const Case cases[] = {{"/play", true}, {"/watch/7", true}, {"/web/kavoryn-mt.js", true}, {"/", false}};
+    const Case cases[] = {{"/play", true, "script-src 'self' 'wasm-unsafe-eval'"},
+                          {"/watch/7", true, "script-src 'self' 'wasm-unsafe-eval'"},
+                          {"/web/kavoryn-mt.js", true, "frame-ancestors 'none'"},
+                          {"/", false, "default-src 'self'"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         auto r = client->Get(c.path);
@@ -378,6 +382,21 @@ TEST_F(BoardFixture, BrowserBuildIsServedCrossOriginIsolated) {
         EXPECT_EQ(r->status, 200);
         EXPECT_EQ(r->get_header_value("Cross-Origin-Opener-Policy"), c.isolated ? "same-origin" : "");
         EXPECT_EQ(r->get_header_value("Cross-Origin-Embedder-Policy"), c.isolated ? "require-corp" : "");
-        EXPECT_EQ(r->has_header("Content-Security-Policy"), !c.isolated);
+        const std::string policy = r->get_header_value("Content-Security-Policy");
+        EXPECT_NE(policy.find(c.policy), std::string::npos) << policy;
+        EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos) << policy;
+        EXPECT_EQ(r->get_header_value("X-Content-Type-Options"), "nosniff");
+
+        // Asked again with the tag it holds: 304 with no body and no length of its own (a cache
+        // would take one for the body's), and the same rules as the body it stands for.
+        const std::string tag = r->get_header_value("ETag");
+        ASSERT_FALSE(tag.empty());
+        auto again = client->Get(c.path, {{"If-None-Match", tag}});
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->status, 304);
+        EXPECT_TRUE(again->body.empty());
+        EXPECT_FALSE(again->has_header("Content-Length"));
+        EXPECT_EQ(again->get_header_value("Cross-Origin-Embedder-Policy"), c.isolated ? "require-corp" : "");
+        EXPECT_EQ(again->get_header_value("Content-Security-Policy"), policy);
     }
 }

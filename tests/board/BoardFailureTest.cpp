@@ -68,7 +68,20 @@ class FaultyStore : public BoardStore {
         return real.unbanName(key, why, now);
     }
     std::optional<std::string> nameBan(const std::string& key) override { return real.nameBan(key); }
+    void recordKeyPrint(std::int64_t playerId, const std::string& print) override {
+        real.recordKeyPrint(playerId, print);
+    }
+    bool banKey(const std::string& print, const std::string& name, const std::string& why,
+                std::int64_t now) override {
+        return real.banKey(print, name, why, now);
+    }
+    bool unbanKey(const std::string& print, const std::string& name, const std::string& why,
+                  std::int64_t now) override {
+        return real.unbanKey(print, name, why, now);
+    }
+    std::optional<std::string> keyBan(const std::string& print) override { return real.keyBan(print); }
     std::vector<QueuedJob> waitingJobs() override { return real.waitingJobs(); }
+    std::int64_t queuedJobs() override { return real.queuedJobs(); }
     std::vector<Refusal> recentRefusals(int limit) override { return real.recentRefusals(limit); }
     std::vector<AuditRecord> auditTrail(int limit) override { return real.auditTrail(limit); }
     bool backup(const std::string& file, std::string& error) override { return real.backup(file, error); }

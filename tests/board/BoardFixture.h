@@ -82,6 +82,7 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "kavoryn-board-test-XXXXXX").string();
         folder = mkdtemp(pattern.data());
         config.port = 0;
+        config.metricsPort = -1; // a test that reads the metrics asks for a port of its own
         config.gameData = KAVORYN_DATA_DIR;
         config.pageDir = std::string(KAVORYN_SOURCE_DIR) + "/web/board";
         config.keyHashMemoryKiB = 64; // the board's real cost only slows the tests

@@ -1,6 +1,7 @@
 // The verification queue's leases and attempts, on the real store (SQLite here, PostgreSQL under
 // run-postgres.sh) with the clock passed in: every time below is a made-up millisecond.
 #include "BoardFixture.h"
+#include "board/identity/NameKey.h"
 
 #include <sqlite3.h>
 
@@ -108,9 +109,9 @@ TEST_F(BoardFixture, ABoardPageAndItsTotalAgreeAtEveryOffset) {
     EXPECT_EQ(store->board(0, 0, 10).total, 0);
 }
 
-// A board file made before jobs counted their attempts still opens, and its waiting job is
-// verified like a new one.
-TEST(SqliteStoreUpgrade, ABoardFileWithoutAttemptsGainsTheColumnAndKeepsItsJobs) {
+// A board file made before jobs counted their attempts and players' keys had fingerprints still
+// opens, and its waiting job is verified like a new one.
+TEST(SqliteStoreUpgrade, ABoardFileWithoutAttemptsOrFingerprintsGainsTheColumnsAndKeepsItsRows) {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "kavoryn-board-old-XXXXXX").string();
     const fs::path folder = mkdtemp(pattern.data());
@@ -139,6 +140,12 @@ TEST(SqliteStoreUpgrade, ABoardFileWithoutAttemptsGainsTheColumnAndKeepsItsJobs)
     ASSERT_TRUE(job);
     EXPECT_EQ(job->attempts, 1);
     EXPECT_EQ(job->bytes, (Bytes{1, 2}));
+    // Its players gain an empty fingerprint, filled once and then kept.
+    ASSERT_TRUE(store->findPlayer(NameKey::of("Old").key));
+    EXPECT_EQ(store->findPlayer(NameKey::of("Old").key)->keyPrint, "");
+    store->recordKeyPrint(1, "first");
+    store->recordKeyPrint(1, "second");
+    EXPECT_EQ(store->findPlayer(NameKey::of("Old").key)->keyPrint, "first");
     store.reset();
     std::string again;
     EXPECT_TRUE(openBoardStore(file, again)) << "a second start failed to open the upgraded file: " << again;

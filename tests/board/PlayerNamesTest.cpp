@@ -127,11 +127,11 @@ class PlayerNames : public ::testing::Test {
     }
     // True when the board takes the name; upload then holds its forms.
     bool boardTakes(const std::string& name, UploadRoute::Upload& upload) {
-        httplib::Request req;
+        HttpRequest req;
         req.headers.emplace("Kavoryn-Name", name);
         req.headers.emplace("Kavoryn-Key", boardtest::key('k'));
         req.body = boardtest::golden("evolved");
-        httplib::Response res;
+        HttpResponse res;
         const bool taken = route->read(req, res, upload);
         if (!taken)
             EXPECT_EQ(res.status, 400) << res.body;

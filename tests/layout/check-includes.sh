@@ -45,11 +45,11 @@ declare -A allowed_libraries=(
     [program]="SDL"
     [replay]="zlib"
     [submit]="curl nlohmann"
-    [board]="httplib nlohmann sqlite3 argon2 libpq-fe unicode"
+    [board]="boost nlohmann sqlite3 argon2 libpq-fe unicode zlib brotli"
     [web-kit]="stb_image zlib"
 )
 # What those names mean: an include naming one of these is another library's, not the system's.
-libraries="SDL SDL_image SDL_ttf SDL_mixer stb_image fontconfig zlib curl nlohmann httplib sqlite3 argon2 libpq-fe unicode"
+libraries="SDL SDL_image SDL_ttf SDL_mixer stb_image fontconfig zlib curl nlohmann httplib boost brotli sqlite3 argon2 libpq-fe unicode"
 
 # room -> folders of ours it may not include although the build lets it.
 declare -A reached=(

@@ -31,15 +31,19 @@ def serve(web_dir, isolated=True):
     return server, f'http://127.0.0.1:{int(server.stdout.readline())}'
 
 
-def start_browser(profile):
+def start_browser(profile, network_log=False, autoplay=True):
+    """Headless Chromium; with network_log, CDP's Network events are kept in the 'performance' log;
+    without autoplay, sound needs a gesture as in a browser as shipped."""
     options = webdriver.ChromeOptions()
     options.binary_location = '/usr/bin/chromium'
     for flag in ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
                  '--disable-component-update', '--disable-sync', '--no-first-run', '--mute-audio',
-                 '--autoplay-policy=no-user-gesture-required', '--window-size=1400,860',
+                 '--window-size=1400,860',
                  '--user-data-dir=' + profile]:
         options.add_argument(flag)
-    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+    if autoplay:
+        options.add_argument('--autoplay-policy=no-user-gesture-required')
+    options.set_capability('goog:loggingPrefs', {'browser': 'ALL', **({'performance': 'ALL'} if network_log else {})})
     return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
 
 

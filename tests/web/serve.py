@@ -11,6 +11,13 @@ import re
 import sys
 
 
+# The board's content policy for its two game pages (src/board/http/PageRoutes.cpp): the page
+# tests run the pages under it, so a page that needs more than it allows fails here first.
+GAME_PAGE_POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self' blob:; "
+                    "img-src 'self' data: blob:; media-src 'self' blob:; object-src 'none'; "
+                    "base-uri 'self'; form-action 'self'; frame-ancestors 'none'")
+
+
 class Routes(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm',
@@ -33,6 +40,12 @@ class Routes(http.server.SimpleHTTPRequestHandler):
         return os.path.join(root, 'no-such-file')
 
     def end_headers(self):
+        self.send_header('X-Content-Type-Options', 'nosniff')
+        path = self.path.split('?', 1)[0]
+        if path in ('/play', '/play/') or re.fullmatch(r'/watch/[A-Za-z0-9_-]{1,64}/?', path):
+            self.send_header('Content-Security-Policy', GAME_PAGE_POLICY)
+        if self.path.split('?', 1)[0] == '/web/offline.js':
+            self.send_header('Service-Worker-Allowed', '/')
         if self.server.isolated:
             self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
             self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')

@@ -120,7 +120,10 @@ async function showPlayer(view, name) {
   }
   section.append(table);
   if (!body.children.length) section.append(el("p", { class: "empty" }, "No verified games yet."));
-  section.append(el("p", { class: "note" })).append(el("a", { href: "#" }, "All boards"));
+  // append() answers nothing: the note is built before it goes in.
+  const note = el("p", { class: "note" });
+  note.append(el("a", { href: "#" }, "All boards"));
+  section.append(note);
 }
 
 function showError(error) {
@@ -146,6 +149,10 @@ async function start() {
     watchPages = (await getJson("/healthz")).watch === true;
   } catch (error) {
     watchPages = false;
+  }
+  if (watchPages) {
+    const play = document.getElementById("play-link");
+    play.hidden = false;
   }
   window.addEventListener("hashchange", () => {
     document.body.dataset.ready = "";

@@ -92,6 +92,28 @@ int changeBan(const Context& c, const Words& w, bool ban) {
     return 0;
 }
 
+// A key is found through the name it owns: the operator never sees or types a key.
+int changeKeyBan(const Context& c, const Words& w, bool ban) {
+    std::string name, why;
+    if (!PlayerNameRule::accept(w[1], name, why))
+        return c.fail("'" + shown(w[1]) + "' is not a name: " + why);
+    const std::optional<PlayerRecord> player = c.store.findPlayer(NameKey::of(name).key);
+    if (!player)
+        return c.fail("no player '" + shown(name) + "'");
+    name = player->name; // as its owner spelt it, for the audit
+    if (player->keyPrint.empty())
+        return c.fail("the key of '" + shown(name) + "' is not known yet: it is kept from the player's next " +
+                      "submission (ban the name meanwhile)");
+    const std::string& print = player->keyPrint;
+    const bool done = ban ? c.store.banKey(print, name, w[2], BoardClock::nowMs())
+                          : c.store.unbanKey(print, name, w[2], BoardClock::nowMs());
+    if (!done)
+        return c.fail("the key of '" + shown(name) + "' is " + (ban ? "already banned" : "not banned"));
+    std::fprintf(c.out, "the key of '%s' (%s) %s\n", shown(name).c_str(), print.c_str(),
+                 ban ? "banned under every name" : "unbanned");
+    return 0;
+}
+
 int listQueue(const Context& c) {
     const std::vector<QueuedJob> jobs = c.store.waitingJobs();
     std::fprintf(c.out, "%zu waiting\n", jobs.size());
@@ -134,6 +156,13 @@ int showPlayer(const Context& c, const std::string& asked) {
     if (ban)
         std::fprintf(c.out, ", banned: %s", shown(*ban).c_str());
     std::fputc('\n', c.out);
+    if (player && player->keyPrint.empty())
+        std::fprintf(c.out, "  key not known yet (kept from the player's next submission)\n");
+    if (player && !player->keyPrint.empty()) {
+        const std::optional<std::string> keyBan = c.store.keyBan(player->keyPrint);
+        std::fprintf(c.out, "  key %s%s%s\n", player->keyPrint.c_str(), keyBan ? ", banned: " : "",
+                     keyBan ? shown(*keyBan).c_str() : "");
+    }
     for (const RankedEntry& b : c.store.playerBests(key))
         std::fprintf(c.out, "  %s: entry %lld score %u frames %u submitted %s\n",
                      modeText(b.entry.mode), static_cast<long long>(b.entry.id), b.entry.score,
@@ -152,6 +181,8 @@ const Verb kVerbs[] = {
     {"restore", 3, [](const Context& c, const Words& w) { return changeEntry(c, w, false); }},
     {"ban", 3, [](const Context& c, const Words& w) { return changeBan(c, w, true); }},
     {"unban", 3, [](const Context& c, const Words& w) { return changeBan(c, w, false); }},
+    {"ban-key", 3, [](const Context& c, const Words& w) { return changeKeyBan(c, w, true); }},
+    {"unban-key", 3, [](const Context& c, const Words& w) { return changeKeyBan(c, w, false); }},
     {"queue", 1, [](const Context& c, const Words&) { return listQueue(c); }},
     {"refusals", 1, [](const Context& c, const Words&) { return listRefusals(c); }},
     {"audit", 1, [](const Context& c, const Words&) { return listAudit(c); }},
@@ -224,9 +255,11 @@ std::string AdminCommand::usage() {
            "  kavoryn-board admin --db DB restore ENTRY REASON   put a removed entry back\n"
            "  kavoryn-board admin --db DB ban NAME REASON        refuse submissions under a name\n"
            "  kavoryn-board admin --db DB unban NAME REASON      accept them again\n"
+           "  kavoryn-board admin --db DB ban-key NAME REASON    refuse the key owning NAME under any name\n"
+           "  kavoryn-board admin --db DB unban-key NAME REASON  accept that key again\n"
            "  kavoryn-board admin --db DB queue                  the replays waiting or being verified\n"
            "  kavoryn-board admin --db DB refusals               the 50 latest refused replays and why\n"
-           "  kavoryn-board admin --db DB player NAME            a player's bests and ban\n"
+           "  kavoryn-board admin --db DB player NAME            a player's bests, key and bans\n"
            "  kavoryn-board admin --db DB audit                  the operators' 50 latest changes\n"
            "  kavoryn-board backup --db DB FILE                  copy a SQLite board while it serves\n";
 }

@@ -1,91 +1,88 @@
 #include "board/http/BoardServer.h"
 
 #include "board/http/JsonReply.h"
+#include "board/store/StoreError.h"
 
-#include <chrono>
-#include <sys/socket.h>
+#include <exception>
 #include <filesystem>
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr int kListenBacklog = 1024;
-thread_local Clock::time_point requestStart; // set as each request is routed, read by its log line
-
-// Anything outside printable ASCII is written as \xNN: a path cannot forge or break a log line.
-std::string loggable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') { out += static_cast<char>(c); continue; }
-        char hex[5];
-        std::snprintf(hex, sizeof hex, "\\x%02x", c);
-        out += hex;
-    }
-    return out;
-}
-
-} // namespace
-
 BoardServer::BoardServer(const BoardConfig& c, BoardStore& s, std::FILE* logTo) : config(c), store(s), log(logTo) {
-    if (config.verifyWorkers > 0)
+    if (config.verifyWorkers > 0) {
         worker = std::make_unique<VerifyWorker>(store, VerifyWorker::Settings{config.verifierProgram, config.gameData,
                                                                               config.verifyWorkers, config.leaseMs,
                                                                               config.verifyAttempts});
+        worker->onVerdict = [this](bool accepted, double seconds) { counters.verification(accepted, seconds); };
+    }
     upload = std::make_unique<UploadRoute>(config, store, worker.get());
     pages = std::make_unique<PageRoutes>(config.pageDir, (std::filesystem::path(config.gameData) / "images").string(),
                                          config.webRoot);
     reads = std::make_unique<ReadRoutes>(store, pages->hasWebRoot());
     addRoutes();
+    api = std::make_unique<HttpServer>(config.http, apiRoutes, [this](const HttpServer::Answered& a) { answered(a); });
 }
 
 BoardServer::~BoardServer() {
     stop();
+    if (metricsThread.joinable()) metricsThread.join();
     if (worker) worker->stop();
 }
 
 void BoardServer::addRoutes() {
-    const int threads = config.httpThreads;
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    http.set_payload_max_length(BoardConfig::kMaxBody);
-    http.set_keep_alive_max_count(10000);
-    // Headers and body go out as two writes: without this, Nagle and delayed ACKs add 40 ms.
-    http.set_tcp_nodelay(true);
-    http.set_read_timeout(10, 0);
-    http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        requestStart = Clock::now();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    http.set_logger([this](const httplib::Request& req, const httplib::Response& res) { logLine(req, res); });
-    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        const char* what = res.status == 413 ? "the replay is larger than 1 MiB"
-                         : res.status == 404 ? "not found" : "the request could not be read";
-        JsonReply::error(res, res.status, what);
-    });
-    http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr thrown) {
-        answerFailure(req, res, thrown);
-    });
+    using R = const HttpRequest&;
+    using W = HttpResponse&;
+    HttpRouter& r = apiRoutes;
+    r.post("/api/v1/replays", "replays", guarded([this](R q, W s) { upload->handleAdmitted(q, s); }),
+           guardedAdmit([this](R q, W s) { return upload->admit(q, s); }), HttpRouter::Pool::Slow);
+    r.get(R"(/api/v1/boards/([^/]+))", "boards", guarded([this](R q, W s) { reads->board(q, s); }));
+    r.get(R"(/api/v1/players/(.+))", "players", guarded([this](R q, W s) { reads->player(q, s); }));
+    r.get(R"(/api/v1/entries/([^/]+))", "entries", guarded([this](R q, W s) { reads->entry(q, s); }));
+    r.get(R"(/api/v1/replays/([^/]+))", "replay", guarded([this](R q, W s) { reads->replay(q, s); }));
+    r.get("/healthz", "healthz", guarded([this](R q, W s) { reads->health(q, s); }));
+    r.get("/", "index", guarded([this](R q, W s) { pages->index(q, s); }));
+    r.get(R"(/board/(.+))", "board-files", guarded([this](R q, W s) { pages->pageFile(q, s); }));
+    r.get(R"(/art/(.+))", "art", guarded([this](R q, W s) { pages->art(q, s); }));
+    r.get("/play", "play", guarded([this](R q, W s) { pages->play(q, s); }));
+    r.get(R"(/watch/([0-9]+))", "watch", guarded([this](R q, W s) { pages->watch(q, s); }));
+    r.get(R"(/web/(.+))", "web", guarded([this](R q, W s) { pages->webFile(q, s); }));
 
-    using R = const httplib::Request&;
-    using W = httplib::Response&;
-    http.Post("/api/v1/replays", [this](R q, W s) { upload->handle(q, s); });
-    http.Get(R"(/api/v1/boards/([^/]+))", [this](R q, W s) { reads->board(q, s); });
-    http.Get(R"(/api/v1/players/(.+))", [this](R q, W s) { reads->player(q, s); });
-    http.Get(R"(/api/v1/entries/([^/]+))", [this](R q, W s) { reads->entry(q, s); });
-    http.Get(R"(/api/v1/replays/([^/]+))", [this](R q, W s) { reads->replay(q, s); });
-    http.Get("/healthz", [this](R q, W s) { reads->health(q, s); });
-    http.Get("/", [this](R q, W s) { pages->index(q, s); });
-    http.Get(R"(/board/(.+))", [this](R q, W s) { pages->pageFile(q, s); });
-    http.Get(R"(/art/(.+))", [this](R q, W s) { pages->art(q, s); });
-    http.Get("/play", [this](R q, W s) { pages->play(q, s); });
-    http.Get(R"(/watch/([0-9]+))", [this](R q, W s) { pages->watch(q, s); });
-    http.Get(R"(/web/(.+))", [this](R q, W s) { pages->webFile(q, s); });
+    metricsRoutes.get("/metrics", "metrics", [this](R, W s) {
+        std::int64_t queued = -1;
+        try {
+            queued = store.queuedJobs();
+        } catch (const std::exception&) {
+            // The database is away: the page says so (-1) rather than failing the scrape.
+        }
+        s.status = 200;
+        s.set_content(counters.text({api->openConnections(), queued, upload->hashesWaiting()}),
+                      "text/plain; version=0.0.4; charset=utf-8");
+    });
+}
+
+HttpRouter::Handler BoardServer::guarded(HttpRouter::Handler handle) {
+    return [this, handle = std::move(handle)](const HttpRequest& req, HttpResponse& res) {
+        try {
+            handle(req, res);
+        } catch (...) {
+            answerFailure(req, res, std::current_exception());
+        }
+    };
+}
+
+HttpRouter::Admit BoardServer::guardedAdmit(HttpRouter::Admit admit) {
+    return [this, admit = std::move(admit)](const HttpRequest& req, HttpResponse& res) {
+        try {
+            return admit(req, res);
+        } catch (...) {
+            answerFailure(req, res, std::current_exception());
+            return false;
+        }
+    };
 }
 
 // A database's failure may pass (a restart, a full disk freed): 503, come back later. Anything
 // else is a fault of the board's own: 500. The request's log line gives only the status, so the
 // cause gets a line of its own.
-void BoardServer::answerFailure(const httplib::Request& req, httplib::Response& res, std::exception_ptr thrown) {
+void BoardServer::answerFailure(const HttpRequest& req, HttpResponse& res, std::exception_ptr thrown) {
     bool database = false;
     std::string cause = "an exception of no known type";
     try {
@@ -97,11 +94,9 @@ void BoardServer::answerFailure(const httplib::Request& req, httplib::Response& 
         cause = e.what();
     } catch (...) {
     }
-    if (log) {
-        std::fprintf(log, "%s %s failed: %s: %s\n", loggable(req.method).c_str(), loggable(req.path).c_str(),
-                     database ? "the database" : "the board", loggable(cause).c_str());
-        std::fflush(log);
-    }
+    log.failure(req.method, req.path, std::string(database ? "the database: " : "the board: ") + cause);
+    // Whatever the route had written before it threw is not part of the answer.
+    res = HttpResponse();
     if (database) {
         JsonReply::error(res, 503, "the board cannot reach its database");
         res.set_header("Retry-After", "5");
@@ -110,50 +105,41 @@ void BoardServer::answerFailure(const httplib::Request& req, httplib::Response& 
     }
 }
 
-void BoardServer::logLine(const httplib::Request& req, const httplib::Response& res) {
-    if (!log) return;
-    // A request refused before routing (too large, unreadable) was never timed: "-" ms.
-    char ms[32] = "-";
-    if (requestStart != Clock::time_point())
-        std::snprintf(ms, sizeof ms, "%.1f", std::chrono::duration<double, std::milli>(Clock::now() - requestStart).count());
-    requestStart = Clock::time_point();
-    // The path only: headers (the key among them) and bodies never reach the log.
-    std::fprintf(log, "%s %s %d %s ms\n", loggable(req.method).c_str(), loggable(req.path).c_str(), res.status, ms);
-    std::fflush(log);
+void BoardServer::answered(const HttpServer::Answered& a) {
+    counters.request(*a.route, a.status, a.ms);
+    log.line(a.request->remote_addr, a.request->method, a.request->path, a.status, a.bytes, a.ms);
 }
 
 bool BoardServer::start(std::string& error) {
-    // The library listens with a backlog of 5: a burst of new connections would wait on SYN
-    // retries for a second or more. Listening again on the bound socket raises the backlog.
-    // SO_REUSEADDR and not the library's SO_REUSEPORT: a second board on a taken port fails to
-    // start instead of silently sharing its connections.
-    http.set_socket_options([this](int s) {
-        int yes = 1;
-        setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listenSocket = s;
-    });
-    if (config.port == 0) {
-        boundPort = http.bind_to_any_port(config.host);
-        if (boundPort <= 0) {
-            error = "cannot listen on " + config.host;
-            return false;
+    if (!config.logFile.empty() && !log.open(config.logFile, error)) return false;
+    if (!api->start(config.host, config.port, error)) return false;
+    if (config.metricsPort >= 0) {
+        HttpLimits small = config.http;
+        small.maxConnections = 64;
+        small.ioThreads = small.quickThreads = small.slowThreads = 1;
+        metrics = std::make_unique<HttpServer>(small, metricsRoutes, nullptr);
+        std::string why;
+        if (metrics->start(config.metricsHost, config.metricsPort, why)) {
+            metricsThread = std::thread([this] { metrics->run(); });
+        } else {
+            std::fprintf(stderr, "kavoryn-board: no metrics: %s\n", why.c_str());
+            metrics.reset();
         }
-    } else {
-        if (!http.bind_to_port(config.host, config.port)) {
-            error = "cannot listen on " + config.host + ":" + std::to_string(config.port);
-            return false;
-        }
-        boundPort = config.port;
     }
-    if (listenSocket >= 0) ::listen(listenSocket, kListenBacklog);
     if (worker) worker->start();
     return true;
 }
 
 void BoardServer::run() {
-    http.listen_after_bind();
-    // Every request thread has answered by now; the verifier finishes the job in hand.
+    api->run();
+    // Every answer has gone out (or the grace ran out); the verifier finishes the job in hand.
     if (worker) worker->stop();
 }
 
-void BoardServer::stop() { http.stop(); }
+void BoardServer::stop() {
+    // Submissions waiting on a verdict give up a little before the grace ends, so they are
+    // answered (503, still queued) rather than cut off.
+    upload->stopWaiting(std::max<std::int64_t>(0, config.http.shutdownMs - 1500));
+    api->stop();
+    if (metrics) metrics->stop();
+}

@@ -1,10 +1,12 @@
 // PageRoutes: the files the board serves as they are: its own page (web/board), a few of the
 // game's images for its look, and the browser build when there is one. A request names a file
 // only through a checked pattern inside one fixed folder, so no path from outside reaches
-// anywhere else.
+// anywhere else; each folder's caching and compression are its StaticFiles'.
 #pragma once
 
-#include <httplib.h>
+#include "board/http/StaticFiles.h"
+#include "board/net/HttpRequest.h"
+#include "board/net/HttpResponse.h"
 
 #include <string>
 
@@ -13,21 +15,24 @@ public:
     // pageDir: web/board; imagesDir: the game's images/; webRoot: empty when there is none.
     PageRoutes(std::string pageDir, std::string imagesDir, std::string webRoot);
 
-    void index(const httplib::Request& req, httplib::Response& res);
-    void pageFile(const httplib::Request& req, httplib::Response& res);
-    void art(const httplib::Request& req, httplib::Response& res);
-    void play(const httplib::Request& req, httplib::Response& res);
-    void watch(const httplib::Request& req, httplib::Response& res);
-    void webFile(const httplib::Request& req, httplib::Response& res);
+    void index(const HttpRequest& req, HttpResponse& res);
+    void pageFile(const HttpRequest& req, HttpResponse& res);
+    void art(const HttpRequest& req, HttpResponse& res);
+    void play(const HttpRequest& req, HttpResponse& res);
+    void watch(const HttpRequest& req, HttpResponse& res);
+    void webFile(const HttpRequest& req, HttpResponse& res);
 
     bool hasWebRoot() const { return !webRoot.empty(); }
 
     // A relative path whose every segment is letters, digits, '.', '_' or '-', never starting
     // with '.': nothing climbs out of the folder or reaches a hidden file.
-    static bool safeRelative(const std::string& path);
+    static bool safeRelative(const std::string& path) { return StaticFiles::safeRelative(path); }
 
 private:
-    void sendFile(const std::string& folder, const std::string& relative, httplib::Response& res) const;
+    static void sendFile(const StaticFiles& files, const std::string& relative, const HttpRequest& req,
+                         HttpResponse& res);
 
-    std::string pageDir, imagesDir, webRoot;
+    std::string webRoot;
+    StaticFiles page, images, web; // the three folders, each with its own headers
+
 };

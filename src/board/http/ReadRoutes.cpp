@@ -29,7 +29,7 @@ bool wholeNumber(const std::string& text, long long most, long long& out) {
     return out <= most;
 }
 
-bool idFrom(const httplib::Request& req, httplib::Response& res, std::int64_t& id) {
+bool idFrom(const HttpRequest& req, HttpResponse& res, std::int64_t& id) {
     long long value = 0;
     if (!wholeNumber(req.matches[1], 999999999999999999LL, value) || value == 0) {
         JsonReply::error(res, 404, "no such entry");
@@ -41,7 +41,7 @@ bool idFrom(const httplib::Request& req, httplib::Response& res, std::int64_t& i
 
 } // namespace
 
-void ReadRoutes::board(const httplib::Request& req, httplib::Response& res) {
+void ReadRoutes::board(const HttpRequest& req, HttpResponse& res) {
     const std::optional<Mode> mode = modeFromName(req.matches[1]);
     if (!mode) return JsonReply::error(res, 404, "no such mode (evolved, deadline or waves)");
     long long offset = 0, limit = 100;
@@ -98,7 +98,7 @@ std::shared_ptr<const std::string> ReadRoutes::boardJson(Mode mode, int offset, 
     return text;
 }
 
-void ReadRoutes::player(const httplib::Request& req, httplib::Response& res) {
+void ReadRoutes::player(const HttpRequest& req, HttpResponse& res) {
     std::string name, reason;
     if (!PlayerNameRule::accept(req.matches[1], name, reason)) return JsonReply::error(res, 404, "no such player");
     // Any of a name's lookalikes finds its player; the answer names the player as it is shown.
@@ -117,7 +117,7 @@ void ReadRoutes::player(const httplib::Request& req, httplib::Response& res) {
     JsonReply::send(res, 200, {{"name", name}, {"bests", modes}});
 }
 
-void ReadRoutes::entry(const httplib::Request& req, httplib::Response& res) {
+void ReadRoutes::entry(const HttpRequest& req, HttpResponse& res) {
     std::int64_t id = 0;
     if (!idFrom(req, res, id)) return;
     const std::optional<EntryRecord> e = store.entry(id);
@@ -125,7 +125,7 @@ void ReadRoutes::entry(const httplib::Request& req, httplib::Response& res) {
     JsonReply::send(res, 200, entryJson(*e));
 }
 
-void ReadRoutes::replay(const httplib::Request& req, httplib::Response& res) {
+void ReadRoutes::replay(const HttpRequest& req, HttpResponse& res) {
     std::int64_t id = 0;
     if (!idFrom(req, res, id)) return;
     const std::optional<Bytes> bytes = store.replayBytes(id);
@@ -136,7 +136,7 @@ void ReadRoutes::replay(const httplib::Request& req, httplib::Response& res) {
     res.set_content(std::string(bytes->begin(), bytes->end()), "application/octet-stream");
 }
 
-void ReadRoutes::health(const httplib::Request&, httplib::Response& res) {
+void ReadRoutes::health(const HttpRequest&, HttpResponse& res) {
     try {
         store.boardVersion(modeNumber(Mode::Evolved));
         JsonReply::send(res, 200, {{"status", "ok"}, {"watch", watchPages}});

@@ -8,7 +8,8 @@
 #include "board/store/BoardStore.h"
 #include "mode/Mode.h"
 
-#include <httplib.h>
+#include "board/net/HttpRequest.h"
+#include "board/net/HttpResponse.h"
 
 #include <map>
 #include <memory>
@@ -21,11 +22,11 @@ public:
     // to /watch/{id}.
     ReadRoutes(BoardStore& store, bool watchPages) : store(store), watchPages(watchPages), ranks(store) {}
 
-    void board(const httplib::Request& req, httplib::Response& res);
-    void player(const httplib::Request& req, httplib::Response& res);
-    void entry(const httplib::Request& req, httplib::Response& res);
-    void replay(const httplib::Request& req, httplib::Response& res);
-    void health(const httplib::Request& req, httplib::Response& res);
+    void board(const HttpRequest& req, HttpResponse& res);
+    void player(const HttpRequest& req, HttpResponse& res);
+    void entry(const HttpRequest& req, HttpResponse& res);
+    void replay(const HttpRequest& req, HttpResponse& res);
+    void health(const HttpRequest& req, HttpResponse& res);
 
 private:
     struct CachedPage {

@@ -20,14 +20,44 @@ bool number(const std::string& text, long long least, long long most, long long&
     return out >= least && out <= most;
 }
 
-bool hostPort(BoardConfig& c, const std::string& text) {
+bool splitHostPort(const std::string& text, std::string& host, int& port) {
     const std::size_t colon = text.rfind(':');
-    long long port = 0;
-    if (colon == std::string::npos || colon == 0 || !number(text.substr(colon + 1), 0, 65535, port)) return false;
-    c.host = text.substr(0, colon);
-    if (c.host.size() > 2 && c.host.front() == '[' && c.host.back() == ']') c.host = c.host.substr(1, c.host.size() - 2);
-    c.port = static_cast<int>(port);
+    long long n = 0;
+    if (colon == std::string::npos || colon == 0 || !number(text.substr(colon + 1), 0, 65535, n)) return false;
+    host = text.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    port = static_cast<int>(n);
     return true;
+}
+
+bool hostPort(BoardConfig& c, const std::string& text) { return splitHostPort(text, c.host, c.port); }
+
+bool metricsAddress(BoardConfig& c, const std::string& text) {
+    if (text == "off") {
+        c.metricsPort = -1;
+        return true;
+    }
+    return splitHostPort(text, c.metricsHost, c.metricsPort);
+}
+
+// A limit of the HTTP layer, whole and within bounds.
+std::function<bool(BoardConfig&, const std::string&)> limit(int HttpLimits::*field, long long least, long long most) {
+    return [field, least, most](BoardConfig& c, const std::string& v) {
+        long long n = 0;
+        if (!number(v, least, most, n)) return false;
+        c.http.*field = static_cast<int>(n);
+        return true;
+    };
+}
+
+// A deadline given in whole seconds, kept in ms.
+std::function<bool(BoardConfig&, const std::string&)> seconds(std::int64_t HttpLimits::*field, long long most) {
+    return [field, most](BoardConfig& c, const std::string& v) {
+        long long n = 0;
+        if (!number(v, 1, most, n)) return false;
+        c.http.*field = n * 1000;
+        return true;
+    };
 }
 
 std::function<bool(BoardConfig&, const std::string&)> count(int BoardConfig::*field, long long least, long long most) {
@@ -54,7 +84,28 @@ const std::vector<Option>& options() {
         {"--verifiers", "N", "verifier processes this board starts, 0 to 256 (default: the cores it may use)",
          count(&BoardConfig::verifyWorkers, 0, 256)},
         {"--queue-limit", "N", "replays waiting for verification before 503 (default 64)", count(&BoardConfig::queueLimit, 0, 100000)},
-        {"--threads", "N", "request threads, one per open connection (default 96)", count(&BoardConfig::httpThreads, 1, 4096)},
+        {"--threads", "N", "threads running submissions, each waiting for its verdict (default 96); reads have their own",
+         limit(&HttpLimits::slowThreads, 1, 4096)},
+        {"--max-connections", "N", "client connections open at once (default 2048)", limit(&HttpLimits::maxConnections, 1, 1000000)},
+        {"--max-connections-per-address", "N", "connections open at once from one address (default 64; raise it behind a proxy)",
+         limit(&HttpLimits::maxConnectionsPerAddress, 1, 1000000)},
+        {"--max-headers", "N", "header fields in one request (default 64)", limit(&HttpLimits::maxHeaders, 1, 10000)},
+        {"--idle-timeout", "S", "seconds a connection may wait idle for its next request (default 15)",
+         seconds(&HttpLimits::idleMs, 3600)},
+        {"--header-timeout", "S", "seconds from a request's first byte to the end of its headers (default 10)",
+         seconds(&HttpLimits::headerMs, 3600)},
+        {"--body-timeout", "S", "seconds from the end of the headers to the end of the body (default 30)",
+         seconds(&HttpLimits::bodyMs, 3600)},
+        {"--key-hash-budget", "MIB", "memory the key hashes may use at once: how many run together (default 128)",
+         [](BoardConfig& c, const std::string& v) {
+             long long n = 0;
+             if (!number(v, 1, 1u << 20, n)) return false;
+             c.keyHashBudgetMiB = static_cast<std::uint32_t>(n);
+             return true;
+         }},
+        {"--metrics-listen", "HOST:PORT", "where /metrics is served, or off (default 127.0.0.1:9464)", metricsAddress},
+        {"--log", "FILE", "append the request log to FILE, reopened on SIGHUP (default: standard output)",
+         [](BoardConfig& c, const std::string& v) { c.logFile = v; return !v.empty(); }},
         {"--key-burst", "N", "submissions one key may send at once (default 6)", count(&BoardConfig::keyBurst, 1, 100000)},
         {"--address-burst", "N", "submissions one address may send at once (default 30)", count(&BoardConfig::addressBurst, 1, 100000)},
         {"--help", nullptr, "show this help and exit", nullptr},

@@ -1,13 +1,16 @@
 // kavoryn-board: the leaderboard server. Opens the store, serves until SIGTERM or SIGINT, then
-// stops taking connections, lets every answer in flight finish (verifications included) and
-// exits 0. Exit 1 when the store or the address cannot be had, 2 for a mistaken command line.
+// stops taking connections, closes idle and slow ones, lets every answer being made finish
+// (verifications included, within the shutdown grace) and exits 0. SIGHUP reopens the log file.
+// Exit 1 when the store or the address cannot be had, 2 for a mistaken command line.
 #include "board/admin/AdminCommand.h"
 #include "board/http/BoardServer.h"
 #include "board/program/BoardCommandLine.h"
 #include "board/store/OpenBoardStore.h"
 #include "board/verify/VerifyWorkerProgram.h"
 
+#include <algorithm>
 #include <csignal>
+#include <sys/resource.h>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -30,9 +33,26 @@ void fillDefaults(BoardConfig& c) {
     if (c.gameData.empty()) c.gameData = firstFolder({KAVORYN_BOARD_INSTALLED_DATA, KAVORYN_BOARD_SOURCE_DATA});
     if (c.pageDir.empty()) c.pageDir = firstFolder({KAVORYN_BOARD_INSTALLED_PAGE, KAVORYN_BOARD_SOURCE_PAGE});
     if (c.webRoot.empty()) c.webRoot = firstFolder({KAVORYN_BOARD_INSTALLED_WEB, KAVORYN_BOARD_BUILD_WEB});
-    for (std::string* dir : {&c.gameData, &c.pageDir, &c.webRoot})
+    for (std::string* dir : {&c.gameData, &c.pageDir, &c.webRoot, &c.logFile})
         if (!dir->empty()) *dir = fs::absolute(*dir, e).string();
+    // A folder without the two pages serves no watching: the board's page then links to none.
+    if (!c.webRoot.empty() &&
+        (!fs::is_regular_file(fs::path(c.webRoot) / "play.html", e) || !fs::is_regular_file(fs::path(c.webRoot) / "watch.html", e))) {
+        std::fprintf(stderr, "kavoryn-board: %s holds no play.html and watch.html; not serving it\n", c.webRoot.c_str());
+        c.webRoot.clear();
+    }
     if (c.db.find("://") == std::string::npos) c.db = fs::absolute(c.db, e).string();
+}
+
+// Every connection is a descriptor: the soft limit (often 1024) would refuse connections long
+// before the board's own limit does.
+void raiseDescriptorLimit(int connections) {
+    rlimit r{};
+    if (getrlimit(RLIMIT_NOFILE, &r) != 0) return;
+    const rlim_t wanted = static_cast<rlim_t>(connections) + 256;
+    if (r.rlim_cur >= wanted) return;
+    r.rlim_cur = r.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, r.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &r);
 }
 
 } // namespace
@@ -60,9 +80,11 @@ int main(int argc, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    raiseDescriptorLimit(config.http.maxConnections);
     std::string error;
     std::unique_ptr<BoardStore> store = openBoardStore(config.db, error);
     if (!store) {
@@ -78,8 +100,13 @@ int main(int argc, char** argv) {
                 config.gameData.c_str());
     std::fflush(stdout);
     std::thread signals([&server, stopSignals] {
-        int which = 0;
-        sigwait(&stopSignals, &which);
+        for (;;) {
+            int which = 0;
+            sigwait(&stopSignals, &which);
+            if (which != SIGHUP) break;
+            std::string why;
+            if (!server.reopenLog(why)) std::fprintf(stderr, "kavoryn-board: %s\n", why.c_str());
+        }
         server.stop();
     });
     server.run();

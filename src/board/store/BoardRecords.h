@@ -14,6 +14,7 @@ struct PlayerRecord {
     std::string nameKey;    // NameKey's key, which no other row holds; empty once let go
     bool owned = false;     // a submission under the name was accepted; until then only a claim
     Bytes keyHash, keySalt; // Argon2id of the player's key; the key itself is never stored
+    std::string keyPrint;   // KeyPrint of the key; empty until a submission made after boards kept them
     std::int64_t firstUsed = 0;
 };
 
@@ -83,8 +84,8 @@ struct Refusal {
 // One operator's action, as the audit table keeps it.
 struct AuditRecord {
     std::int64_t id = 0, at = 0;
-    std::string action; // remove, restore, ban, unban
-    std::string target; // the entry's id or the name
+    std::string action; // remove, restore, ban, unban, ban-key, unban-key
+    std::string target; // the entry's id, the name, or for a key the name and its fingerprint
     std::string reason;
 };
 

@@ -14,7 +14,7 @@ std::string number(JobStatus s) {
 // A verifying job holds its verifier's lease until lease_until (ms); a refused replay keeps its
 // reason and drops its bytes. bests holds each player's best accepted replay per mode (ties keep
 // the earlier one); board_versions counts a mode's changes and its players. bans holds the names
-// an operator banned, audit every operator's change.
+// an operator banned, key_bans the keys (by fingerprint), audit every operator's change.
 constexpr const char* kPlayerColumns = R"((
     id {rowKey},
     name TEXT NOT NULL,
@@ -22,7 +22,8 @@ constexpr const char* kPlayerColumns = R"((
     key_salt {bytes} NOT NULL,
     first_used {integer} NOT NULL,
     name_key TEXT,
-    owned INTEGER NOT NULL DEFAULT 1))";
+    owned INTEGER NOT NULL DEFAULT 1,
+    key_print TEXT))";
 
 constexpr const char* kTables = R"(
 CREATE TABLE IF NOT EXISTS replays (
@@ -52,6 +53,10 @@ CREATE TABLE IF NOT EXISTS board_versions (
 CREATE INDEX IF NOT EXISTS replays_player ON replays (player_id, mode);
 CREATE TABLE IF NOT EXISTS bans (
     name TEXT PRIMARY KEY,
+    reason TEXT NOT NULL,
+    since {integer} NOT NULL);
+CREATE TABLE IF NOT EXISTS key_bans (
+    key_print TEXT PRIMARY KEY,
     reason TEXT NOT NULL,
     since {integer} NOT NULL);
 CREATE TABLE IF NOT EXISTS audit (

@@ -38,9 +38,11 @@ struct AddedColumn {
     const char* definition; // the same in both dialects
 };
 // attempts: how many times a verifier took the job; a job that stopped its verifier this many
-// times is refused rather than tried again (JobQueuePolicy).
+// times is refused rather than tried again (JobQueuePolicy). key_print: the player key's
+// fingerprint (KeyPrint), NULL for players of older boards until their next submission.
 inline constexpr AddedColumn kAddedColumns[] = {
     {"replays", "attempts", "INTEGER NOT NULL DEFAULT 0"},
+    {"players", "key_print", "TEXT"},
 };
 
 // Made once the players have their keys (after a migration, on an older board). NULL keys (let

@@ -21,6 +21,9 @@ public:
     // --- players ---
     // The owner of the name key, or the claim holding it while its first submissions are verified.
     virtual std::optional<PlayerRecord> findPlayer(const std::string& nameKey) = 0;
+    // Keeps the fingerprint of the key that proved itself the player's (a claim's, or an owner's
+    // from a board older than fingerprints); a player's key never changes, so one kept stays.
+    virtual void recordKeyPrint(std::int64_t playerId, const std::string& keyPrint) = 0;
 
     // --- the verification queue ---
     // Stores the replay as Queued for the player (owner or claim) and returns its id; 0 when
@@ -49,6 +52,8 @@ public:
     // unless another of its jobs waits.
     virtual void finishJob(std::int64_t id, const JobOutcome& outcome) = 0;
     virtual JobState jobState(std::int64_t id) = 0;
+    // Jobs waiting or being verified, across every process (what queueLimit is held against).
+    virtual std::int64_t queuedJobs() = 0;
 
     // --- reading the boards (accepted replays only) ---
     // Changes whenever the mode's board does; a page cached under one version is current while
@@ -80,6 +85,18 @@ public:
     virtual bool unbanName(const std::string& name, const std::string& reason, std::int64_t now) = 0;
     // The ban's reason when the name is banned.
     virtual std::optional<std::string> nameBan(const std::string& name) = 0;
+    // A key banned by its fingerprint, under every name; `name` is the one it was found through,
+    // for the audit. False when the key is already banned (ban) or not banned (unban).
+    virtual bool banKey(const std::string& keyPrint, const std::string& name, const std::string& reason,
+                        std::int64_t now) = 0;
+    virtual bool unbanKey(const std::string& keyPrint, const std::string& name, const std::string& reason,
+                          std::int64_t now) = 0;
+    // The ban's reason when the key is banned.
+    virtual std::optional<std::string> keyBan(const std::string& keyPrint) = 0;
+    // What the audit names a key by: the name it was found through, then its fingerprint.
+    static std::string keyTarget(const std::string& name, const std::string& keyPrint) {
+        return name + " key " + keyPrint;
+    }
     virtual std::vector<QueuedJob> waitingJobs() = 0;
     virtual std::vector<Refusal> recentRefusals(int limit) = 0; // newest first
     virtual std::vector<AuditRecord> auditTrail(int limit) = 0; // newest first

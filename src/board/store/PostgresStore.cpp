@@ -231,7 +231,7 @@ PostgresStore::~PostgresStore() = default;
 
 std::optional<PlayerRecord> PostgresStore::findPlayer(const std::string& nameKey) {
     Lease c(pool);
-    Result r(c.db, "SELECT id, name, key_hash, key_salt, first_used, owned FROM players WHERE name_key = $1",
+    Result r(c.db, "SELECT id, name, key_hash, key_salt, first_used, owned, key_print FROM players WHERE name_key = $1",
              Params().text(nameKey));
     if (r.rows() == 0) return std::nullopt;
     PlayerRecord p;
@@ -242,7 +242,22 @@ std::optional<PlayerRecord> PostgresStore::findPlayer(const std::string& nameKey
     p.keySalt = r.bytes(0, 3);
     p.firstUsed = r.integer(0, 4);
     p.owned = r.integer(0, 5) != 0;
+    p.keyPrint = r.text(0, 6); // NULL reads as empty
     return p;
+}
+
+void PostgresStore::recordKeyPrint(std::int64_t playerId, const std::string& keyPrint) {
+    Lease c(pool);
+    Result r(c.db, "UPDATE players SET key_print = $2 WHERE id = $1 AND key_print IS NULL",
+             Params().number(playerId).text(keyPrint));
+}
+
+std::int64_t PostgresStore::queuedJobs() {
+    Lease c(pool);
+    static const std::string sql =
+        BoardSchema::withStates("SELECT COUNT(*) FROM replays WHERE status IN ({queued}, {verifying})");
+    Result waiting(c.db, sql.c_str());
+    return waiting.integer(0, 0);
 }
 
 std::int64_t PostgresStore::enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
@@ -474,7 +489,7 @@ void PostgresStore::insertVerified(const std::vector<EntryRecord>& entries) {
 void PostgresStore::eraseEverything() {
     Lease c(pool);
     Transaction t(c.db);
-    Result r(c.db, "TRUNCATE bests, replays, players, bans, audit RESTART IDENTITY");
+    Result r(c.db, "TRUNCATE bests, replays, players, bans, key_bans, audit RESTART IDENTITY");
     Result v(c.db, "UPDATE board_versions SET version = version + 1, total = 0");
     t.commit();
     noteChange();
@@ -547,6 +562,38 @@ bool PostgresStore::unbanName(const std::string& name, const std::string& reason
 std::optional<std::string> PostgresStore::nameBan(const std::string& name) {
     Lease c(pool);
     Result r(c.db, "SELECT reason FROM bans WHERE name = $1", Params().text(name));
+    if (r.rows() == 0) return std::nullopt;
+    return r.text(0, 0);
+}
+
+bool PostgresStore::banKey(const std::string& keyPrint, const std::string& name, const std::string& reason,
+                           std::int64_t now) {
+    Lease c(pool);
+    Transaction t(c.db);
+    Result r(c.db,
+             "INSERT INTO key_bans (key_print, reason, since) VALUES ($1, $2, $3) ON CONFLICT (key_print) DO NOTHING "
+             "RETURNING key_print",
+             Params().text(keyPrint).text(reason).number(now));
+    if (r.rows() == 0) return false;
+    writeAudit(c.db, now, "ban-key", keyTarget(name, keyPrint), reason);
+    t.commit();
+    return true;
+}
+
+bool PostgresStore::unbanKey(const std::string& keyPrint, const std::string& name, const std::string& reason,
+                             std::int64_t now) {
+    Lease c(pool);
+    Transaction t(c.db);
+    Result r(c.db, "DELETE FROM key_bans WHERE key_print = $1 RETURNING key_print", Params().text(keyPrint));
+    if (r.rows() == 0) return false;
+    writeAudit(c.db, now, "unban-key", keyTarget(name, keyPrint), reason);
+    t.commit();
+    return true;
+}
+
+std::optional<std::string> PostgresStore::keyBan(const std::string& keyPrint) {
+    Lease c(pool);
+    Result r(c.db, "SELECT reason FROM key_bans WHERE key_print = $1", Params().text(keyPrint));
     if (r.rows() == 0) return std::nullopt;
     return r.text(0, 0);
 }

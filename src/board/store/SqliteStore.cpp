@@ -129,8 +129,9 @@ void addNameKeys(sqlite3* db) {
         WriteTransaction t(db);
         if (!playersHaveNameKeys(db)) { // another board may have just done it
             run(db, ("CREATE TABLE players_keyed " + BoardSchema::playerColumns(BoardSchema::kSqlite)).c_str());
-            run(db, "INSERT INTO players_keyed (id, name, key_hash, key_salt, first_used) "
-                    "SELECT id, name, key_hash, key_salt, first_used FROM players; "
+            // key_print is there already: addMissingColumns ran first.
+            run(db, "INSERT INTO players_keyed (id, name, key_hash, key_salt, first_used, key_print) "
+                    "SELECT id, name, key_hash, key_salt, first_used, key_print FROM players; "
                     "DROP TABLE players; ALTER TABLE players_keyed RENAME TO players;");
             std::vector<OldNameKeys::Player> players;
             Statement all(db, "SELECT id, name FROM players");
@@ -248,7 +249,8 @@ SqliteStore::~SqliteStore() = default;
 
 std::optional<PlayerRecord> SqliteStore::findPlayer(const std::string& nameKey) {
     Lease c(pool);
-    Statement s(c.db, "SELECT id, name, key_hash, key_salt, first_used, owned FROM players WHERE name_key = ?1");
+    Statement s(c.db, "SELECT id, name, key_hash, key_salt, first_used, owned, key_print FROM players "
+                      "WHERE name_key = ?1");
     s.bind(1, nameKey);
     if (!s.step()) return std::nullopt;
     PlayerRecord p;
@@ -259,7 +261,24 @@ std::optional<PlayerRecord> SqliteStore::findPlayer(const std::string& nameKey) 
     p.keySalt = s.blob(3);
     p.firstUsed = s.integer(4);
     p.owned = s.integer(5) != 0;
+    p.keyPrint = s.text(6); // NULL reads as empty
     return p;
+}
+
+void SqliteStore::recordKeyPrint(std::int64_t playerId, const std::string& keyPrint) {
+    Lease c(pool);
+    Statement s(c.db, "UPDATE players SET key_print = ?2 WHERE id = ?1 AND key_print IS NULL");
+    s.bind(1, playerId).bind(2, keyPrint);
+    s.step();
+}
+
+std::int64_t SqliteStore::queuedJobs() {
+    Lease c(pool);
+    static const std::string sql =
+        BoardSchema::withStates("SELECT COUNT(*) FROM replays WHERE status IN ({queued}, {verifying})");
+    Statement waiting(c.db, sql.c_str());
+    waiting.step();
+    return waiting.integer(0);
 }
 
 std::int64_t SqliteStore::enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
@@ -511,7 +530,8 @@ void SqliteStore::insertVerified(const std::vector<EntryRecord>& entries) {
 void SqliteStore::eraseEverything() {
     Lease c(pool);
     WriteTransaction t(c.db);
-    run(c.db, "DELETE FROM bests; DELETE FROM replays; DELETE FROM players; DELETE FROM bans; DELETE FROM audit; "
+    run(c.db, "DELETE FROM bests; DELETE FROM replays; DELETE FROM players; DELETE FROM bans; DELETE FROM key_bans; "
+              "DELETE FROM audit; "
               "UPDATE board_versions SET version = version + 1, total = 0;");
     t.commit();
     noteChange();
@@ -596,6 +616,41 @@ std::optional<std::string> SqliteStore::nameBan(const std::string& name) {
     Lease c(pool);
     Statement s(c.db, "SELECT reason FROM bans WHERE name = ?1");
     s.bind(1, name);
+    if (!s.step()) return std::nullopt;
+    return s.text(0);
+}
+
+bool SqliteStore::banKey(const std::string& keyPrint, const std::string& name, const std::string& reason,
+                         std::int64_t now) {
+    Lease c(pool);
+    WriteTransaction t(c.db);
+    Statement s(c.db, "INSERT INTO key_bans (key_print, reason, since) VALUES (?1, ?2, ?3) "
+                      "ON CONFLICT (key_print) DO NOTHING");
+    s.bind(1, keyPrint).bind(2, reason).bind(3, now);
+    s.step();
+    if (sqlite3_changes(c.db) == 0) return false;
+    writeAudit(c.db, now, "ban-key", keyTarget(name, keyPrint), reason);
+    t.commit();
+    return true;
+}
+
+bool SqliteStore::unbanKey(const std::string& keyPrint, const std::string& name, const std::string& reason,
+                           std::int64_t now) {
+    Lease c(pool);
+    WriteTransaction t(c.db);
+    Statement s(c.db, "DELETE FROM key_bans WHERE key_print = ?1");
+    s.bind(1, keyPrint);
+    s.step();
+    if (sqlite3_changes(c.db) == 0) return false;
+    writeAudit(c.db, now, "unban-key", keyTarget(name, keyPrint), reason);
+    t.commit();
+    return true;
+}
+
+std::optional<std::string> SqliteStore::keyBan(const std::string& keyPrint) {
+    Lease c(pool);
+    Statement s(c.db, "SELECT reason FROM key_bans WHERE key_print = ?1");
+    s.bind(1, keyPrint);
     if (!s.step()) return std::nullopt;
     return s.text(0);
 }

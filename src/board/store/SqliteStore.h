@@ -15,6 +15,7 @@ public:
     ~SqliteStore() override;
 
     std::optional<PlayerRecord> findPlayer(const std::string& nameKey) override;
+    void recordKeyPrint(std::int64_t playerId, const std::string& keyPrint) override;
     std::int64_t enqueue(std::int64_t playerId, int mode, const Bytes& replay, std::int64_t now,
                          int queueLimit) override;
     std::int64_t enqueueClaim(PlayerRecord& claim, int mode, const Bytes& replay, std::int64_t now,
@@ -24,6 +25,7 @@ public:
     void abandonJob(std::int64_t id, const std::string& reason, int maxAttempts) override;
     void finishJob(std::int64_t id, const JobOutcome& outcome) override;
     JobState jobState(std::int64_t id) override;
+    std::int64_t queuedJobs() override;
     std::int64_t boardVersion(int mode) override;
     BoardSlice board(int mode, int offset, int limit) override;
     std::vector<RankedEntry> playerBests(const std::string& nameKey) override;
@@ -36,6 +38,11 @@ public:
     bool banName(const std::string& name, const std::string& reason, std::int64_t now) override;
     bool unbanName(const std::string& name, const std::string& reason, std::int64_t now) override;
     std::optional<std::string> nameBan(const std::string& name) override;
+    bool banKey(const std::string& keyPrint, const std::string& name, const std::string& reason,
+                std::int64_t now) override;
+    bool unbanKey(const std::string& keyPrint, const std::string& name, const std::string& reason,
+                  std::int64_t now) override;
+    std::optional<std::string> keyBan(const std::string& keyPrint) override;
     std::vector<QueuedJob> waitingJobs() override;
     std::vector<Refusal> recentRefusals(int limit) override;
     std::vector<AuditRecord> auditTrail(int limit) override;

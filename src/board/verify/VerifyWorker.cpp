@@ -2,6 +2,7 @@
 
 #include "board/http/BoardClock.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -104,6 +105,7 @@ void VerifyWorker::serve(Slot& slot) {
 void VerifyWorker::verify(Slot& slot, const Job& job) {
     const std::int64_t renewEvery = std::max<std::int64_t>(settings.leaseMs / 4, 1);
     JobOutcome outcome;
+    const auto began = std::chrono::steady_clock::now();
     VerifierChild::Wait wait =
         slot.child.send(job.bytes) ? VerifierChild::Wait::StillWorking : VerifierChild::Wait::Died;
     while (wait == VerifierChild::Wait::StillWorking) {
@@ -119,6 +121,9 @@ void VerifyWorker::verify(Slot& slot, const Job& job) {
     }
     try {
         if (wait == VerifierChild::Wait::Answered) {
+            if (onVerdict)
+                onVerdict(outcome.accepted,
+                          std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
             store.finishJob(job.id, outcome);
             ++(outcome.accepted ? tally.accepted : tally.refused);
             return;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,10 @@ class VerifyWorker : public JobSignal {
     const Counts& counts() const { return tally; }
     // The children's process ids, 0 where one is not running (tests kill them).
     std::vector<pid_t> childPids() const;
+
+    // Told every verdict (accepted or not, and the seconds the replay took), from the slots'
+    // threads; set before start().
+    std::function<void(bool accepted, double seconds)> onVerdict;
 
   private:
     struct Slot {

@@ -122,6 +122,17 @@ EMSCRIPTEN_KEEPALIVE const char* kvWatchHash() {
     return text;
 }
 EMSCRIPTEN_KEEPALIVE void kvWatchStop() { watching.reset(); }
+// Seeking: kvWatchSeekStart begins the loaded replay again (only forward is cheap); each
+// kvWatchSeekRun then runs up to count frames unseen toward `target`, 1 while more remain.
+// The picture of the target is in the buffer once it answers 0; the next kvWatchFrame shows it.
+EMSCRIPTEN_KEEPALIVE void kvWatchSeekStart() {
+    if (!watching) return;
+    watching.reset(); // before the next is made: one World and one installed kit at a time
+    watching = std::make_unique<WebWatchSession>(pageKit(), watchedReplay);
+}
+EMSCRIPTEN_KEEPALIVE int kvWatchSeekRun(double target, int count) {
+    return watching && watching->runUnseenTo(std::uint32_t(target), count) ? 1 : 0;
+}
 
 EMSCRIPTEN_KEEPALIVE const char* kvMessage() { return lastMessage.c_str(); }
 

@@ -24,6 +24,10 @@ public:
     bool frame();
     // Runs at most count unseen frames ahead of the game; true while any remain.
     bool runUnseen(int count);
+    // Seeking: runs at most count frames toward frame `target` (framesRun's count) unseen and
+    // unheard, the target itself drawn but not yet shown, so the next frame() shows it; true while
+    // frames remain before it. A target behind framesRun() is out of reach (start a new session).
+    bool runUnseenTo(std::uint32_t target, int count);
 
     bool reachedGame() const { return player.framesRun() + 1 >= replay.firstFrame; }
     std::uint32_t recordedClock() const { return player.recordedClock(); }
@@ -43,4 +47,5 @@ private:
     GameWatch watch;
     std::shared_ptr<World> world;
     bool ended = false;
+    bool seeking = false;               // runUnseenTo is on its way: nothing is shown or heard
 };
