@@ -24,7 +24,7 @@ struct BenchRegistrar {
 double medianNs(int runs, const std::function<void()>& body);
 
 // Lower order runs first: 100 engine, 200 objects, 300 whole frames.
-#define KAVORYN_BENCH(id, order) \
-    static void id(BenchReport&); \
-    static BenchRegistrar id##Registrar(#id, order, id); \
+#define KAVORYN_BENCH(id, order)                                                                             \
+    static void id(BenchReport&);                                                                            \
+    static BenchRegistrar id##Registrar(#id, order, id);                                                     \
     static void id(BenchReport& report)

@@ -26,7 +26,8 @@ BenchRegistrar::BenchRegistrar(const char* name, int order, BenchFunction run) {
 }
 
 void BenchReport::line(const std::string& name, double ns) const {
-    std::printf("%-52s %12.2f us   %8.2f x floor\n", name.c_str(), ns / 1000.0, floorNs > 0 ? ns / floorNs : 0.0);
+    std::printf("%-52s %12.2f us   %8.2f x floor\n", name.c_str(), ns / 1000.0,
+                floorNs > 0 ? ns / floorNs : 0.0);
     std::fflush(stdout);
 }
 
@@ -61,8 +62,10 @@ int main(int argc, char** argv) {
     report.line("memset of the 1280 x 720 screen buffer (floor)", report.floorNs);
     for (auto& [order, entry] : registry()) {
         bool wanted = argc < 2;
-        for (int i = 1; i < argc; ++i) wanted = wanted || entry.name == argv[i];
-        if (wanted) entry.run(report);
+        for (int i = 1; i < argc; ++i)
+            wanted = wanted || entry.name == argv[i];
+        if (wanted)
+            entry.run(report);
     }
     installKit(nullptr);
     return 0;

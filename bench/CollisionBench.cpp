@@ -4,16 +4,16 @@
 // reference, and through the collision grid the game runs; and pushGrid over a crowd.
 #include "Bench.h"
 
+#include "numeric/Random.h"
 #include "objects/Bullet.h"
 #include "objects/Enemy.h"
 #include "objects/EnemyBlue.h"
 #include "objects/EnemyOrange.h"
 #include "objects/EnemyPurple.h"
+#include "objects/ObjectPass.h"
 #include "objects/Player.h"
-#include "numeric/Random.h"
 #include "render/Asset.h"
 #include "render/Draw.h"
-#include "objects/ObjectPass.h"
 #include "support/SpriteGame.h"
 
 #include <algorithm>
@@ -28,7 +28,9 @@
 namespace {
 using ObjectList = std::list<std::shared_ptr<GameObject>>;
 
-float randomIn(int range) { return float(Random::rand() % range); }
+float randomIn(int range) {
+    return float(Random::rand() % range);
+}
 
 // One ship, then a repeating mix: 3 blue, 2 purple, 2 minis, 1 orange, 2 bullets in every 10.
 ObjectList makeObjects(int count) {
@@ -38,13 +40,28 @@ ObjectList makeObjects(int count) {
         float x = randomIn(1248), y = randomIn(688);
         std::shared_ptr<GameObject> o;
         switch (i % 10) {
-        case 0: case 1: case 2: o = std::make_shared<EnemyBlue>(x, y, 0, 0); break;
-        case 3: case 4: o = std::make_shared<EnemyPurple>(x, y, 0, 0); break;
-        case 5: case 6: o = std::make_shared<Enemy>(8, 8, x, y, kPurpleMiniType, 0, 0); break;
-        case 7: o = std::make_shared<EnemyOrange>(x, y, 0, 0); break;
-        default: o = std::make_shared<Bullet>(x, y, 1.0f, 0.0f, 11.0f, 0.0f); break;
+        case 0:
+        case 1:
+        case 2:
+            o = std::make_shared<EnemyBlue>(x, y, 0, 0);
+            break;
+        case 3:
+        case 4:
+            o = std::make_shared<EnemyPurple>(x, y, 0, 0);
+            break;
+        case 5:
+        case 6:
+            o = std::make_shared<Enemy>(8, 8, x, y, kPurpleMiniType, 0, 0);
+            break;
+        case 7:
+            o = std::make_shared<EnemyOrange>(x, y, 0, 0);
+            break;
+        default:
+            o = std::make_shared<Bullet>(x, y, 1.0f, 0.0f, 11.0f, 0.0f);
+            break;
         }
-        if (auto e = std::dynamic_pointer_cast<Enemy>(o)) e->spawnTimer = 0.0f;
+        if (auto e = std::dynamic_pointer_cast<Enemy>(o))
+            e->spawnTimer = 0.0f;
         objects.push_back(o);
     }
     // A step back lands where the object already is, so every run tests the same layout.
@@ -57,7 +74,7 @@ ObjectList makeObjects(int count) {
 
 // A mode with one transparent 32 x 32 image, so drawing costs what blending costs.
 class PassGame : public SpriteGame {
-public:
+  public:
     PassGame() {
         auto image = std::make_shared<Asset>();
         image->width = image->height = 32;
@@ -68,8 +85,7 @@ public:
 };
 
 // Median of `runs` passes, each over a fresh copy of the same layout (built untimed).
-template <class Pass>
-double medianPass(int runs, int count, Pass pass) {
+template <class Pass> double medianPass(int runs, int count, Pass pass) {
     const std::uint32_t saved = Random::state();
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -87,7 +103,8 @@ double medianPass(int runs, int count, Pass pass) {
 void collisionPass(ObjectList& objects) {
     for (auto& o : objects)
         for (auto& p : objects)
-            if (o != p) o->collide(p);
+            if (o != p)
+                o->collide(p);
 }
 // One frame's step of the pass: 16 ms, the ship at the screen centre as the target.
 ObjectPassStep passStep(std::shared_ptr<Draw> draw) {
@@ -133,7 +150,8 @@ KAVORYN_BENCH(objectPassBothWays, 210) {
     Random::setState(saved);
     report.line("pushGrid, 2000 objects over the arena", medianNs(40, [&] {
                     draw->relaxGrid(1.6f);
-                    for (const auto& o : crowd) draw->pushGrid(o);
+                    for (const auto& o : crowd)
+                        draw->pushGrid(o);
                 }));
 }
 

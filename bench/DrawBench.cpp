@@ -3,11 +3,11 @@
 #include "Bench.h"
 #include "PinnedToOneCore.h"
 
-#include "support/SpriteGame.h"
-#include "objects/GameObject.h"
 #include "numeric/Random.h"
+#include "objects/GameObject.h"
 #include "render/Asset.h"
 #include "render/Draw.h"
+#include "support/SpriteGame.h"
 
 #include <sched.h>
 
@@ -19,7 +19,7 @@
 namespace {
 // A mode that only hands out the images the benchmark made.
 class BenchGame : public SpriteGame {
-public:
+  public:
     // A size x size image like the game's art: a soft disc, transparent corners.
     int addDisc(int size) {
         auto a = std::make_shared<Asset>();
@@ -117,14 +117,18 @@ namespace {
 double spriteFrameNs(int threads) {
     auto game = std::make_shared<BenchGame>();
     Draw draw(game);
-    if (threads > 0) draw.setDrawingThreads(threads);
+    if (threads > 0)
+        draw.setDrawingThreads(threads);
     const int ship = game->addDisc(32);
     const std::vector<Placement> where = placements(1024, true);
-    return medianNs(31, [&] {
-               draw.beginFrame();
-               for (const Placement& p : where) draw.drawSprite(p.x, p.y, 32, 32, ship, p.angle, 0);
-               draw.finishFrame();
-           }) / 1024;
+    return medianNs(31,
+                    [&] {
+                        draw.beginFrame();
+                        for (const Placement& p : where)
+                            draw.drawSprite(p.x, p.y, 32, 32, ship, p.angle, 0);
+                        draw.finishFrame();
+                    }) /
+           1024;
 }
 
 } // namespace
@@ -145,10 +149,12 @@ KAVORYN_BENCH(drawSpriteFramePinned, 132) {
     const double asked = spriteFrameNs(std::max(unpinned, 2));
     const double oneThread = spriteFrameNs(1);
     report.line("recorded frame of 1024, per sprite, pinned to one core, threads as chosen", chosen);
-    report.line("recorded frame of 1024, per sprite, pinned to one core, " + std::to_string(std::max(unpinned, 2)) +
-                    " threads asked", asked);
+    report.line("recorded frame of 1024, per sprite, pinned to one core, " +
+                    std::to_string(std::max(unpinned, 2)) + " threads asked",
+                asked);
     report.line("recorded frame of 1024, per sprite, pinned to one core, one thread", oneThread);
-    std::printf("  pinned to one core: the drawing's choice takes %.2f times the one-thread writer, %d threads "
-                "asked for %.2f times\n",
-                chosen / oneThread, std::max(unpinned, 2), asked / oneThread);
+    std::printf(
+        "  pinned to one core: the drawing's choice takes %.2f times the one-thread writer, %d threads "
+        "asked for %.2f times\n",
+        chosen / oneThread, std::max(unpinned, 2), asked / oneThread);
 }

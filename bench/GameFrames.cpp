@@ -16,7 +16,9 @@
 namespace fs = std::filesystem;
 
 namespace {
-HeadlessKit& headless() { return dynamic_cast<HeadlessKit&>(kit()); }
+HeadlessKit& headless() {
+    return dynamic_cast<HeadlessKit&>(kit());
+}
 
 // Brings the arena back to `count` enemies: blue, purple and orange, done spawning in, spread over
 // the arena but clear of the ship so the crowd lasts.
@@ -31,13 +33,23 @@ void fillArena(World& world, int count) {
     };
     for (int i = present; i < count; ++i) {
         float x = next(1200) + 20, y = next(640) + 20;
-        if (std::abs(x - world.player->x) < 150 && std::abs(y - world.player->y) < 150) x = 40;
+        if (std::abs(x - world.player->x) < 150 && std::abs(y - world.player->y) < 150)
+            x = 40;
         std::shared_ptr<Enemy> e;
         switch (i % 4) {
         case 0:
-        case 1: e = std::make_shared<EnemyBlue>(x, y, game.findAsset("enemy_blue"), game.findAsset("particle_blue")); break;
-        case 2: e = std::make_shared<EnemyPurple>(x, y, game.findAsset("enemy_purple"), game.findAsset("particle_purple")); break;
-        default: e = std::make_shared<EnemyOrange>(x, y, game.findAsset("enemy_orange"), game.findAsset("particle_orange")); break;
+        case 1:
+            e = std::make_shared<EnemyBlue>(x, y, game.findAsset("enemy_blue"),
+                                            game.findAsset("particle_blue"));
+            break;
+        case 2:
+            e = std::make_shared<EnemyPurple>(x, y, game.findAsset("enemy_purple"),
+                                              game.findAsset("particle_purple"));
+            break;
+        default:
+            e = std::make_shared<EnemyOrange>(x, y, game.findAsset("enemy_orange"),
+                                              game.findAsset("particle_orange"));
+            break;
         }
         e->spawnTimer = 0.0f;
         world.objects.push_front(e);
@@ -114,6 +126,8 @@ double medianGameFrameNs(int enemies, int runs, FrameWay way) {
 
 double medianEmptyArenaNs(int runs) {
     std::shared_ptr<World> world = worldInPlay(FrameWay::Game);
-    for (int i = 0; i < 5; ++i) runFrame(*world);
-    return medianOfSteps(runs, [] {}, [&] { runFrame(*world); });
+    for (int i = 0; i < 5; ++i)
+        runFrame(*world);
+    return medianOfSteps(
+        runs, [] {}, [&] { runFrame(*world); });
 }

@@ -3,21 +3,21 @@
 // and the median of game frames timed three ways.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <vector>
-#include <algorithm>
 
 class World;
 
 // A scratch working folder with the real images and sounds, so nothing is written into data/.
 class DataFolder {
-public:
+  public:
     DataFolder();
     ~DataFolder();
 
-private:
+  private:
     std::filesystem::path old, dir;
 };
 
@@ -25,12 +25,11 @@ enum class FrameWay {
     Game,          // as the game runs it
     GameLogic,     // as the game runs it, the recorded pictures not written: the game thread's share
     EveryPairPass, // the every-pair object pass, drawing as the game does
-    Literal,       // every pair, every grid point per push, sine and cosine per sprite pixel, drawn at each call
+    Literal, // every pair, every grid point per push, sine and cosine per sprite pixel, drawn at each call
 };
 
 // Median of `runs` timings of step, each after an untimed prepare.
-template <class Prepare, class Step>
-double medianOfSteps(int runs, Prepare prepare, Step step) {
+template <class Prepare, class Step> double medianOfSteps(int runs, Prepare prepare, Step step) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         prepare();

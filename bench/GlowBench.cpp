@@ -20,14 +20,17 @@ KAVORYN_BENCH(GlowStage, 160) {
         p[0] = std::uint8_t(random()), p[1] = std::uint8_t(random()), p[2] = std::uint8_t(random());
     }
     for (int y = 0; y < h; y += 40)
-        for (int x = 0; x < w; ++x) picture[(std::size_t(y) * w + x) * 4] = 255;
+        for (int x = 0; x < w; ++x)
+            picture[(std::size_t(y) * w + x) * 4] = 255;
     Glow glow(w, h);
     const struct {
         GlowSteps::Tier tier;
         const char* name;
-    } tiers[] = {{GlowSteps::Tier::Plain, "plain"}, {GlowSteps::Tier::Sse2, "SSE2"}, {GlowSteps::Tier::Avx2, "AVX2"}};
+    } tiers[] = {
+        {GlowSteps::Tier::Plain, "plain"}, {GlowSteps::Tier::Sse2, "SSE2"}, {GlowSteps::Tier::Avx2, "AVX2"}};
     for (const auto& t : tiers) {
-        if (t.tier > GlowSteps::processorTier()) continue;
+        if (t.tier > GlowSteps::processorTier())
+            continue;
         const GlowSteps& steps = GlowSteps::forTier(t.tier);
         report.line(std::string("glow stage 1280 x 720, ") + t.name, medianNs(200, [&] {
                         glow.gather(picture.data(), w * 4, steps);

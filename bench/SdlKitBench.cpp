@@ -5,8 +5,8 @@
 #include "Bench.h"
 
 #include "platform/present/SdlFonts.h"
-#include "platform/sdl/SdlKit.h"
 #include "platform/present/SdlTextCache.h"
+#include "platform/sdl/SdlKit.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,14 +18,16 @@ namespace {
 // Processor time (all threads) per call of body, averaged over runs calls.
 double cpuNsPerCall(int runs, const std::function<void()>& body) {
     const std::clock_t start = std::clock();
-    for (int i = 0; i < runs; ++i) body();
+    for (int i = 0; i < runs; ++i)
+        body();
     return double(std::clock() - start) / CLOCKS_PER_SEC * 1e9 / runs;
 }
 
 } // namespace
 
 KAVORYN_BENCH(SdlKitTexts, 150) {
-    if (TTF_Init() != 0) return;
+    if (TTF_Init() != 0)
+        return;
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
     {
@@ -34,11 +36,11 @@ KAVORYN_BENCH(SdlKitTexts, 150) {
         TTF_Font* font = fonts.open("Tahoma", 20, false)->font;
         int serial = 0;
         report.line("SdlKit text: rasterise a new score text", medianNs(300, [&] {
-                        cache.get(renderer, font, "T20", 0xFF00FF00, "Score: " + std::to_string(100000 + serial++));
+                        cache.get(renderer, font, "T20", 0xFF00FF00,
+                                  "Score: " + std::to_string(100000 + serial++));
                     }));
-        report.line("SdlKit text: the same text from the cache", medianNs(3000, [&] {
-                        cache.get(renderer, font, "T20", 0xFF00FF00, "Score: 100000");
-                    }));
+        report.line("SdlKit text: the same text from the cache",
+                    medianNs(3000, [&] { cache.get(renderer, font, "T20", 0xFF00FF00, "Score: 100000"); }));
         // In a window showing the picture at 2560 x 1440: rasterised again at twice the size.
         const SdlFonts::SizedFont& sized = *fonts.open("Tahoma", 20, false);
         SdlFonts::ResizableFont* resizable = fonts.resizable(sized);
@@ -66,14 +68,18 @@ KAVORYN_BENCH(SdlKitFrame, 151) {
         if (sdl.openScreen(w, h)) {
             sdl.setFont("Tahoma", 20, 400);
             auto frame = [&] {
-                for (int i = 0; i < 5; ++i) sdl.drawText(10, 10 + 30 * i, 0xFF00FF00, "Menu item " + std::to_string(i));
+                for (int i = 0; i < 5; ++i)
+                    sdl.drawText(10, 10 + 30 * i, 0xFF00FF00, "Menu item " + std::to_string(i));
                 sdl.update();
             };
-            for (int i = 0; i < 10; ++i) frame(); // fonts opened, texts cached
+            for (int i = 0; i < 10; ++i)
+                frame(); // fonts opened, texts cached
             report.line("SdlKit frame update, wall time (dummy, paced to 60 Hz)", medianNs(60, frame));
             report.line("SdlKit frame update, processor time (dummy, 5 texts)", cpuNsPerCall(60, frame));
         }
     }
-    if (previous) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_VIDEODRIVER");
+    if (previous)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
 }

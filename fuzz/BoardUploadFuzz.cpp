@@ -24,7 +24,8 @@ struct Board {
         char path[] = "/tmp/kavoryn-fuzz-board-XXXXXX";
         const int fd = mkstemp(path);
         file = path;
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
         std::string error;
         store = SqliteStore::open(path, error);
         if (!store) {
@@ -41,7 +42,8 @@ struct Board {
     ~Board() {
         route.reset();
         store.reset();
-        for (const char* end : {"", "-wal", "-shm"}) std::remove((file + end).c_str());
+        for (const char* end : {"", "-wal", "-shm"})
+            std::remove((file + end).c_str());
     }
 };
 
@@ -51,7 +53,8 @@ std::string line(const std::uint8_t*& data, std::size_t& size) {
     while (size > 0) {
         const char c = static_cast<char>(*data++);
         --size;
-        if (c == '\n') break;
+        if (c == '\n')
+            break;
         out += c;
     }
     return out;
@@ -71,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HttpResponse res;
     board.route->handle(req, res);
     const auto answer = nlohmann::json::parse(res.body, nullptr, false);
-    if (!answer.is_object() || !(answer.contains("error") || res.status == 201)) std::abort();
-    if (res.status < 400 && res.status != 201) std::abort();
+    if (!answer.is_object() || !(answer.contains("error") || res.status == 201))
+        std::abort();
+    if (res.status < 400 && res.status != 201)
+        std::abort();
     return 0;
 }

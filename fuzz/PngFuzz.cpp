@@ -12,7 +12,8 @@
 namespace {
 
 void check(bool ok, const char* what) {
-    if (ok) return;
+    if (ok)
+        return;
     std::fprintf(stderr, "png fuzz: %s\n", what);
     std::abort();
 }
@@ -32,10 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     check(pixels != nullptr, "a loaded image has no pixels");
-    check(imageSizeAllowed(std::uint32_t(width), std::uint32_t(height)), "a loaded image is beyond the limits");
+    check(imageSizeAllowed(std::uint32_t(width), std::uint32_t(height)),
+          "a loaded image is beyond the limits");
     // Touching every byte lets AddressSanitizer see a buffer shorter than width x height x 4.
     unsigned sum = 0;
-    for (std::size_t i = 0; i < std::size_t(width) * std::size_t(height) * 4; ++i) sum += pixels[i];
+    for (std::size_t i = 0; i < std::size_t(width) * std::size_t(height) * 4; ++i)
+        sum += pixels[i];
     volatile unsigned keep = sum;
     (void)keep;
     return 0;

@@ -23,7 +23,8 @@ fs::path folder;
 std::string baseName, fileName;
 
 void check(bool ok, const char* what) {
-    if (ok) return;
+    if (ok)
+        return;
     std::fprintf(stderr, "score file fuzz: %s\n", what);
     std::abort();
 }
@@ -40,17 +41,20 @@ std::vector<std::string> plainLines(const std::string& text) {
     std::vector<std::string> lines;
     std::string line;
     std::istringstream in(text);
-    while (std::getline(in, line)) lines.push_back(line);
+    while (std::getline(in, line))
+        lines.push_back(line);
     return lines;
 }
 
 std::uint64_t plainValue(const std::string& line) {
     std::size_t i = line.find_first_not_of(" \t\n\v\f\r");
-    if (i == std::string::npos || line[i] < '0' || line[i] > '9') return 0xFFFFFFFFu;
+    if (i == std::string::npos || line[i] < '0' || line[i] > '9')
+        return 0xFFFFFFFFu;
     std::uint64_t value = 0;
     for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
         value = value * 10 + std::uint64_t(line[i] - '0');
-        if (value > 0xFFFFFFFFu) return 0xFFFFFFFFu;
+        if (value > 0xFFFFFFFFu)
+            return 0xFFFFFFFFu;
     }
     return value;
 }
@@ -87,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             withinLimits = false;
             break;
         }
-        if (shown.size() < 5) shown.push_back(line);
+        if (shown.size() < 5)
+            shown.push_back(line);
     }
     check(loadHighScores(baseName) == shown, "loadHighScores differs from the first five lines");
 
@@ -99,18 +104,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string expected;
         bool inserted = false;
         for (const std::string& line : all) {
-            if (line.empty()) continue;
+            if (line.empty())
+                continue;
             if (!inserted && score > plainValue(line)) {
                 expected += std::to_string(score) + "\n";
                 inserted = true;
             }
             expected += line + "\n";
         }
-        if (!inserted) expected += std::to_string(score) + "\n";
+        if (!inserted)
+            expected += std::to_string(score) + "\n";
         check(after == expected, "the saved file differs from the old lines with the score inserted");
     }
     int entries = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) entries += entry.path() == fileName ? 1 : 100;
+    for (const auto& entry : fs::directory_iterator(folder))
+        entries += entry.path() == fileName ? 1 : 100;
     check(entries == 1, "the save left something beside the score file");
     return 0;
 }

@@ -17,7 +17,8 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: kavoryn_board_fill DB COUNT | DB --entry MODE NAME SCORE FRAMES [--entry ...]\n");
+    std::fprintf(stderr,
+                 "usage: kavoryn_board_fill DB COUNT | DB --entry MODE NAME SCORE FRAMES [--entry ...]\n");
     return 2;
 }
 
@@ -30,7 +31,8 @@ std::uint32_t nextScore(std::uint64_t& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return usage();
+    if (argc < 3)
+        return usage();
     std::string error;
     std::unique_ptr<BoardStore> store = openBoardStore(argv[1], error);
     if (!store) {
@@ -43,7 +45,8 @@ int main(int argc, char** argv) {
         for (int i = 2; i + 4 < argc && std::strcmp(argv[i], "--entry") == 0; i += 5) {
             EntryRecord e;
             const std::optional<Mode> mode = modeFromName(argv[i + 1]);
-            if (!mode) return usage();
+            if (!mode)
+                return usage();
             e.mode = modeNumber(*mode);
             e.name = argv[i + 2];
             e.score = static_cast<std::uint32_t>(std::strtoul(argv[i + 3], nullptr, 10));
@@ -55,7 +58,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     const long count = std::strtol(argv[2], nullptr, 10);
-    if (count <= 0) return usage();
+    if (count <= 0)
+        return usage();
     const int modes = argc > 3 && std::strcmp(argv[3], "--one-mode") == 0 ? 1 : kModeCount;
     std::uint64_t state = 42;
     const auto started = std::chrono::steady_clock::now();

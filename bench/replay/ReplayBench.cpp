@@ -1,18 +1,18 @@
 // Replay figures: what recording costs a frame and whether it allocates, how big a long game's
 // replay is, and how long --verify takes on it against drawing every frame. Run from data/
 // (`make bench-replay`). Times are medians of a few runs; the machine may be busy.
-#include "platform/kit/HeadlessKit.h"
-#include "replay/ReplayRecorder.h"
-#include "render/Draw.h"
-#include "program/ReplayCommands.h"
 #include "objects/GameObject.h"
 #include "objects/Player.h"
+#include "platform/kit/HeadlessKit.h"
+#include "program/ReplayCommands.h"
+#include "render/Draw.h"
+#include "replay/ReplayRecorder.h"
 #include "shell/World.h"
 #include "support/ScriptedSession.h"
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,17 +26,24 @@ std::size_t allocations = 0; // every operator new in the program
 
 void* operator new(std::size_t size) {
     ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // Processor time of the whole process (every thread, user and system), in seconds: what a board
 // pays for a verification, whatever else keeps the machine busy.
@@ -48,8 +55,7 @@ double processorSeconds() {
 }
 
 // The median processor time of a few runs of f.
-template <class F>
-double medianProcessorSeconds(int runs, F f) {
+template <class F> double medianProcessorSeconds(int runs, F f) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         const double start = processorSeconds();
@@ -60,8 +66,7 @@ double medianProcessorSeconds(int runs, F f) {
     return times[times.size() / 2];
 }
 
-template <class F>
-double medianSeconds(int runs, F f) {
+template <class F> double medianSeconds(int runs, F f) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         const auto start = Clock::now();
@@ -77,7 +82,8 @@ double medianSeconds(int runs, F f) {
 void oneFrame(Kit& kit, HeadlessKit& real, int frame) {
     kit.update();
     real.advance(frame % 3 == 0 ? 17 : 16);
-    for (int i = 0; i < 11; ++i) kit.clock();
+    for (int i = 0; i < 11; ++i)
+        kit.clock();
     ControllerState pad;
     kit.controllerState(0, pad);
     kit.controllerState(0, pad);
@@ -99,11 +105,12 @@ void oneFrame(Kit& kit, HeadlessKit& real, int frame) {
 scripted::SessionResult recordLongGame(int playFrames, int menuFrames = 0) {
     scripted::SessionResult result;
     const World* seen = nullptr;
-    int started = 0;                              // session frame of the first game frame
+    int started = 0; // session frame of the first game frame
     int stopAt = 0;
     scripted::EndingListener* ending = nullptr;
     ScriptedKit kit([&](int frame, ScriptedKit& k) {
-        if (ending && ending->ended >= 1) return k.close();
+        if (ending && ending->ended >= 1)
+            return k.close();
         using namespace scripted;
         if (frame < menuFrames) {
             press(k, keyS, frame % 600, 300);
@@ -112,8 +119,10 @@ scripted::SessionResult recordLongGame(int playFrames, int menuFrames = 0) {
         }
         press(k, keySpace, frame - menuFrames, 10);
         press(k, keySpace, frame - menuFrames, 40);
-        if (!started && seen && !seen->inMenu) started = frame;
-        if (!started || !seen || !seen->player) return;
+        if (!started && seen && !seen->inMenu)
+            started = frame;
+        if (!started || !seen || !seen->player)
+            return;
         const int play = frame - started;
         if (play == playFrames) {
             k.releaseAllKeys();
@@ -134,9 +143,11 @@ scripted::SessionResult recordLongGame(int playFrames, int menuFrames = 0) {
         // Pushed away from every enemy near enough, harder the nearer, and pulled to the centre.
         float awayX = (640 - me.x) * 0.002f, awayY = (360 - me.y) * 0.002f;
         for (const auto& o : seen->objects) {
-            if (o->team == kPlayerTeam || !o->alive) continue;
+            if (o->team == kPlayerTeam || !o->alive)
+                continue;
             const float dx = me.x - o->x, dy = me.y - o->y, d = dx * dx + dy * dy + 1.0f;
-            if (d < best) best = d, nearest = o.get();
+            if (d < best)
+                best = d, nearest = o.get();
             if (d < 400.0f * 400.0f) {
                 awayX += dx / d * 400.0f;
                 awayY += dy / d * 400.0f;
@@ -151,10 +162,14 @@ scripted::SessionResult recordLongGame(int playFrames, int menuFrames = 0) {
         const float norm = std::abs(awayX) + std::abs(awayY) + 1e-6f;
         awayX = awayX / norm * 100;
         awayY = awayY / norm * 100;
-        if (awayX > 20) k.setKey(keyD, true);
-        if (awayX < -20) k.setKey(keyA, true);
-        if (awayY > 20) k.setKey(keyS, true);
-        if (awayY < -20) k.setKey(keyW, true);
+        if (awayX > 20)
+            k.setKey(keyD, true);
+        if (awayX < -20)
+            k.setKey(keyA, true);
+        if (awayY > 20)
+            k.setKey(keyS, true);
+        if (awayY < -20)
+            k.setKey(keyW, true);
     });
     ReplayRecorder recorder(kit);
     ReplayKeeper keeper(recorder);
@@ -191,7 +206,8 @@ int main() {
         int w = 16, h = 16;
         real.openScreen(w, h);
         direct = medianSeconds(5, [&] {
-            for (int f = 0; f < frames; ++f) oneFrame(real, real, f);
+            for (int f = 0; f < frames; ++f)
+                oneFrame(real, real, f);
         });
     }
     {
@@ -202,12 +218,15 @@ int main() {
         recorded = medianSeconds(5, [&] {
             ReplayRecorder* recorder = new ReplayRecorder(real);
             recorders.push_back(recorder);
-            for (int f = 0; f < warmUp; ++f) oneFrame(*recorder, real, f);
+            for (int f = 0; f < warmUp; ++f)
+                oneFrame(*recorder, real, f);
             const std::size_t before = allocations;
-            for (int f = warmUp; f < frames; ++f) oneFrame(*recorder, real, f);
+            for (int f = warmUp; f < frames; ++f)
+                oneFrame(*recorder, real, f);
             allocated = std::max(allocated, allocations - before);
         });
-        for (ReplayRecorder* r : recorders) delete r;
+        for (ReplayRecorder* r : recorders)
+            delete r;
     }
     const double perFrameNs = (recorded - direct) / frames * 1e9;
 
@@ -255,21 +274,26 @@ int main() {
 
     const double liveFrameMs = liveSeconds / live.frames * 1e3;
     std::printf("recording, one busy frame's kit calls (%d frames, median of 5):\n", frames);
-    std::printf("  direct %.1f ns, through the recorder %.1f ns: %.1f ns a frame more\n", direct / frames * 1e9,
-                recorded / frames * 1e9, perFrameNs);
+    std::printf("  direct %.1f ns, through the recorder %.1f ns: %.1f ns a frame more\n",
+                direct / frames * 1e9, recorded / frames * 1e9, perFrameNs);
     std::printf("  = %.3f %% of a headless game frame (%.3f ms, drawn, this run's average)\n",
                 perFrameNs / (liveFrameMs * 1e6) * 100, liveFrameMs);
     std::printf("  allocations by the recorder after the first %d frames: %zu\n", warmUp, allocated);
     std::printf("five-minute Evolved game (scripted): %u game frames, score %u, %s\n", replay.result.frames,
                 replay.result.score, live.gameOver ? "ended by a game over" : "left by the pause menu");
-    std::printf("  replay file %zu bytes (%.1f bytes a frame)\n", fileBytes, double(fileBytes) / replay.sessionFrames);
-    std::printf("  --verify, drawing only the last frame: %.3f s (median of 3), exit %d\n", quickSeconds, quick.exitCode);
+    std::printf("  replay file %zu bytes (%.1f bytes a frame)\n", fileBytes,
+                double(fileBytes) / replay.sessionFrames);
+    std::printf("  --verify, drawing only the last frame: %.3f s (median of 3), exit %d\n", quickSeconds,
+                quick.exitCode);
     std::printf("    processor time %.3f s (median of 3, every thread)\n", quickCpu);
     std::printf("  the same, drawing every frame:          %.3f s, exit %d\n", fullSeconds, full.exitCode);
-    std::printf("after %d minutes in the menus (KAVORYN_BENCH_MENU_MINUTES), a %u-frame game, %u session frames:\n",
-                menuMinutes, late.result.frames, late.sessionFrames);
-    std::printf("  recorded in %.1f s; replay file %zu bytes\n", menuRecordSeconds, late.clockStream.size() +
-                late.inputStream.size() + 48);
+    std::printf(
+        "after %d minutes in the menus (KAVORYN_BENCH_MENU_MINUTES), a %u-frame game, %u session frames:\n",
+        menuMinutes, late.result.frames, late.sessionFrames);
+    std::printf("  recorded in %.1f s; replay file %zu bytes\n", menuRecordSeconds,
+                late.clockStream.size() + late.inputStream.size() + 48);
     std::printf("  --verify processor time %.3f s (median of 3), exit %d\n", lateCpu, lateQuick.exitCode);
-    return quick.exitCode == 0 && full.exitCode == 0 && quick.line == full.line && lateQuick.exitCode == 0 ? 0 : 1;
+    return quick.exitCode == 0 && full.exitCode == 0 && quick.line == full.line && lateQuick.exitCode == 0
+               ? 0
+               : 1;
 }

@@ -1,13 +1,13 @@
 #include "audio/SoundManager.h"
 
 #include "audio/SoundIndexes.h"
+#include "platform/kit/Kit.h"
 #include "platform/mixer/AudioSound.h"
 #include "platform/mixer/AudioSystem.h"
-#include "platform/kit/Kit.h"
 
 namespace {
 
-constexpr int kChannels = 32;    // mixer channels for effects
+constexpr int kChannels = 32; // mixer channels for effects
 constexpr float kMusicVolume = 1.0f;
 constexpr float kEarlierEffectVolume = 0.5f; // an effect still sounding when the next one starts
 

@@ -13,7 +13,7 @@ class AudioSound;
 class AudioSystem;
 
 class SoundManager {
-public:
+  public:
     SoundManager();
     ~SoundManager();
 
@@ -25,10 +25,10 @@ public:
     void play(int index);
     void stopMusic();
     void pauseMusic(bool paused);
-    void update();               // once per game frame
+    void update(); // once per game frame
 
-    std::vector<AudioSound*> sounds;     // the table, index = position; released by the destructor
+    std::vector<AudioSound*> sounds; // the table, index = position; released by the destructor
     std::unique_ptr<AudioSystem> system;
-    AudioChannel musicChannel;           // the music started last
-    AudioChannel effectsChannel;         // the effect started last
+    AudioChannel musicChannel;   // the music started last
+    AudioChannel effectsChannel; // the effect started last
 };

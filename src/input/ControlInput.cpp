@@ -2,7 +2,8 @@
 
 namespace {
 const char* const kUnpluggedTitle = "Controller Unplugged!";
-const char* const kUnpluggedText = "You have unplugged your controller. Would you like to continue using a controller?";
+const char* const kUnpluggedText =
+    "You have unplugged your controller. Would you like to continue using a controller?";
 const char* const kRetryText = "Still can't detect your controller. Try again?";
 
 bool askYesNo(const char* text) {
@@ -18,7 +19,8 @@ void ControlInput::update() {
             controllerWanted = false;
         } else if (!kit().controllerState(0, pad)) {
             // Yes keeps it wanted, so the next frame looks for the controller again.
-            if (!askYesNo(kRetryText)) controllerWanted = false;
+            if (!askYesNo(kRetryText))
+                controllerWanted = false;
         }
     }
     // Read every frame whatever the answer: the menus still look at the pad.

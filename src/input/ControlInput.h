@@ -8,12 +8,12 @@
 #include <cstdint>
 
 class ControlInput {
-public:
+  public:
     ControlInput() = default;
     void update();
 
-    ControllerState pad;                  // controller 0 as last read; kept while it is unplugged
-    std::uint8_t keys[kKeyCount] = {};    // 1 while that virtual key is down
+    ControllerState pad;               // controller 0 as last read; kept while it is unplugged
+    std::uint8_t keys[kKeyCount] = {}; // 1 while that virtual key is down
     MouseState mouse;
-    bool controllerWanted = true;         // false for good once the player says No
+    bool controllerWanted = true; // false for good once the player says No
 };

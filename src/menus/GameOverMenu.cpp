@@ -9,18 +9,21 @@
 
 namespace {
 constexpr int kTableFromRight = 300; // px: the table's left edge from the screen's right edge
-constexpr int kLineSpacing = 20;   // px; the 24 px font overlaps a little, as intended
-}
+constexpr int kLineSpacing = 20;     // px; the 24 px font overlaps a little, as intended
+} // namespace
 
 GameOverMenu::GameOverMenu(std::shared_ptr<SoundManager>& soundManager)
     : ListMenu(soundManager, {" Play Again", " Main Menu"}) {
     soundManager->stopMusic();
 }
 
-void GameOverMenu::setHighscores(std::vector<std::string> lines) { highscores = std::move(lines); }
+void GameOverMenu::setHighscores(std::vector<std::string> lines) {
+    highscores = std::move(lines);
+}
 
 void GameOverMenu::render(std::shared_ptr<Draw>& draw) {
-    if (!prepareMenu(assets, *draw, -80, -50, posX, posY, standardMenuArt())) return;
+    if (!prepareMenu(assets, *draw, -80, -50, posX, posY, standardMenuArt()))
+        return;
     drawMenuBackground(*draw, assets, menuBackground);
     setMenuItemFont();
     drawMenuColumn(*draw, assets, items, selected, posX, posY);

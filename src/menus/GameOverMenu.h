@@ -6,7 +6,7 @@
 #include "menus/ListMenu.h"
 
 class GameOverMenu : public ListMenu {
-public:
+  public:
     explicit GameOverMenu(std::shared_ptr<SoundManager>& soundManager);
 
     void render(std::shared_ptr<Draw>& draw) override;

@@ -24,7 +24,8 @@ const std::vector<MenuPicture>& howArt() {
 HowMenu::HowMenu(std::shared_ptr<SoundManager>& soundManager) : ListMenu(soundManager, {"     Back"}) {}
 
 void HowMenu::render(std::shared_ptr<Draw>& draw) {
-    if (!prepareMenu(assets, *draw, -120, 150, posX, posY, howArt())) return;
+    if (!prepareMenu(assets, *draw, -120, 150, posX, posY, howArt()))
+        return;
     drawMenuBackground(*draw, assets, menuBackground);
     drawMenuPicture(*draw, assets, menuHelpControls, posX - 400, posY - 380);
     setMenuItemFont();

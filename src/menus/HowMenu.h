@@ -5,7 +5,7 @@
 #include "menus/ListMenu.h"
 
 class HowMenu : public ListMenu {
-public:
+  public:
     explicit HowMenu(std::shared_ptr<SoundManager>& soundManager);
 
     void render(std::shared_ptr<Draw>& draw) override;

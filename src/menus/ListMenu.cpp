@@ -10,6 +10,7 @@ void ListMenu::moveSelection(int step) {
 }
 
 void ListMenu::renderStandardMenu(Draw& draw, int dx, int dy) {
-    if (!prepareMenu(assets, draw, dx, dy, posX, posY, standardMenuArt())) return;
+    if (!prepareMenu(assets, draw, dx, dy, posX, posY, standardMenuArt()))
+        return;
     renderStandardList(draw, assets, items, selected, posX, posY);
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 class ListMenu : public MenuState {
-public:
+  public:
     void moveSelection(int step) override;
 
     std::vector<std::string> items; // display order; leading spaces centre a text in its box
@@ -18,7 +18,7 @@ public:
     int posX = 0, posY = 0;         // screen pixels: the menu's anchor, set by the first render
     int selected = 0;               // highlighted item
 
-protected:
+  protected:
     ListMenu(std::shared_ptr<SoundManager>& soundManager, std::vector<std::string> items);
     ~ListMenu() = default;
 

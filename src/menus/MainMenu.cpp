@@ -21,10 +21,19 @@ void MainMenu::select(bool&, std::shared_ptr<MenuState>& currentMenu, std::share
     std::shared_ptr<SoundManager> soundManager = getSoundManager();
     // Each assignment may destroy this menu: it is the last thing done here.
     switch (selected) {
-    case 0: currentMenu = std::make_shared<SelectMenu>(soundManager); break;
-    case 1: currentMenu = std::make_shared<OptionsMenu>(soundManager); break;
-    case 2: currentMenu = std::make_shared<HowMenu>(soundManager); break;
-    case 3: kit().close(); break;
-    default: break;
+    case 0:
+        currentMenu = std::make_shared<SelectMenu>(soundManager);
+        break;
+    case 1:
+        currentMenu = std::make_shared<OptionsMenu>(soundManager);
+        break;
+    case 2:
+        currentMenu = std::make_shared<HowMenu>(soundManager);
+        break;
+    case 3:
+        kit().close();
+        break;
+    default:
+        break;
     }
 }

@@ -5,7 +5,7 @@
 #include "menus/ListMenu.h"
 
 class MainMenu : public ListMenu {
-public:
+  public:
     explicit MainMenu(std::shared_ptr<SoundManager>& soundManager);
 
     void render(std::shared_ptr<Draw>& draw) override;

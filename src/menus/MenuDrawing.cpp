@@ -8,14 +8,15 @@
 
 namespace {
 
-constexpr int kRowSpacing = 80;     // px between items of a column
+constexpr int kRowSpacing = 80; // px between items of a column
 const char* const kFace = "Tahoma";
 
 // The picture of that name. One whose load failed has no pixels; the kit is closing then, but a
 // stray render must still not read through a null pointer.
 const std::shared_ptr<Asset>* loadedPicture(const MenuAssets& assets, const char* name) {
     for (const std::shared_ptr<Asset>& picture : assets)
-        if (picture != nullptr && picture->name == name) return picture->pixels ? &picture : nullptr;
+        if (picture != nullptr && picture->name == name)
+            return picture->pixels ? &picture : nullptr;
     return nullptr;
 }
 
@@ -34,7 +35,8 @@ const std::vector<MenuPicture>& standardMenuArt() {
 
 bool prepareMenu(MenuAssets& assets, const Draw& draw, int dx, int dy, int& posX, int& posY,
                  const std::vector<MenuPicture>& pictures) {
-    if (!assets.empty()) return true;
+    if (!assets.empty())
+        return true;
     posX = draw.width / 2 + dx;
     posY = draw.height / 2 + dy;
     for (const MenuPicture& picture : pictures) {
@@ -57,13 +59,20 @@ void moveMenuSelection(int& selected, int step, int itemCount, SoundManager& sou
     soundManager.play(kNavigationClick);
 }
 
-void setMenuItemFont() { kit().setFont(kFace, 30, 1000); }
-void setMenuFooterFont() { kit().setFont(kFace, 20, 800); }
-void setMenuEndFont() { kit().setFont(kFace, 14, 800); }
+void setMenuItemFont() {
+    kit().setFont(kFace, 30, 1000);
+}
+void setMenuFooterFont() {
+    kit().setFont(kFace, 20, 800);
+}
+void setMenuEndFont() {
+    kit().setFont(kFace, 14, 800);
+}
 
 // The image itself rather than its pixels: Draw may keep it past this menu's life (DeferredBlits).
 void drawMenuBackground(Draw& draw, const MenuAssets& assets, const char* name) {
-    if (const std::shared_ptr<Asset>* picture = loadedPicture(assets, name)) draw.blitOpaque(0.0f, 0.0f, *picture);
+    if (const std::shared_ptr<Asset>* picture = loadedPicture(assets, name))
+        draw.blitOpaque(0.0f, 0.0f, *picture);
 }
 
 void drawMenuPicture(Draw& draw, const MenuAssets& assets, const char* name, int x, int y) {
@@ -71,10 +80,13 @@ void drawMenuPicture(Draw& draw, const MenuAssets& assets, const char* name, int
         draw.blitAlpha(float(x), float(y), *picture);
 }
 
-void drawMenuItem(Draw& draw, const MenuAssets& assets, const std::string& text, bool highlighted, int x, int y) {
+void drawMenuItem(Draw& draw, const MenuAssets& assets, const std::string& text, bool highlighted, int x,
+                  int y) {
     kit().drawText(x, y, highlighted ? menuHighlightColour : menuTextColour, text);
-    if (const std::shared_ptr<Asset>* picture = loadedPicture(assets, highlighted ? menuActiveBox : menuPlainBox))
-        draw.blitAlpha(float(x - (*picture)->width / 2 + 80), float(y - (*picture)->height / 2 + 18), *picture);
+    if (const std::shared_ptr<Asset>* picture =
+            loadedPicture(assets, highlighted ? menuActiveBox : menuPlainBox))
+        draw.blitAlpha(float(x - (*picture)->width / 2 + 80), float(y - (*picture)->height / 2 + 18),
+                       *picture);
 }
 
 void drawMenuColumn(Draw& draw, const MenuAssets& assets, const std::vector<std::string>& items, int selected,
@@ -91,8 +103,8 @@ void drawStandardFooter(Draw& draw, const MenuAssets& assets, int posX, int posY
     drawMenuPicture(draw, assets, menuControllerA, posX + 100, posY + 340);
 }
 
-void renderStandardList(Draw& draw, const MenuAssets& assets, const std::vector<std::string>& items, int selected,
-                        int posX, int posY) {
+void renderStandardList(Draw& draw, const MenuAssets& assets, const std::vector<std::string>& items,
+                        int selected, int posX, int posY) {
     drawMenuBackground(draw, assets, menuBackground);
     setMenuItemFont();
     drawMenuColumn(draw, assets, items, selected, posX, posY);

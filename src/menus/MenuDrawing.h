@@ -56,12 +56,13 @@ void drawMenuBackground(Draw& draw, const MenuAssets& assets, const char* name);
 void drawMenuPicture(Draw& draw, const MenuAssets& assets, const char* name, int x, int y);
 // One item: its text at (x, y) and its box centred on (x + 80, y + 18), the highlighted colour
 // and box when highlighted.
-void drawMenuItem(Draw& draw, const MenuAssets& assets, const std::string& text, bool highlighted, int x, int y);
+void drawMenuItem(Draw& draw, const MenuAssets& assets, const std::string& text, bool highlighted, int x,
+                  int y);
 // Items in a column 80 px apart from (posX, posY), in the font already set.
 void drawMenuColumn(Draw& draw, const MenuAssets& assets, const std::vector<std::string>& items, int selected,
                     int posX, int posY);
 // "Navigate" and "Select" with their icons below the column (sets the footer font).
 void drawStandardFooter(Draw& draw, const MenuAssets& assets, int posX, int posY);
 // The whole standard list menu: background, items, footer, end font.
-void renderStandardList(Draw& draw, const MenuAssets& assets, const std::vector<std::string>& items, int selected,
-                        int posX, int posY);
+void renderStandardList(Draw& draw, const MenuAssets& assets, const std::vector<std::string>& items,
+                        int selected, int posX, int posY);

@@ -13,7 +13,7 @@ class SoundManager;
 class World;
 
 class MenuState {
-public:
+  public:
     // Keeps its own copy of the World's SoundManager pointer.
     explicit MenuState(std::shared_ptr<SoundManager>& soundManager);
 
@@ -23,15 +23,16 @@ public:
     virtual void moveSelection(int step) = 0;
     // Carries out the highlighted item: may replace currentMenu (possibly this menu), clear inMenu
     // to start or resume play, start a mode through world, or close the kit.
-    virtual void select(bool& inMenu, std::shared_ptr<MenuState>& currentMenu, std::shared_ptr<World> world) = 0;
+    virtual void select(bool& inMenu, std::shared_ptr<MenuState>& currentMenu,
+                        std::shared_ptr<World> world) = 0;
     // Only the game-over screen keeps the lines.
     virtual void setHighscores(std::vector<std::string> lines);
 
-protected:
+  protected:
     // Each menu is destroyed through a pointer of its own type, so the base needs no virtual one.
     ~MenuState() = default;
     std::shared_ptr<SoundManager> getSoundManager() const { return soundManager; }
 
-private:
+  private:
     std::shared_ptr<SoundManager> soundManager; // shared with World; passed on to every menu made here
 };

@@ -11,7 +11,8 @@ void OptionsMenu::render(std::shared_ptr<Draw>& draw) {
 
 void OptionsMenu::select(bool&, std::shared_ptr<MenuState>& currentMenu, std::shared_ptr<World>) {
     // "Awful Graphics" has no setting behind it: selecting it changes nothing.
-    if (selected != 1) return;
+    if (selected != 1)
+        return;
     std::shared_ptr<SoundManager> soundManager = getSoundManager();
     currentMenu = std::make_shared<MainMenu>(soundManager); // may destroy this menu: last
 }

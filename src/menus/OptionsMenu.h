@@ -5,7 +5,7 @@
 #include "menus/ListMenu.h"
 
 class OptionsMenu : public ListMenu {
-public:
+  public:
     explicit OptionsMenu(std::shared_ptr<SoundManager>& soundManager);
 
     void render(std::shared_ptr<Draw>& draw) override;

@@ -6,7 +6,7 @@
 #include "menus/ListMenu.h"
 
 class PauseMenu : public ListMenu {
-public:
+  public:
     explicit PauseMenu(std::shared_ptr<SoundManager>& soundManager);
 
     void render(std::shared_ptr<Draw>& draw) override;

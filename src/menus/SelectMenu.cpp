@@ -28,12 +28,14 @@ SelectMenu::SelectMenu(std::shared_ptr<SoundManager>& soundManager)
     : ListMenu(soundManager, {"     Evolved", "   Deadline", "      Waves", "Not Available"}) {}
 
 void SelectMenu::render(std::shared_ptr<Draw>& draw) {
-    if (!prepareMenu(assets, *draw, -325, -75, posX, posY, selectArt())) return;
+    if (!prepareMenu(assets, *draw, -325, -75, posX, posY, selectArt()))
+        return;
     drawMenuBackground(*draw, assets, menuBackground);
     setMenuItemFont();
     int column = 0;
     for (int i = 0; i < int(items.size()); ++i) {
-        drawMenuItem(*draw, assets, items[std::size_t(i)], i == selected, posX + column, posY + (i / 2) * kRowSpacing);
+        drawMenuItem(*draw, assets, items[std::size_t(i)], i == selected, posX + column,
+                     posY + (i / 2) * kRowSpacing);
         column = column == 0 ? kColumnSpacing : 0;
     }
     setMenuFooterFont();
@@ -47,12 +49,13 @@ void SelectMenu::render(std::shared_ptr<Draw>& draw) {
 void SelectMenu::select(bool& inMenu, std::shared_ptr<MenuState>&, std::shared_ptr<World> world) {
     // The items run in the modes' order; the last, "Not Available", is none.
     const std::optional<Mode> mode = modeFromNumber(selected);
-    if (!mode) return;
+    if (!mode)
+        return;
     // The menu music ends first, so startMode's music check finds no live track.
     getSoundManager()->stopMusic();
     world->startMode(*mode);
     if (world->startPlay())
         inMenu = false; // this menu stays current, unseen, while the mode plays
     else
-        kit().close();  // a mode picture failed; its box has been shown
+        kit().close(); // a mode picture failed; its box has been shown
 }

@@ -6,7 +6,7 @@
 #include "menus/ListMenu.h"
 
 class SelectMenu : public ListMenu {
-public:
+  public:
     explicit SelectMenu(std::shared_ptr<SoundManager>& soundManager);
 
     void render(std::shared_ptr<Draw>& draw) override;

@@ -16,7 +16,7 @@ class SoundManager;
 using ObjectList = std::list<std::shared_ptr<GameObject>>;
 
 class GameState {
-public:
+  public:
     virtual bool loadAssets() = 0;
     virtual void update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::shared_ptr<Player>& player,
                         std::shared_ptr<SoundManager>& soundManager) = 0;
@@ -24,12 +24,12 @@ public:
     virtual int findAsset(std::string name) = 0;            // 0 when no asset has that name
     virtual int getScore() = 0;
     virtual std::string getScoreFile() = 0;
-    virtual bool playerDied(ObjectList& objects) = 0;        // true: the game is over
+    virtual bool playerDied(ObjectList& objects) = 0; // true: the game is over
     virtual void resetScore() = 0;
     virtual bool addScore(int type) = 0;
     virtual bool drawHud(Draw* draw) = 0;
     virtual void tick(std::shared_ptr<Player> player) = 0;
 
-protected:
+  protected:
     ~GameState() = default;
 };

@@ -10,13 +10,13 @@
 #include <vector>
 
 class PatternMode : public ScoredMode {
-public:
+  public:
     void update(ObjectList& objects, std::shared_ptr<Draw>& draw, std::shared_ptr<Player>& player,
                 std::shared_ptr<SoundManager>& soundManager) override;
 
     PatternSpawner spawner; // pattern, patternTime, now, patternCount, nextSpawnTime, newPattern
 
-protected:
+  protected:
     PatternMode(ModeImages images, std::string scoreFile, std::vector<PatternSlot> table);
     ~PatternMode() = default;
 

@@ -2,10 +2,10 @@
 #include "numeric/Trig.h"
 
 #include "audio/SoundIndexes.h"
+#include "numeric/Random.h"
 #include "objects/Enemy.h"
 #include "objects/GameObject.h"
 #include "platform/kit/Kit.h"
-#include "numeric/Random.h"
 #include "render/Draw.h"
 
 #include <cmath>

@@ -10,7 +10,7 @@
 #include <string>
 
 class ScoredMode : public GameState {
-public:
+  public:
     bool loadAssets() override;
     std::shared_ptr<Asset> getAsset(int index) override;
     int findAsset(std::string name) override;
@@ -23,10 +23,10 @@ public:
     std::string scoreFile; // "evolvedScore", "deadlineScore" or "wavesScore"
     int points = 0;
 
-protected:
+  protected:
     ScoredMode(ModeImages images, std::string scoreFile);
     ~ScoredMode() = default;
 
-private:
+  private:
     ModeImages images; // the image list loadAssets loads
 };

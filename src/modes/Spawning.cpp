@@ -2,10 +2,10 @@
 
 #include "audio/SoundIndexes.h"
 #include "audio/SoundManager.h"
+#include "numeric/Random.h"
 #include "objects/EnemyBlue.h"
 #include "objects/EnemyOrange.h"
 #include "objects/EnemyPurple.h"
-#include "numeric/Random.h"
 
 SoundPlayer soundsOf(const std::shared_ptr<SoundManager>& soundManager) {
     // Holds its own reference, so the player stays valid for as long as the caller keeps it.

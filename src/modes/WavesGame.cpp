@@ -1,10 +1,10 @@
 #include "modes/WavesGame.h"
 
 #include "audio/SoundIndexes.h"
+#include "numeric/Random.h"
 #include "objects/Enemy.h"
 #include "objects/Player.h"
 #include "platform/kit/Kit.h"
-#include "numeric/Random.h"
 #include "render/Draw.h"
 
 WavesGame::WavesGame()

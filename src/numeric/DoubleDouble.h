@@ -57,7 +57,9 @@ inline DoubleDouble operator+(const DoubleDouble& a, double b) {
     return DoubleDouble::quickSum(s.hi, s.lo);
 }
 
-inline DoubleDouble operator-(const DoubleDouble& a, const DoubleDouble& b) { return a + (-b); }
+inline DoubleDouble operator-(const DoubleDouble& a, const DoubleDouble& b) {
+    return a + (-b);
+}
 
 inline DoubleDouble operator*(const DoubleDouble& a, const DoubleDouble& b) {
     DoubleDouble p = DoubleDouble::product(a.hi, b.hi);

@@ -9,6 +9,10 @@ int Random::rand() {
     return int((current >> 16) & 0x7FFF);
 }
 
-std::uint32_t Random::state() { return current; }
+std::uint32_t Random::state() {
+    return current;
+}
 
-void Random::setState(std::uint32_t s) { current = s; }
+void Random::setState(std::uint32_t s) {
+    current = s;
+}

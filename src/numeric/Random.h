@@ -7,7 +7,7 @@
 #include <cstdint>
 
 class Random {
-public:
+  public:
     static int rand(); // 0..32767
     // Tests save and restore the sequence around the draws they check.
     static std::uint32_t state();

@@ -106,9 +106,11 @@ const double kFloatBound = 0x1p-46;
 // Sum of series[i] * z^i: the first `exactTerms` in double-double, the small rest in double.
 DoubleDouble series(const DoubleDouble* s, int terms, int exactTerms, const DoubleDouble& z) {
     double tail = s[terms - 1].hi;
-    for (int i = terms - 2; i >= exactTerms; --i) tail = tail * z.hi + s[i].hi;
+    for (int i = terms - 2; i >= exactTerms; --i)
+        tail = tail * z.hi + s[i].hi;
     DoubleDouble sum = {tail, 0};
-    for (int i = exactTerms - 1; i >= 0; --i) sum = sum * z + s[i];
+    for (int i = exactTerms - 1; i >= 0; --i)
+        sum = sum * z + s[i];
     return sum;
 }
 
@@ -118,7 +120,8 @@ DoubleDouble sinOrCos(const DoubleDouble& r, bool cosine, bool accurate) {
     const DoubleDouble z = r * r;
     const int exact = accurate ? kSeriesTerms : 3;
     const int terms = accurate ? kSeriesTerms : 12;
-    if (cosine) return series(kCosSeries, terms, exact, z);
+    if (cosine)
+        return series(kCosSeries, terms, exact, z);
     return series(kSinSeries, terms, exact, z) * r;
 }
 
@@ -140,7 +143,8 @@ bool roundsSafely(const DoubleDouble& v, double bound, double& out) {
 double sinOrCosDouble(double x, int shift) {
     const QuarterTurns t = reduceQuarterTurns(std::fabs(x));
     double out;
-    if (roundsSafely(fromQuadrant(t, shift, false), kFastDoubleBound, out)) return out;
+    if (roundsSafely(fromQuadrant(t, shift, false), kFastDoubleBound, out))
+        return out;
     roundsSafely(fromQuadrant(t, shift, true), kAccurateBound, out);
     return out;
 }
@@ -148,10 +152,12 @@ double sinOrCosDouble(double x, int shift) {
 // The float nearest to hi + lo: hi decides, unless hi lies exactly halfway between two floats.
 float nearestFloat(double hi, double lo) {
     const float f = float(hi);
-    if (double(f) == hi || lo == 0) return f;
+    if (double(f) == hi || lo == 0)
+        return f;
     const float other = std::nextafter(f, double(f) > hi ? -std::numeric_limits<float>::infinity()
                                                          : std::numeric_limits<float>::infinity());
-    if ((double(f) + double(other)) * 0.5 != hi) return f; // hi not halfway: within lo of it is not either
+    if ((double(f) + double(other)) * 0.5 != hi)
+        return f; // hi not halfway: within lo of it is not either
     const bool upward = lo > 0;
     return (double(other) > double(f)) == upward ? other : f;
 }
@@ -171,11 +177,13 @@ double sinOrCosFast(const QuarterTurns& t, int shift) {
     double v;
     if (q & 1) {
         double c = kCosSeries[10].hi;
-        for (int i = 9; i >= 2; --i) c = c * z + kCosSeries[i].hi;
+        for (int i = 9; i >= 2; --i)
+            c = c * z + kCosSeries[i].hi;
         v = 1.0 + (z * (-0.5 + z * c) - r * t.r.lo);
     } else {
         double s = kSinSeries[9].hi;
-        for (int i = 8; i >= 1; --i) s = s * z + kSinSeries[i].hi;
+        for (int i = 8; i >= 1; --i)
+            s = s * z + kSinSeries[i].hi;
         v = r + (t.r.lo + r * z * s);
     }
     return q & 2 ? -v : v;
@@ -184,7 +192,8 @@ double sinOrCosFast(const QuarterTurns& t, int shift) {
 float sinOrCosFloat(float x, int shift) {
     const QuarterTurns t = reduceQuarterTurns(std::fabs(double(x)));
     float out;
-    if (floatRoundsSafely(sinOrCosFast(t, shift), kFloatBound, out)) return out;
+    if (floatRoundsSafely(sinOrCosFast(t, shift), kFloatBound, out))
+        return out;
     const DoubleDouble v = fromQuadrant(t, shift, true);
     return nearestFloat(v.hi, v.lo);
 }
@@ -197,7 +206,8 @@ double atanFast(double u) {
     const double v = i ? (u - c) / (1 + u * c) : u;
     const double z = v * v;
     double s = kAtanSeries[6].hi;
-    for (int k = 5; k >= 1; --k) s = s * z + kAtanSeries[k].hi;
+    for (int k = 5; k >= 1; --k)
+        s = s * z + kAtanSeries[k].hi;
     return kAtanSixteenths[i].hi + (kAtanSixteenths[i].lo + (v + v * z * s));
 }
 
@@ -212,24 +222,32 @@ DoubleDouble atanAccurate(const DoubleDouble& u) {
 // quarter and half turns: pi/2 - atan, pi - atan.
 double arrangeFast(double atanOfRatio, bool swapped, bool xNegative) {
     double v = atanOfRatio;
-    if (swapped) v = kHalfPi.hi + (kHalfPi.lo - v);
-    if (xNegative) v = kPi.hi + (kPi.lo - v);
+    if (swapped)
+        v = kHalfPi.hi + (kHalfPi.lo - v);
+    if (xNegative)
+        v = kPi.hi + (kPi.lo - v);
     return v;
 }
 
 DoubleDouble arrangeAccurate(DoubleDouble v, bool swapped, bool xNegative) {
-    if (swapped) v = kHalfPi - v;
-    if (xNegative) v = kPi - v;
+    if (swapped)
+        v = kHalfPi - v;
+    if (xNegative)
+        v = kPi - v;
     return v;
 }
 
 bool bothZeroOrInfinite(double y, double x, double& out) {
     const bool yInf = std::isinf(y), xInf = std::isinf(x);
-    if (!(y == 0 || x == 0 || yInf || xInf)) return false;
+    if (!(y == 0 || x == 0 || yInf || xInf))
+        return false;
     double v;
-    if (yInf && xInf) v = std::signbit(x) ? kThreeQuarterPi : kHalfPi.hi / 2;
-    else if (yInf || x == 0) v = y == 0 && x == 0 ? (std::signbit(x) ? kPi.hi : 0) : kHalfPi.hi;
-    else v = std::signbit(x) ? kPi.hi : 0; // y == 0 or x infinite
+    if (yInf && xInf)
+        v = std::signbit(x) ? kThreeQuarterPi : kHalfPi.hi / 2;
+    else if (yInf || x == 0)
+        v = y == 0 && x == 0 ? (std::signbit(x) ? kPi.hi : 0) : kHalfPi.hi;
+    else
+        v = std::signbit(x) ? kPi.hi : 0; // y == 0 or x infinite
     out = std::copysign(v, y);
     return true;
 }
@@ -239,11 +257,13 @@ bool bothZeroOrInfinite(double y, double x, double& out) {
 // subnormals, where atan, a hair smaller, rounds toward zero. eb: b's exponent (frexp).
 double tinyQuotient(double a, double b, int eb) {
     const double q = a / b;
-    if (q >= 0x1p-1022) return q; // a normal quotient is never exactly halfway (odd 54-bit products)
+    if (q >= 0x1p-1022)
+        return q; // a normal quotient is never exactly halfway (odd 54-bit products)
     // On the subnormal grid, counted in units of 2^-1074, with b brought into [1/2, 1): the
     // quotient scaled up by 2^600 stays normal and its remainder is exact.
     const double a600 = std::ldexp(a, 600 - eb), b1 = std::ldexp(b, -eb);
-    if (a600 < 0x1p-900) return 0; // below a quarter of the smallest subnormal
+    if (a600 < 0x1p-900)
+        return 0; // below a quarter of the smallest subnormal
     const double big = a600 / b1;
     const DoubleDouble back = DoubleDouble::product(big, b1);
     const double remainder = (a600 - back.hi) - back.lo; // exact: the two agree to the last bits
@@ -258,35 +278,45 @@ double tinyQuotient(double a, double b, int eb) {
 namespace trig {
 
 float sin(float x) {
-    if (!std::isfinite(x)) return x - x;
-    if (std::fabs(x) < 0x1p-12f) return x; // x - x^3/6 is within a quarter unit of x
+    if (!std::isfinite(x))
+        return x - x;
+    if (std::fabs(x) < 0x1p-12f)
+        return x; // x - x^3/6 is within a quarter unit of x
     const float v = sinOrCosFloat(x, 0);
     return x < 0 ? -v : v;
 }
 
 float cos(float x) {
-    if (!std::isfinite(x)) return x - x;
-    if (std::fabs(x) < 0x1p-12f) return 1.0f;
+    if (!std::isfinite(x))
+        return x - x;
+    if (std::fabs(x) < 0x1p-12f)
+        return 1.0f;
     return sinOrCosFloat(x, 1);
 }
 
 double sin(double x) {
-    if (!std::isfinite(x)) return x - x;
-    if (std::fabs(x) < 0x1p-26) return x;
+    if (!std::isfinite(x))
+        return x - x;
+    if (std::fabs(x) < 0x1p-26)
+        return x;
     const double v = sinOrCosDouble(x, 0);
     return x < 0 ? -v : v;
 }
 
 double cos(double x) {
-    if (!std::isfinite(x)) return x - x;
-    if (std::fabs(x) < 0x1p-27) return 1.0;
+    if (!std::isfinite(x))
+        return x - x;
+    if (std::fabs(x) < 0x1p-27)
+        return 1.0;
     return sinOrCosDouble(x, 1);
 }
 
 float atan2(float y, float x) {
-    if (std::isnan(y) || std::isnan(x)) return y + x;
+    if (std::isnan(y) || std::isnan(x))
+        return y + x;
     double special;
-    if (bothZeroOrInfinite(y, x, special)) return float(special);
+    if (bothZeroOrInfinite(y, x, special))
+        return float(special);
     const double a = std::fabs(double(y)), b = std::fabs(double(x));
     const bool swapped = a > b;
     // Floats' quotients never overflow or underflow in double.
@@ -297,15 +327,18 @@ float atan2(float y, float x) {
     const DoubleDouble exact = DoubleDouble{swapped ? b : a, 0} / DoubleDouble{swapped ? a : b, 0};
     DoubleDouble v = arrangeAccurate(atanAccurate(exact), swapped, x < 0);
     // A tiny quotient that lies exactly halfway between two floats: atan is a hair smaller.
-    if (v.lo == 0 && std::fabs(v.hi) < 0x1p-40) v.lo = -v.hi * 0x1p-60;
+    if (v.lo == 0 && std::fabs(v.hi) < 0x1p-40)
+        v.lo = -v.hi * 0x1p-60;
     const float f = nearestFloat(v.hi, v.lo);
     return y < 0 ? -f : f;
 }
 
 double atan2(double y, double x) {
-    if (std::isnan(y) || std::isnan(x)) return y + x;
+    if (std::isnan(y) || std::isnan(x))
+        return y + x;
     double special;
-    if (bothZeroOrInfinite(y, x, special)) return special;
+    if (bothZeroOrInfinite(y, x, special))
+        return special;
     double a = std::fabs(y), b = std::fabs(x);
     const bool swapped = a > b;
     int ea = 0, eb = 0;

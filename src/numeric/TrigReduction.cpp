@@ -53,9 +53,11 @@ DoubleDouble fractionToDouble(std::uint64_t f0, std::uint64_t f1, std::uint64_t 
         f0 = f1, f1 = f2, f2 = 0;
         scale -= 64;
     }
-    if (f0 == 0) return {0, 0};
+    if (f0 == 0)
+        return {0, 0};
     int lead = 0;
-    while (!(f0 >> 63)) ++lead, f0 <<= 1;
+    while (!(f0 >> 63))
+        ++lead, f0 <<= 1;
     if (lead) {
         f0 |= f1 >> (64 - lead);
         f1 = (f1 << lead) | (f2 >> (64 - lead));
@@ -78,9 +80,10 @@ QuarterTurns payneHanek(double x) {
     const int e = exponent - 53; // x = mantissa * 2^e
     // Words before `first` only add multiples of 2^32 quarter turns: they cannot change the quadrant.
     const int first = e > 34 ? (e - 34) / 32 : 0;
-    const int n = 10; // 320 bits of 2/pi past `first`: 190 and more below the binary point
+    const int n = 10;        // 320 bits of 2/pi past `first`: 190 and more below the binary point
     std::uint32_t window[n]; // little-endian
-    for (int j = 0; j < n; ++j) window[j] = kTwoOverPi[first + n - 1 - j];
+    for (int j = 0; j < n; ++j)
+        window[j] = kTwoOverPi[first + n - 1 - j];
     std::uint32_t product[n + 2] = {};
     const std::uint64_t limbs[2] = {mantissa & 0xFFFFFFFFu, mantissa >> 32};
     for (int i = 0; i < 2; ++i) {
@@ -113,10 +116,12 @@ QuarterTurns payneHanek(double x) {
 } // namespace
 
 QuarterTurns reduceQuarterTurns(double x) {
-    if (x <= kQuarterPi) return {0, {x, 0}};
+    if (x <= kQuarterPi)
+        return {0, {x, 0}};
     if (x < kCodyWaiteLimit) {
         QuarterTurns t = codyWaite(x);
-        if (std::fabs(t.r.hi) >= kCancelledTooFar) return t;
+        if (std::fabs(t.r.hi) >= kCancelledTooFar)
+            return t;
     }
     return payneHanek(x);
 }

@@ -4,4 +4,6 @@ Bullet::Bullet(float x, float y, float dirX, float dirY, float speed, float angl
     : GameObject(16, 16, x, y, dirX, dirY, speed, angle, kBulletType) {}
 
 // A bolt never animates; it only flies.
-void Bullet::update(const float& dt) { moveStraight(dt); }
+void Bullet::update(const float& dt) {
+    moveStraight(dt);
+}

@@ -4,7 +4,7 @@
 #include "objects/GameObject.h"
 
 class Bullet : public GameObject {
-public:
+  public:
     Bullet(float x, float y, float dirX, float dirY, float speed, float angle);
     void update(const float& dt) override;
 };

@@ -31,7 +31,8 @@ constexpr int kMarginCells = 2;
 void CollisionGrid::Lanes::resize(std::uint32_t count) {
     slots = count;
     const std::size_t n = std::size_t(count) + kReadAhead;
-    for (std::vector<float>* v : {&x, &y, &right, &bottom}) v->resize(n, 0.0f);
+    for (std::vector<float>* v : {&x, &y, &right, &bottom})
+        v->resize(n, 0.0f);
     type.resize(n, 0);
     team.resize(n, 0);
     index.resize(n, kVacant);
@@ -63,7 +64,8 @@ CollisionGrid::CollisionGrid(const std::vector<GameObject*>& objects) : objects(
     for (int i = 0; i < int(objects.size()); ++i) {
         sized.push_back(sizedOf(i));
         for (int side : {sized.back().width, sized.back().height})
-            if (side > largest && side <= kOutsizedBox) largest = side;
+            if (side > largest && side <= kOutsizedBox)
+                largest = side;
     }
     reach = largest;
     reachSquared = float(reach) * float(reach);
@@ -105,7 +107,8 @@ int CollisionGrid::cellNumber(float v) const {
 // -1 outside the covered rectangle.
 int CollisionGrid::cellFor(float x, float y) const {
     const int cx = cellNumber(x) - firstColumn, cy = cellNumber(y) - firstRow;
-    if (cx >= 0 && cx < columns && cy >= 0 && cy < rows) return cy * columns + cx;
+    if (cx >= 0 && cx < columns && cy >= 0 && cy < rows)
+        return cy * columns + cx;
     return -1;
 }
 
@@ -115,15 +118,21 @@ void CollisionGrid::coverPlacedObjects(const std::vector<Sized>& sized) {
     int left = 0, top = 0, right = -1, bottom = -1;
     bool any = false;
     for (const Sized& s : sized) {
-        if (!placeable(s)) continue;
+        if (!placeable(s))
+            continue;
         const int cx = cellNumber(s.entry.x), cy = cellNumber(s.entry.y);
-        if (!any || cx < left) left = cx;
-        if (!any || cx > right) right = cx;
-        if (!any || cy < top) top = cy;
-        if (!any || cy > bottom) bottom = cy;
+        if (!any || cx < left)
+            left = cx;
+        if (!any || cx > right)
+            right = cx;
+        if (!any || cy < top)
+            top = cy;
+        if (!any || cy > bottom)
+            bottom = cy;
         any = true;
     }
-    if (!any) return;
+    if (!any)
+        return;
     firstColumn = left - kMarginCells;
     firstRow = top - kMarginCells;
     columns = right - left + 1 + 2 * kMarginCells;
@@ -137,12 +146,14 @@ void CollisionGrid::fileAll(const std::vector<Sized>& sized) {
     cells.reserve(sized.size());
     for (const Sized& s : sized) {
         cells.push_back(cellWhere(s));
-        if (cells.back() >= 0) ++buckets[std::size_t(cells.back())].capacity;
+        if (cells.back() >= 0)
+            ++buckets[std::size_t(cells.back())].capacity;
     }
     std::uint32_t start = 0;
     for (Bucket& b : buckets) {
         b.start = start;
-        if (b.capacity > 0) b.capacity += kSpareSlots;
+        if (b.capacity > 0)
+            b.capacity += kSpareSlots;
         start += b.capacity;
     }
     lanes.resize(start);
@@ -160,9 +171,11 @@ bool CollisionGrid::holdsOneObjectTwice() const {
     for (const Bucket& b : buckets)
         for (std::uint32_t k = b.start + 1; k < b.start + b.count; ++k)
             for (std::uint32_t m = b.start; m < k; ++m)
-                if (objectIn(k) == objectIn(m)) return true;
+                if (objectIn(k) == objectIn(m))
+                    return true;
     std::vector<GameObject*> seen;
-    for (int i : everywhere) seen.push_back(objects[std::size_t(i)]);
+    for (int i : everywhere)
+        seen.push_back(objects[std::size_t(i)]);
     std::sort(seen.begin(), seen.end());
     return std::adjacent_find(seen.begin(), seen.end()) != seen.end();
 }
@@ -172,10 +185,12 @@ void CollisionGrid::place(int i) {
     radiusSquaredOf[std::size_t(i)] = s.radiusSquared;
     const int cell = cellWhere(s), old = cellOf[std::size_t(i)];
     if (old == cell) {
-        if (cell >= 0) lanes.put(slotOf[std::size_t(i)], s.entry);
+        if (cell >= 0)
+            lanes.put(slotOf[std::size_t(i)], s.entry);
         return;
     }
-    if (old != -2) unfile(i);
+    if (old != -2)
+        unfile(i);
     file(i, cell, s.entry);
 }
 
@@ -186,7 +201,8 @@ void CollisionGrid::file(int i, int cell, const Entry& e) {
         return;
     }
     Bucket& b = buckets[std::size_t(cell)];
-    if (b.count == b.capacity) grow(b);
+    if (b.count == b.capacity)
+        grow(b);
     const std::uint32_t slot = b.start + b.count++;
     lanes.put(slot, e);
     slotOf[std::size_t(i)] = slot;
@@ -202,7 +218,8 @@ void CollisionGrid::unfile(int i) {
     Bucket& b = buckets[std::size_t(cell)];
     const std::uint32_t last = b.start + --b.count, slot = slotOf[std::size_t(i)];
     lanes.move(slot, last);
-    if (slot != last) slotOf[std::size_t(lanes.index[slot])] = slot;
+    if (slot != last)
+        slotOf[std::size_t(lanes.index[slot])] = slot;
 }
 
 void CollisionGrid::grow(Bucket& b) {
@@ -231,14 +248,17 @@ void CollisionGrid::near(int i, int from, std::vector<int>& out) const {
         for (int c = left; c <= right; ++c) {
             const Bucket* b = &buckets[std::size_t(r * columns + c)];
             const std::uint32_t begin = b->start;
-            for (; c < right && b->start + b->capacity == b[1].start; ++c) ++b;
+            for (; c < right && b->start + b->capacity == b[1].start; ++c)
+                ++b;
             runs[count++] = {begin, b->start + b->count};
         }
     nearInRuns(i, from, runs, count, out);
     for (std::size_t k = 1; k < out.size(); ++k)
-        for (std::size_t m = k; m > 0 && out[m - 1] > out[m]; --m) std::swap(out[m - 1], out[m]);
+        for (std::size_t m = k; m > 0 && out[m - 1] > out[m]; --m)
+            std::swap(out[m - 1], out[m]);
     const auto rest = std::lower_bound(everywhere.begin(), everywhere.end(), from);
-    if (rest == everywhere.end()) return;
+    if (rest == everywhere.end())
+        return;
     const std::size_t cellsEnd = out.size();
     out.insert(out.end(), rest, everywhere.end());
     std::inplace_merge(out.begin(), out.begin() + std::ptrdiff_t(cellsEnd), out.end());
@@ -294,7 +314,8 @@ void CollisionGrid::nearInRuns(int i, int from, const Run* runs, int count, std:
     for (const Run* run = runs; run != runs + count; ++run) {
         for (std::uint32_t s = run->begin; s < run->end; ++s) {
             const int j = lanes.index[s];
-            if (j < from || j == i) continue; // vacant slots too
+            if (j < from || j == i)
+                continue; // vacant slots too
             bool acts;
             if (lanes.type[s] == type) {
                 const float dx = lanes.x[s] - x, dy = lanes.y[s] - y;
@@ -303,7 +324,8 @@ void CollisionGrid::nearInRuns(int i, int from, const Run* runs, int count, std:
                 acts = lanes.team[s] != team && lanes.right[s] > x && right > lanes.x[s] &&
                        lanes.bottom[s] > y && bottom > lanes.y[s];
             }
-            if (acts) out.push_back(j);
+            if (acts)
+                out.push_back(j);
         }
     }
 #endif

@@ -11,7 +11,7 @@
 class GameObject;
 
 class CollisionGrid {
-public:
+  public:
     // objects: by list position; the pointers outlive the grid.
     explicit CollisionGrid(const std::vector<GameObject*>& objects);
 
@@ -29,13 +29,13 @@ public:
     // Every object tested against everything is among them.
     void near(int i, int from, std::vector<int>& out) const;
 
-private:
+  private:
     // An object's part in collide, as of its last place.
     struct Entry {
         float x, y;          // the corner
         float right, bottom; // x + float(getWidth()), y + float(getHeight()), summed as collide sums them
         int type, team;
-        int index;           // list position
+        int index; // list position
     };
     // The entries, one array per field so that near tests four at a time. A slot not holding an
     // object is vacant (index -1, failing every test near makes), and three vacant slots follow the
@@ -55,7 +55,7 @@ private:
     };
     struct Sized {
         Entry entry;
-        int width, height;   // getWidth(), getHeight()
+        int width, height; // getWidth(), getHeight()
         float radiusSquared;
     };
 
@@ -81,11 +81,11 @@ private:
     double cellsPerPixel = 0.0;        // 1 / cell width, the width being reach + 2 pixels
     int firstColumn = 0, firstRow = 0; // cell numbers of the first column and row of `buckets`
     int columns = 0, rows = 0;
-    std::vector<Bucket> buckets;       // by cell, row after row
-    Lanes lanes;                       // the buckets' slots, and the runs they outgrew
-    std::vector<int> cellOf;           // by list position: bucket; -1 tested against everything; -2 unplaced
-    std::vector<std::uint32_t> slotOf; // by list position: slot in the lanes while in a cell
+    std::vector<Bucket> buckets;        // by cell, row after row
+    Lanes lanes;                        // the buckets' slots, and the runs they outgrew
+    std::vector<int> cellOf;            // by list position: bucket; -1 tested against everything; -2 unplaced
+    std::vector<std::uint32_t> slotOf;  // by list position: slot in the lanes while in a cell
     std::vector<float> radiusSquaredOf; // by list position, as of the last place
-    std::vector<int> everywhere;       // list positions tested against everything, ascending
-    bool twice = false;                // some object is at two list positions
+    std::vector<int> everywhere;        // list positions tested against everything, ascending
+    bool twice = false;                 // some object is at two list positions
 };

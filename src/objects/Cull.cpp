@@ -38,7 +38,8 @@ void splitPurple(const GameObject& o, GameState& game, ObjectList& objects) {
 bool cullObject(const std::shared_ptr<GameObject>& object, Draw& draw, GameState& game, EmitterList& emitters,
                 SoundManager& soundManager, ObjectList& objects) {
     GameObject& o = *object;
-    if (!isOut(o, draw)) return false;
+    if (!isOut(o, draw))
+        return false;
 
     game.addScore(o.type); // the mode scores nothing for the player and bullets
 
@@ -46,7 +47,9 @@ bool cullObject(const std::shared_ptr<GameObject>& object, Draw& draw, GameState
     burst->explode();
     emitters.push_back(burst);
 
-    if (o.team == kEnemyTeam) soundManager.play(kExplosionSound);
-    if (o.type == kPurpleType) splitPurple(o, game, objects);
+    if (o.team == kEnemyTeam)
+        soundManager.play(kExplosionSound);
+    if (o.type == kPurpleType)
+        splitPurple(o, game, objects);
     return true;
 }

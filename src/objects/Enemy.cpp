@@ -9,10 +9,13 @@ Enemy::Enemy(int width, int height, float x, float y, int type, int imageIndex, 
     this->deathImageIndex = deathImageIndex;
 }
 
-bool Enemy::isSpawning() { return spawnTimer > 0.0f; }
+bool Enemy::isSpawning() {
+    return spawnTimer > 0.0f;
+}
 
 void Enemy::countDownSpawn(const float& dt) {
-    if (spawnTimer > 0.0f) spawnTimer = spawnTimer - dt * 10;
+    if (spawnTimer > 0.0f)
+        spawnTimer = spawnTimer - dt * 10;
 }
 
 // Movement starts at once; the spawn-in only shields the enemy and the ship from each other.

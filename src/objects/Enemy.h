@@ -6,19 +6,20 @@
 #include "objects/GameObject.h"
 
 class Enemy : public GameObject {
-public:
+  public:
     Enemy(int width, int height, float x, float y, int type, int imageIndex, int deathImageIndex);
 
     bool isSpawning() override;
-    void updateAI(const std::shared_ptr<GameObject>& target, const float& dt, std::shared_ptr<Draw> arena) override;
+    void updateAI(const std::shared_ptr<GameObject>& target, const float& dt,
+                  std::shared_ptr<Draw> arena) override;
 
-    int enemyType;               // copy of type; selects the movement rule
-    float spawnTimer = 500.0f;   // ms of spawn-in left; may end below 0
+    int enemyType;             // copy of type; selects the movement rule
+    float spawnTimer = 500.0f; // ms of spawn-in left; may end below 0
 
-protected:
+  protected:
     void countDownSpawn(const float& dt); // spawnTimer -= dt * 10 while above 0
 
-private:
+  private:
     void chase(float heading, const float& dt);  // types 2 and 5
     void spiral(float heading, const float& dt); // type 3
 };

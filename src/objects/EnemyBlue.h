@@ -4,6 +4,6 @@
 #include "objects/Enemy.h"
 
 class EnemyBlue : public Enemy {
-public:
+  public:
     EnemyBlue(float x, float y, int imageIndex, int deathImageIndex);
 };

@@ -4,11 +4,12 @@
 #include "objects/Enemy.h"
 
 class EnemyOrange : public Enemy {
-public:
+  public:
     EnemyOrange(float x, float y, int imageIndex, int deathImageIndex);
-    void updateAI(const std::shared_ptr<GameObject>& target, const float& dt, std::shared_ptr<Draw> arena) override;
+    void updateAI(const std::shared_ptr<GameObject>& target, const float& dt,
+                  std::shared_ptr<Draw> arena) override;
 
-private:
+  private:
     // One axis of the shuttle between low and high (arena edges, pixels).
     void stepAxis(float& pos, float& prevPos, float& dir, int size, float low, float high, const float& dt);
 };

@@ -4,6 +4,6 @@
 #include "objects/Enemy.h"
 
 class EnemyPurple : public Enemy {
-public:
+  public:
     EnemyPurple(float x, float y, int imageIndex, int deathImageIndex);
 };

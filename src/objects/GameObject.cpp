@@ -12,17 +12,23 @@ bool GameObject::overlapsOwnType(int type) {
     return type >= 0 && type < 32 && ((kOverlapOwnTypeMask >> type) & 1u) != 0;
 }
 
-GameObject::GameObject(int width, int height, float x, float y, float dirX, float dirY, float speed, float angle,
-                       int type)
+GameObject::GameObject(int width, int height, float x, float y, float dirX, float dirY, float speed,
+                       float angle, int type)
     : lastFrameTime(kit().clock()), width(width), height(height), type(type),
-      team(type <= kBulletType ? kPlayerTeam : kEnemyTeam), dirX(dirX), dirY(dirY), angle(angle), speed(speed),
-      x(x), y(y) {}
+      team(type <= kBulletType ? kPlayerTeam : kEnemyTeam), dirX(dirX), dirY(dirY), angle(angle),
+      speed(speed), x(x), y(y) {}
 
-int GameObject::getWidth() { return width; }
+int GameObject::getWidth() {
+    return width;
+}
 
-int GameObject::getHeight() { return height; }
+int GameObject::getHeight() {
+    return height;
+}
 
-bool GameObject::isSpawning() { return false; }
+bool GameObject::isSpawning() {
+    return false;
+}
 
 bool GameObject::setWidth(int newWidth) {
     width = newWidth;
@@ -62,7 +68,8 @@ bool GameObject::collide(const std::shared_ptr<GameObject>& other) {
     // Chasers of one kind push apart instead of fighting: only this object steps back, the
     // other gets its own turn when the World calls collide from its side.
     if (type == b.type) {
-        if (overlapsOwnType(type)) return false;
+        if (overlapsOwnType(type))
+            return false;
         float dx = b.x - x;
         float dy = b.y - y;
         if (radiusSquared > dx * dx + dy * dy) {
@@ -77,12 +84,14 @@ bool GameObject::collide(const std::shared_ptr<GameObject>& other) {
           y + float(getHeight()) > b.y))
         return false;
 
-    if (team == b.team) return false;
+    if (team == b.team)
+        return false;
 
     // An enemy still spawning in neither hurts nor is hurt by the ship; bullets hit it regardless.
     bool shipMeetsEnemy =
         (type == kPlayerType && b.team == kEnemyTeam) || (team == kEnemyTeam && b.type == kPlayerType);
-    if (shipMeetsEnemy && (isSpawning() || b.isSpawning())) return false;
+    if (shipMeetsEnemy && (isSpawning() || b.isSpawning()))
+        return false;
 
     // The other first: a protected player refuses its own death but still destroys the enemy.
     b.setAlive(false);

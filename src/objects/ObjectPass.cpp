@@ -1,8 +1,8 @@
 #include "objects/ObjectPass.h"
 
+#include "objects/CollisionGrid.h"
 #include "objects/GameObject.h"
 #include "render/Draw.h"
-#include "objects/CollisionGrid.h"
 
 #include <cstdint>
 #include <cstring>
@@ -25,7 +25,8 @@ void moveAndDent(const std::shared_ptr<GameObject>& o, const ObjectPassStep& ste
 
 // Something hit before its own turn is not drawn; it is removed by the cull.
 void drawIfAlive(const std::shared_ptr<GameObject>& o, const ObjectPassStep& step) {
-    if (o->alive) step.draw->drawSprite(o->x, o->y, o->getWidth(), o->getHeight(), o->imageIndex, o->angle, o->frame);
+    if (o->alive)
+        step.draw->drawSprite(o->x, o->y, o->getWidth(), o->getHeight(), o->imageIndex, o->angle, o->frame);
 }
 
 std::uint64_t cornerBits(const GameObject& o) {
@@ -37,7 +38,8 @@ std::uint64_t cornerBits(const GameObject& o) {
 
 // collide, telling whether it stepped o back (to a corner with other neighbours).
 bool collideMovesBack(const std::shared_ptr<GameObject>& o, const std::shared_ptr<GameObject>& p) {
-    if (p == o) return false;
+    if (p == o)
+        return false;
     const std::uint64_t before = cornerBits(*o);
     o->collide(p);
     return cornerBits(*o) != before;
@@ -54,13 +56,16 @@ void meetNeighbours(int i, const std::vector<ObjectRef>& order, CollisionGrid& g
         int movedAt = -1;
         if (grid.testsEverything(i)) {
             for (int j = from; j < count && movedAt < 0; ++j)
-                if (collideMovesBack(o, *order[std::size_t(j)])) movedAt = j;
+                if (collideMovesBack(o, *order[std::size_t(j)]))
+                    movedAt = j;
         } else {
             grid.near(i, from, near);
             for (std::size_t k = 0; k < near.size() && movedAt < 0; ++k)
-                if (collideMovesBack(o, *order[std::size_t(near[k])])) movedAt = near[k];
+                if (collideMovesBack(o, *order[std::size_t(near[k])]))
+                    movedAt = near[k];
         }
-        if (movedAt < 0) return;
+        if (movedAt < 0)
+            return;
         from = movedAt + 1;
     }
 }
@@ -71,7 +76,8 @@ void objectPassPlain(const ObjectList& objects, const ObjectPassStep& step) {
     for (const std::shared_ptr<GameObject>& o : objects) {
         moveAndDent(o, step);
         for (const std::shared_ptr<GameObject>& p : objects)
-            if (p != o) o->collide(p);
+            if (p != o)
+                o->collide(p);
         drawIfAlive(o, step);
     }
 }

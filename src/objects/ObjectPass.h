@@ -13,8 +13,8 @@ class Draw;
 class GameObject;
 
 struct ObjectPassStep {
-    float camDX = 0.0f, camDY = 0.0f;  // pixels the camera moved this frame
-    float delta = 0.0f;                // this frame's time step, units of 10 ms
+    float camDX = 0.0f, camDY = 0.0f;   // pixels the camera moved this frame
+    float delta = 0.0f;                 // this frame's time step, units of 10 ms
     std::shared_ptr<GameObject> target; // what the enemies chase: the player
     std::shared_ptr<Draw> draw;         // the grid to dent and the screen to draw on
 };

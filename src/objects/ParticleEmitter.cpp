@@ -1,16 +1,16 @@
 #include "objects/ParticleEmitter.h"
 #include "numeric/Trig.h"
 
-#include "objects/GameObject.h"
 #include "numeric/Random.h"
+#include "objects/GameObject.h"
 
 #include <cmath>
 
 namespace {
-constexpr double kPi = 3.1415927;        // the game's one value of pi, as the volley uses it
+constexpr double kPi = 3.1415927; // the game's one value of pi, as the volley uses it
 constexpr int kExplosionParticles = 10;
 constexpr int kTrailParticles = 2;
-constexpr int kTrailFrames = 32;          // frames of the trail image, one per update
+constexpr int kTrailFrames = 32; // frames of the trail image, one per update
 } // namespace
 
 ParticleEmitter::ParticleEmitter(float x, float y, int kind, int imageIndex, float angle)
@@ -23,8 +23,8 @@ void ParticleEmitter::explode() {
     for (int i = 0; i < kExplosionParticles; ++i) {
         float a = float(i) * float(kPi) / 5.0f;
         float speed = float(Random::rand() % 3 + 1);
-        auto particle =
-            std::make_shared<GameObject>(4, 4, x, y, trig::cos(a), trig::sin(a), speed, a + 1.5f, kParticleType);
+        auto particle = std::make_shared<GameObject>(4, 4, x, y, trig::cos(a), trig::sin(a), speed, a + 1.5f,
+                                                     kParticleType);
         particles.push_back(particle);
         particle->imageIndex = imageIndex;
     }
@@ -40,7 +40,8 @@ void ParticleEmitter::trail() {
         float dirX = trig::cos(heading);
         float dirY = trig::sin(heading);
         float speed = float(Random::rand() % 2 + 1);
-        auto particle = std::make_shared<GameObject>(2, 2, x, y, dirX, dirY, speed, angle + 1.5f, kParticleType);
+        auto particle =
+            std::make_shared<GameObject>(2, 2, x, y, dirX, dirY, speed, angle + 1.5f, kParticleType);
         particles.push_back(particle);
         particle->imageIndex = imageIndex;
         particle->frameCount = kTrailFrames;
@@ -54,7 +55,10 @@ void ParticleEmitter::update(const float& dt) {
         particle->frame = particle->frame < particle->frameCount - 1 ? particle->frame + 1 : 0;
     }
     age = age + dt * 10;
-    if (age >= lifetime) active = false;
+    if (age >= lifetime)
+        active = false;
 }
 
-std::shared_ptr<GameObject> ParticleEmitter::getParticle(int index) { return particles[std::size_t(index)]; }
+std::shared_ptr<GameObject> ParticleEmitter::getParticle(int index) {
+    return particles[std::size_t(index)];
+}

@@ -5,7 +5,7 @@
 #include "objects/GameObject.h"
 
 class Player : public GameObject {
-public:
+  public:
     Player(float x, float y);
 
     int getWidth() override;
@@ -13,5 +13,5 @@ public:
     bool setAlive(bool alive) override; // ignored while protected
     void update(const float& dt) override;
 
-    float protectionTimer = 3000.0f;    // ms left; may end below 0
+    float protectionTimer = 3000.0f; // ms left; may end below 0
 };

@@ -18,9 +18,12 @@ struct Option {
 };
 
 // Help and version win over playing whatever else is on the line, as with most tools.
-void askForHelp(CommandLine& line, const char*) { line.action = CommandLine::Action::Help; }
+void askForHelp(CommandLine& line, const char*) {
+    line.action = CommandLine::Action::Help;
+}
 void askForVersion(CommandLine& line, const char*) {
-    if (line.action != CommandLine::Action::Help) line.action = CommandLine::Action::Version;
+    if (line.action != CommandLine::Action::Help)
+        line.action = CommandLine::Action::Version;
 }
 
 // One replay per run: a second --replay, --verify or --submit is a mistake rather than a silent choice.
@@ -37,7 +40,8 @@ void chooseReplay(CommandLine& line, CommandLine::Action action, const char* opt
         return;
     }
     line.file = file;
-    if (line.action == CommandLine::Action::Play) line.action = action;
+    if (line.action == CommandLine::Action::Play)
+        line.action = action;
 }
 void askForReplay(CommandLine& line, const char* file) {
     chooseReplay(line, CommandLine::Action::Replay, "--replay", file);
@@ -57,12 +61,18 @@ void setOnce(CommandLine& line, std::string& field, const char* option, const ch
     }
     field = value;
 }
-void chooseBoard(CommandLine& line, const char* url) { setOnce(line, line.board, "--board", "a URL", url); }
-void chooseName(CommandLine& line, const char* name) { setOnce(line, line.name, "--name", "a NAME", name); }
+void chooseBoard(CommandLine& line, const char* url) {
+    setOnce(line, line.board, "--board", "a URL", url);
+}
+void chooseName(CommandLine& line, const char* name) {
+    setOnce(line, line.name, "--name", "a NAME", name);
+}
 
 void chooseGlow(CommandLine& line, const char* value) {
-    if (std::strcmp(value, "on") == 0) line.glow = CommandLine::Glow::On;
-    else if (std::strcmp(value, "off") == 0) line.glow = CommandLine::Glow::Off;
+    if (std::strcmp(value, "on") == 0)
+        line.glow = CommandLine::Glow::On;
+    else if (std::strcmp(value, "off") == 0)
+        line.glow = CommandLine::Glow::Off;
     else {
         line.action = CommandLine::Action::Mistake;
         line.mistake = std::string("--glow takes on or off, not '") + value + "'";
@@ -72,21 +82,27 @@ void chooseGlow(CommandLine& line, const char* value) {
 const Option kOptions[] = {
     {"--help", "-h", nullptr, "show this help and exit", askForHelp},
     {"--version", nullptr, nullptr, "show the version and exit", askForVersion},
-    {"--replay", nullptr, "FILE", "watch a recorded game (.kvr) at its real speed; Escape ends it", askForReplay},
-    {"--verify", nullptr, "FILE", "replay headless as fast as possible, print 'score N frames F hash H';\n"
-                                  "                        exit 0 when that is the recorded result, 1 when it\n"
-                                  "                        differs, 2 when the file cannot be used",
+    {"--replay", nullptr, "FILE", "watch a recorded game (.kvr) at its real speed; Escape ends it",
+     askForReplay},
+    {"--verify", nullptr, "FILE",
+     "replay headless as fast as possible, print 'score N frames F hash H';\n"
+     "                        exit 0 when that is the recorded result, 1 when it\n"
+     "                        differs, 2 when the file cannot be used",
      askForVerify},
-    {"--glow", nullptr, "on|off", "light bleeding from the bright lines, for this run; F10 turns it on\n"
-                                  "                        and off while playing and remembers it in\n"
-                                  "                        ~/.config/kavoryn/kavoryn.conf (glow = on|off)",
+    {"--glow", nullptr, "on|off",
+     "light bleeding from the bright lines, for this run; F10 turns it on\n"
+     "                        and off while playing and remembers it in\n"
+     "                        ~/.config/kavoryn/kavoryn.conf (glow = on|off)",
      chooseGlow},
-    {"--submit", nullptr, "FILE", "send a recorded game to a board, which replays it, and print the score\n"
-                                  "                        and rank it gives; exit 0 accepted, 1 refused, 2 a bad\n"
-                                  "                        file or command line, 3 the board unreachable",
+    {"--submit", nullptr, "FILE",
+     "send a recorded game to a board, which replays it, and print the score\n"
+     "                        and rank it gives; exit 0 accepted, 1 refused, 2 a bad\n"
+     "                        file or command line, 3 the board unreachable",
      askForSubmit},
-    {"--board", nullptr, "URL", "with --submit: the board's address (else board in kavoryn.conf)", chooseBoard},
-    {"--name", nullptr, "NAME", "with --submit: your name on the board (else name in kavoryn.conf)", chooseName},
+    {"--board", nullptr, "URL", "with --submit: the board's address (else board in kavoryn.conf)",
+     chooseBoard},
+    {"--name", nullptr, "NAME", "with --submit: your name on the board (else name in kavoryn.conf)",
+     chooseName},
 };
 
 const Option* findOption(const char* arg) {
@@ -115,9 +131,11 @@ CommandLine CommandLine::parse(int argc, const char* const* argv) {
             return line;
         }
         option->apply(line, option->value ? argv[++i] : nullptr);
-        if (line.action == Action::Mistake) return line;
+        if (line.action == Action::Mistake)
+            return line;
     }
-    const bool forSubmit = line.action == Action::Submit || line.action == Action::Help || line.action == Action::Version;
+    const bool forSubmit =
+        line.action == Action::Submit || line.action == Action::Help || line.action == Action::Version;
     if ((!line.board.empty() || !line.name.empty()) && !forSubmit) {
         line.action = Action::Mistake;
         line.mistake = "--board and --name go with --submit";
@@ -130,8 +148,9 @@ std::string CommandLine::usage() {
                        "A neon arcade shooter. Close the window to quit.\n\n"
                        "Options:\n";
     for (const Option& option : kOptions) {
-        std::string names = std::string("  ") + (option.shortcut ? std::string(option.shortcut) + ", " : "    ") +
-                            option.name + (option.value ? std::string(" ") + option.value : "");
+        std::string names = std::string("  ") +
+                            (option.shortcut ? std::string(option.shortcut) + ", " : "    ") + option.name +
+                            (option.value ? std::string(" ") + option.value : "");
         names.resize(std::max<std::size_t>(names.size() + 2, 24), ' ');
         text += names + option.help + "\n";
     }
@@ -145,4 +164,6 @@ std::string CommandLine::usage() {
     return text;
 }
 
-std::string CommandLine::versionLine() { return std::string("kavoryn ") + KAVORYN_VERSION; }
+std::string CommandLine::versionLine() {
+    return std::string("kavoryn ") + KAVORYN_VERSION;
+}

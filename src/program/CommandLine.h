@@ -6,7 +6,7 @@
 #include <string>
 
 class CommandLine {
-public:
+  public:
     enum class Action {
         Play,    // no options: start the game
         Help,    // --help: print usage() and exit 0

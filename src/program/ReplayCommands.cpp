@@ -1,15 +1,15 @@
 #include "program/ReplayCommands.h"
 
+#include "platform/sdl/SdlKit.h"
+#include "render/Draw.h"
 #include "replay/FinalScoreBanner.h"
+#include "replay/GameWatch.h"
 #include "replay/PlaybackFolder.h"
 #include "replay/ReplayKeeper.h"
 #include "replay/ReplayPlayer.h"
 #include "replay/ReplayRecorder.h"
 #include "replay/ResultListener.h"
-#include "platform/sdl/SdlKit.h"
-#include "render/Draw.h"
 #include "shell/Entry.h"
-#include "replay/GameWatch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +50,8 @@ std::string showRecordedGame(Kit& window, const ReplayFile& replay) {
     // The last frame's HUD may count explosions the game never kept: say what it kept, which is
     // what --verify computes, unless the game went another way than recorded.
     player.overHeldFrame = [&player, &result](Kit& shown) {
-        if (player.divergence().empty()) finalscore::draw(shown, result.score);
+        if (player.divergence().empty())
+            finalscore::draw(shown, result.score);
     };
     runPlayback(player, watch, false);
     return player.stoppedByViewer() ? std::string() : player.divergence();
@@ -69,8 +70,10 @@ int watchReplay(const std::string& path, const std::function<void(SdlKit&)>& pre
         return 2;
     }
     SdlKit sdl;
-    if (prepareKit) prepareKit(sdl);
+    if (prepareKit)
+        prepareKit(sdl);
     const std::string divergence = showRecordedGame(sdl, replay);
-    if (!divergence.empty()) std::fprintf(stderr, "kavoryn: the replay went its own way: %s\n", divergence.c_str());
+    if (!divergence.empty())
+        std::fprintf(stderr, "kavoryn: the replay went its own way: %s\n", divergence.c_str());
     return 0;
 }

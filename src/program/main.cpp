@@ -4,12 +4,12 @@
 // Game, Ctrl+C or SIGTERM), 1 when something failed (no display, a missing file, no screen) or a
 // verified replay differs, 2 for a mistaken command line or a replay that cannot be used;
 // --submit's own are SubmitCommand's (3: the board unreachable).
-#include "program/CommandLine.h"
-#include "platform/sdl/DisplayProbe.h"
-#include "platform/kit/FailureWatchKit.h"
-#include "platform/sdl/SdlKit.h"
 #include "platform/files/UserFolder.h"
+#include "platform/kit/FailureWatchKit.h"
+#include "platform/sdl/DisplayProbe.h"
+#include "platform/sdl/SdlKit.h"
 #include "platform/sdl/SdlMessageBoxes.h"
+#include "program/CommandLine.h"
 #include "program/ReplayCommands.h"
 #include "settings/Settings.h"
 #include "submit/BestSubmitter.h"
@@ -36,17 +36,21 @@ bool enterWorkingFolder(bool withBox) {
     UserFolder folder(UserFolder::fromEnvironment());
     if (!folder.prepare() || !folder.enter()) {
         std::fprintf(stderr, "Kavoryn: %s\n", folder.error().c_str());
-        if (withBox) SdlMessageBoxes::showFailure(folder.error());
+        if (withBox)
+            SdlMessageBoxes::showFailure(folder.error());
         return false;
     }
-    if (!folder.note().empty()) std::fprintf(stderr, "Kavoryn: %s\n", folder.note().c_str());
+    if (!folder.note().empty())
+        std::fprintf(stderr, "Kavoryn: %s\n", folder.note().c_str());
     return true;
 }
 
 int verify(const std::string& file) {
     const VerifyOutcome outcome = verifyReplayFile(file);
-    if (!outcome.line.empty()) std::printf("%s\n", outcome.line.c_str());
-    if (!outcome.message.empty()) std::fprintf(stderr, "kavoryn: %s\n", outcome.message.c_str());
+    if (!outcome.line.empty())
+        std::printf("%s\n", outcome.line.c_str());
+    if (!outcome.message.empty())
+        std::fprintf(stderr, "kavoryn: %s\n", outcome.message.c_str());
     return outcome.exitCode;
 }
 
@@ -56,15 +60,18 @@ void prepareGlow(SdlKit& sdl, CommandLine::Glow choice) {
     const std::filesystem::path path = Settings::defaultPath();
     Settings settings;
     std::string reason;
-    if (!path.empty() && !settings.load(path, reason)) std::fprintf(stderr, "Kavoryn: %s\n", reason.c_str());
+    if (!path.empty() && !settings.load(path, reason))
+        std::fprintf(stderr, "Kavoryn: %s\n", reason.c_str());
     sdl.setGlow(choice == CommandLine::Glow::Setting ? settings.glow : choice == CommandLine::Glow::On);
     sdl.glowToggled = [path](bool on) {
         // Read again: the file may have changed since the start, and saving keeps the player's lines.
         Settings latest;
         std::string why;
-        if (path.empty() || !latest.load(path, why)) return;
+        if (path.empty() || !latest.load(path, why))
+            return;
         latest.glow = on;
-        if (!latest.save(path, why)) std::fprintf(stderr, "Kavoryn: %s\n", why.c_str());
+        if (!latest.save(path, why))
+            std::fprintf(stderr, "Kavoryn: %s\n", why.c_str());
     };
 }
 
@@ -73,10 +80,13 @@ void prepareGlow(SdlKit& sdl, CommandLine::Glow choice) {
 std::unique_ptr<BestSubmitter> submitterFromSettings() {
     Settings settings;
     std::string note;
-    if (!settings.load(Settings::defaultPath(), note)) std::fprintf(stderr, "Kavoryn: %s\n", note.c_str());
-    for (const std::string& warning : settings.warnings) std::fprintf(stderr, "Kavoryn: %s\n", warning.c_str());
+    if (!settings.load(Settings::defaultPath(), note))
+        std::fprintf(stderr, "Kavoryn: %s\n", note.c_str());
+    for (const std::string& warning : settings.warnings)
+        std::fprintf(stderr, "Kavoryn: %s\n", warning.c_str());
     std::unique_ptr<BestSubmitter> submitter = BestSubmitter::fromSettings(settings, note);
-    if (!note.empty()) std::fprintf(stderr, "Kavoryn: %s\n", note.c_str());
+    if (!note.empty())
+        std::fprintf(stderr, "Kavoryn: %s\n", note.c_str());
     return submitter;
 }
 
@@ -86,7 +96,8 @@ int play(CommandLine::Glow glow) {
     prepareGlow(sdl, glow);
     FailureWatchKit watched(sdl);
     std::function<void(const ReplayFile&)> newBest;
-    if (submitter) newBest = [&submitter](const ReplayFile& best) { submitter->newBest(best.encode()); };
+    if (submitter)
+        newBest = [&submitter](const ReplayFile& best) { submitter->newBest(best.encode()); };
     playRecorded(watched, newBest);
     return watched.failed() ? 1 : 0;
 }
@@ -96,10 +107,15 @@ int play(CommandLine::Glow glow) {
 int main(int argc, char** argv) {
     CommandLine options = CommandLine::parse(argc, argv);
     switch (options.action) {
-    case CommandLine::Action::Help: std::fputs(CommandLine::usage().c_str(), stdout); return 0;
-    case CommandLine::Action::Version: std::puts(CommandLine::versionLine().c_str()); return 0;
+    case CommandLine::Action::Help:
+        std::fputs(CommandLine::usage().c_str(), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::puts(CommandLine::versionLine().c_str());
+        return 0;
     case CommandLine::Action::Mistake:
-        std::fprintf(stderr, "kavoryn: %s\nTry 'kavoryn --help' for more information.\n", options.mistake.c_str());
+        std::fprintf(stderr, "kavoryn: %s\nTry 'kavoryn --help' for more information.\n",
+                     options.mistake.c_str());
         return 2;
     case CommandLine::Action::Verify: // headless: no display needed
         options.file = absoluteFromStart(options.file);
@@ -107,7 +123,8 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Submit: // no display and no game: the board replays it
         return submitCommand({options.file, options.board, options.name});
     case CommandLine::Action::Replay:
-    case CommandLine::Action::Play: break;
+    case CommandLine::Action::Play:
+        break;
     }
 
     std::string reason;
@@ -119,7 +136,9 @@ int main(int argc, char** argv) {
     if (options.action == CommandLine::Action::Replay) {
         options.file = absoluteFromStart(options.file);
         const CommandLine::Glow glow = options.glow;
-        code = enterWorkingFolder(true) ? watchReplay(options.file, [glow](SdlKit& sdl) { prepareGlow(sdl, glow); }) : 2;
+        code = enterWorkingFolder(true)
+                   ? watchReplay(options.file, [glow](SdlKit& sdl) { prepareGlow(sdl, glow); })
+                   : 2;
     } else {
         code = enterWorkingFolder(true) ? play(options.glow) : 1;
     }

@@ -5,15 +5,16 @@
 #include <cstring>
 
 namespace {
-constexpr int kFrames = 32;         // the trail strip's animation length
-constexpr int kTile = 4;            // frame edge, pixels
+constexpr int kFrames = 32; // the trail strip's animation length
+constexpr int kTile = 4;    // frame edge, pixels
 constexpr int kReservedFrames = 2048;
 } // namespace
 
 bool Asset::load(const std::string& path, const std::string& newName, int newIndex) {
     name = newName;
     index = newIndex;
-    if (kit().loadImage(path, pixels, width, height)) return true;
+    if (kit().loadImage(path, pixels, width, height))
+        return true;
     // The Asset only reports; its owner decides to close the program.
     kit().messageBox("Unable to load '" + path + "'. \n\n Kavoryn will now close.", "Error Loading",
                      MessageButtons::Ok);
@@ -36,9 +37,11 @@ bool Asset::cutFrames() {
         if (pixels) {
             for (int row = 0; row < kTile && top + row < height; ++row) {
                 const int columns = width - left < kTile ? width - left : kTile;
-                if (columns <= 0) break;
+                if (columns <= 0)
+                    break;
                 std::memcpy(block.get() + row * kTile * 4,
-                            pixels.get() + (std::size_t(top + row) * width + left) * 4, std::size_t(columns) * 4);
+                            pixels.get() + (std::size_t(top + row) * width + left) * 4,
+                            std::size_t(columns) * 4);
             }
         }
         frames.push_back(std::move(block));

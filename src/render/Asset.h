@@ -9,7 +9,7 @@
 #include <vector>
 
 class Asset {
-public:
+  public:
     Asset() = default;
 
     // Stores name and index, then loads the file. On failure shows the "Error Loading" box and
@@ -19,11 +19,12 @@ public:
     bool cutFrames();
     std::string getName() const { return name; }
 
-    std::vector<std::unique_ptr<std::uint8_t[]>> frames; // 64-byte 4 x 4 blocks, frame order; empty unless cut
-    std::unique_ptr<std::uint8_t[]> pixels;              // width x height B,G,R,A; null when not loaded
-    int width = 0;                                       // pixels; 4 after cutFrames
-    int height = 0;                                      // pixels; 4 after cutFrames
-    int frameCount = 0;                                  // 0 for a still image, 32 once cut
-    int index = 0;                                       // position in its asset list
-    std::string name;                                    // the lookup name, e.g. "bullet"
+    std::vector<std::unique_ptr<std::uint8_t[]>>
+        frames;                             // 64-byte 4 x 4 blocks, frame order; empty unless cut
+    std::unique_ptr<std::uint8_t[]> pixels; // width x height B,G,R,A; null when not loaded
+    int width = 0;                          // pixels; 4 after cutFrames
+    int height = 0;                         // pixels; 4 after cutFrames
+    int frameCount = 0;                     // 0 for a still image, 32 once cut
+    int index = 0;                          // position in its asset list
+    std::string name;                       // the lookup name, e.g. "bullet"
 };

@@ -11,7 +11,7 @@
 class Asset;
 
 class DeferredBlits {
-public:
+  public:
     struct Blit {
         std::shared_ptr<const Asset> image;
         float x, y;  // where Draw was asked to put it
@@ -26,7 +26,7 @@ public:
     // Blits dropped unwritten since the program started: how often the deferral paid off.
     static std::size_t droppedCount() { return dropped; }
 
-private:
+  private:
     std::vector<Blit> kept;
     static std::size_t dropped;
 };

@@ -21,7 +21,8 @@ constexpr int kFramePixels = 16; // a cut frame is a 4 x 4 block
 
 Draw::Draw(std::shared_ptr<GameState> startGame) : game(std::move(startGame)) {
     // The kit may write back the size it really made; the grid is built from that size.
-    if (!kit().openScreen(width, height)) return;
+    if (!kit().openScreen(width, height))
+        return;
     screen = kit().screenBuffer();
     buildGrid(width, height);
     maxGridOffset = 20;
@@ -34,18 +35,23 @@ Draw::~Draw() {
 
 bool Draw::pixelWrites = true;
 
-void Draw::setGame(std::shared_ptr<GameState> newGame) { game = std::move(newGame); }
+void Draw::setGame(std::shared_ptr<GameState> newGame) {
+    game = std::move(newGame);
+}
 
 int Draw::roundToPixel(float v) {
     const double half = static_cast<double>(v) + 0.5;
     // floorToInt without the library call where it is exact; the rest (NaN, far out) as always.
-    if (std::fabs(half) < 1e9) return drawkernels::floorToInt(half);
+    if (std::fabs(half) < 1e9)
+        return drawkernels::floorToInt(half);
     return static_cast<int>(std::floor(half));
 }
 
 bool Draw::setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    if (x < 0 || x > width - 1 || y < 0 || y > height - 1 || !screen) return false;
-    if (!recorder.recording()) writeDeferred();
+    if (x < 0 || x > width - 1 || y < 0 || y > height - 1 || !screen)
+        return false;
+    if (!recorder.recording())
+        writeDeferred();
     if (recorder.recording()) {
         DrawCommand command{};
         command.kind = DrawCommand::Kind::Pixel;
@@ -69,15 +75,18 @@ bool Draw::setPixel(int x, int y, std::uint8_t red, std::uint8_t green, std::uin
 bool Draw::drawLine(int x0, int y0, int x1, int y1, LineColour colour) {
     const int dx = x1 - x0, dy = y1 - y0;
     const bool axisAligned = dx == 0 || dy == 0;
-    if (!recorder.recording()) writeDeferred();
+    if (!recorder.recording())
+        writeDeferred();
     if (recorder.recording()) {
-        if (!screen) return true;
+        if (!screen)
+            return true;
         DrawCommand command{};
         command.colour = colour;
         if (axisAligned) {
             // Nothing to record for what fillAxisSegment would not draw.
             const int length = dx != 0 ? dx : dy;
-            if (length <= 0) return true;
+            if (length <= 0)
+                return true;
             command.kind = DrawCommand::Kind::AxisSegment;
             command.top = std::max(y0, 0);
             command.bottom = dy == 0 ? y0 + 1 : int(std::min<long>(long(y0) + dy, height));
@@ -100,8 +109,10 @@ bool Draw::drawLine(int x0, int y0, int x1, int y1, LineColour colour) {
 }
 
 void Draw::clear() {
-    if (!screen) return;
-    if (!recorder.recording()) writeDeferred();
+    if (!screen)
+        return;
+    if (!recorder.recording())
+        writeDeferred();
     if (recorder.recording()) {
         DrawCommand command{};
         command.kind = DrawCommand::Kind::Clear;
@@ -114,22 +125,27 @@ void Draw::clear() {
 }
 
 void Draw::blitOpaque(float x, float y, int w, int h, const std::uint8_t* pixels) {
-    if (w + x <= 0 || x >= width || h + y <= 0 || y >= height || !screen || !pixels) return;
+    if (w + x <= 0 || x >= width || h + y <= 0 || y >= height || !screen || !pixels)
+        return;
     int copyWidth = w + x > width ? w - static_cast<int>(w + x - width) : w;
     int copyHeight = h + y > height ? h - static_cast<int>(h + y - height) : h;
     const int left = static_cast<int>(x), top = static_cast<int>(y);
     // Callers draw at whole, non-negative positions; anything else is clipped here rather than
     // written outside the buffer.
-    if (copyWidth > width - left) copyWidth = width - left;
-    if (copyHeight > height - top) copyHeight = height - top;
+    if (copyWidth > width - left)
+        copyWidth = width - left;
+    if (copyHeight > height - top)
+        copyHeight = height - top;
     const int skipColumns = left < 0 ? -left : 0;
     const int skipRows = top < 0 ? -top : 0;
-    if (copyWidth <= skipColumns || copyHeight <= skipRows) return;
-    if (!recorder.recording()) writeDeferred();
+    if (copyWidth <= skipColumns || copyHeight <= skipRows)
+        return;
+    if (!recorder.recording())
+        writeDeferred();
     DrawCommand command{};
     command.kind = DrawCommand::Kind::Opaque;
-    command.copy = {left + skipColumns, top + skipRows, copyWidth - skipColumns, copyHeight - skipRows,
-                    w, skipColumns, skipRows};
+    command.copy = {left + skipColumns, top + skipRows, copyWidth - skipColumns, copyHeight - skipRows, w,
+                    skipColumns,        skipRows};
     command.pixels = pixels;
     command.top = command.copy.top, command.bottom = command.copy.top + command.copy.height;
     if (recorder.recording())
@@ -139,9 +155,11 @@ void Draw::blitOpaque(float x, float y, int w, int h, const std::uint8_t* pixels
 }
 
 void Draw::blitAlpha(float x, float y, int w, int h, const std::uint8_t* pixels) {
-    if (!screen || !pixels) return;
+    if (!screen || !pixels)
+        return;
     const int ix = roundToPixel(x), iy = roundToPixel(y);
-    if (ix + w <= 0 || ix >= width || iy + h <= 0 || iy >= height) return;
+    if (ix + w <= 0 || ix >= width || iy + h <= 0 || iy >= height)
+        return;
     if (!recorder.recording()) {
         writeDeferred();
         RowWriter at = writer();
@@ -157,7 +175,8 @@ void Draw::blitAlpha(float x, float y, int w, int h, const std::uint8_t* pixels)
 }
 
 void Draw::blitOpaque(float x, float y, const std::shared_ptr<Asset>& image) {
-    if (!image || !image->pixels) return;
+    if (!image || !image->pixels)
+        return;
     if (!deferring()) {
         blitOpaque(x, y, image->width, image->height, image->pixels.get());
         return;
@@ -169,7 +188,8 @@ void Draw::blitOpaque(float x, float y, const std::shared_ptr<Asset>& image) {
 }
 
 void Draw::blitAlpha(float x, float y, const std::shared_ptr<Asset>& image) {
-    if (!image || !image->pixels) return;
+    if (!image || !image->pixels)
+        return;
     if (deferring())
         deferred.add({image, x, y, false}, false);
     else
@@ -177,7 +197,8 @@ void Draw::blitAlpha(float x, float y, const std::shared_ptr<Asset>& image) {
 }
 
 void Draw::writeDeferred() {
-    if (deferred.empty()) return;
+    if (deferred.empty())
+        return;
     for (const DeferredBlits::Blit& blit : deferred.take()) {
         const Asset& image = *blit.image;
         if (blit.opaque)
@@ -188,28 +209,34 @@ void Draw::writeDeferred() {
 }
 
 void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angle, int frame) {
-    if (!screen || !game || w <= 0 || h <= 0) return;
+    if (!screen || !game || w <= 0 || h <= 0)
+        return;
     std::shared_ptr<Asset> asset = game->getAsset(imageIndex);
     // A recorded frame nobody will see keeps none of its calls, and nothing below changes anything
     // but the command: its sine, cosine and reach were a quarter of a verification's time.
-    if (recorder.recording() && skipping()) return;
+    if (recorder.recording() && skipping())
+        return;
     // The source is read as w x h pixels, row after row; only the pixels the image really has
     // are drawn (a box larger than the image, the blank asset, a frame that was never cut).
     const std::uint8_t* source = nullptr;
     long available = 0;
     if (asset->frameCount != 0) {
-        if (frame < 0 || frame >= static_cast<int>(asset->frames.size())) return;
+        if (frame < 0 || frame >= static_cast<int>(asset->frames.size()))
+            return;
         source = asset->frames[frame].get();
         available = kFramePixels;
     } else {
         source = asset->pixels.get();
         available = long(asset->width) * asset->height;
     }
-    if (!source || available <= 0) return;
+    if (!source || available <= 0)
+        return;
 
     const int ix = roundToPixel(x), iy = roundToPixel(y);
-    if (ix + w < 1 || ix >= width || iy + h <= 0 || iy >= height) return;
-    if (!recorder.recording()) writeDeferred();
+    if (ix + w < 1 || ix >= width || iy + h <= 0 || iy >= height)
+        return;
+    if (!recorder.recording())
+        writeDeferred();
     if (literal) {
         writer().spriteLiteral({source, available, w, h}, ix, iy, angle);
         return;
@@ -238,7 +265,8 @@ void Draw::drawSprite(float x, float y, int w, int h, int imageIndex, float angl
     }
     if (recorder.recording()) {
         // The tables only the SIMD tiers read; a turned sprite drawn pixel by pixel reads neither.
-        if (drawkernels::kBlendsWithTerms && command.kind != DrawCommand::Kind::RotatedEachPixel && !skipping()) {
+        if (drawkernels::kBlendsWithTerms && command.kind != DrawCommand::Kind::RotatedEachPixel &&
+            !skipping()) {
             command.terms = recorder.tables().blendTermsOf(source, available);
             command.spans = recorder.tables().rowSpansOf(source, available, w);
         }
@@ -252,13 +280,19 @@ void Draw::beginFrame() {
     // Kept pictures go first, before the frame's calls: a recorded frame must not write around them.
     writeDeferred();
     // The literal reference always draws at each call.
-    if (literal) recorder.discard();
-    else recorder.begin(width, height);
+    if (literal)
+        recorder.discard();
+    else
+        recorder.begin(width, height);
 }
 
-void Draw::finishFrame() { recorder.finish(writer(), skipping() || !screen); }
+void Draw::finishFrame() {
+    recorder.finish(writer(), skipping() || !screen);
+}
 
-void Draw::discardFrame() { recorder.discard(); }
+void Draw::discardFrame() {
+    recorder.discard();
+}
 
 void Draw::writeNow(const DrawCommand& command) {
     RowWriter at = writer();
@@ -267,7 +301,8 @@ void Draw::writeNow(const DrawCommand& command) {
 
 void Draw::record(const DrawCommand& command) {
     // Every call of a frame that will not be drawn is dropped.
-    if (!skipping()) recorder.record(command);
+    if (!skipping())
+        recorder.record(command);
 }
 
 void Draw::centreOn(std::shared_ptr<Player> player) {

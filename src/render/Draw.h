@@ -25,7 +25,7 @@ class Player;
 struct DrawCommand;
 
 class Draw {
-public:
+  public:
     explicit Draw(std::shared_ptr<GameState> game);
     ~Draw();
     Draw(const Draw&) = delete;
@@ -61,8 +61,8 @@ public:
     // its writes in the order the calls made them: the same bytes as drawing at once. The images
     // a recorded call names must outlive finishFrame. Called on the game's thread only.
     void beginFrame();
-    void finishFrame();           // writes nothing when skipDrawing is set
-    void discardFrame();          // ends the recording and writes nothing
+    void finishFrame();  // writes nothing when skipDrawing is set
+    void discardFrame(); // ends the recording and writes nothing
     bool recording() const { return recorder.recording(); }
     // Threads that write a finished frame, the caller's included: 0 (the default) for one per
     // processor the process may use, up to eight; 1 for the caller's alone. The bytes are the
@@ -74,14 +74,14 @@ public:
     // 53 x 36, row by row; empty when the screen did not open. A point moved by hand farther than
     // maxGridOffset from its rest is seen by pushGrid only after the next relaxGrid.
     std::vector<GridPoint> gridPoints;
-    std::shared_ptr<GameState> game;   // shared with World; drawSprite's images come from it
+    std::shared_ptr<GameState> game; // shared with World; drawSprite's images come from it
     int width = 1280;
     int height = 720;
     int hudColumns = 8;
-    int maxGridOffset = 0;             // pixels; 20 once the screen opened
+    int maxGridOffset = 0;                                // pixels; 20 once the screen opened
     float cameraX = 0.0f, cameraY = 0.0f;                 // where the arena's origin is on screen
     float previousCameraX = 0.0f, previousCameraY = 0.0f; // before the latest followPlayer
-    std::uint8_t* screen = nullptr;    // the kit's buffer, owned by the kit
+    std::uint8_t* screen = nullptr;                       // the kit's buffer, owned by the kit
     // True: a recorded frame keeps none of its calls and finishFrame writes nothing, so a run that
     // only needs the game's state (a replay being verified) spends next to nothing on pixels;
     // every call still answers and looks its image up as before. Calls made outside a recorded
@@ -100,7 +100,7 @@ public:
     // The sprite blends' instruction-set tier is chosen by TierChoice (kernels/TierChoice.h), which
     // tests and benchmarks can narrow.
 
-private:
+  private:
     bool skipping() const { return skipDrawing || !pixelWrites; }
     bool deferring() const { return !pixelWrites && !recorder.recording() && screen; }
     // Writes the kept pictures at once, in call order. Called first by every write made at once

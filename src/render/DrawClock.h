@@ -14,7 +14,7 @@ EM_JS(double, kavorynSharedClockMs, (), { return performance.timeOrigin + perfor
 #endif
 
 class DrawClock {
-public:
+  public:
     static double seconds() {
 #if defined(__EMSCRIPTEN_PTHREADS__)
         return kavorynSharedClockMs() / 1000.0;

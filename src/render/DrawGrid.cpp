@@ -1,7 +1,7 @@
 // Draw's background warp grid: built once with the screen, dented by every object in play,
 // springing back each frame, drawn as axis-aligned steps offset by the camera.
-#include "render/Draw.h"
 #include "numeric/Trig.h"
+#include "render/Draw.h"
 
 #include "objects/GameObject.h"
 
@@ -10,13 +10,13 @@
 #include <cstddef>
 
 namespace {
-constexpr int kGridColumns = 53;      // 51 reach the arena's right edge, 2 lie beyond it
-constexpr int kGridRows = 36;         // 34 reach the bottom edge, 2 lie beyond it
-constexpr int kDrawnColumns = 50;     // cells per drawn row
+constexpr int kGridColumns = 53;  // 51 reach the arena's right edge, 2 lie beyond it
+constexpr int kGridRows = 36;     // 34 reach the bottom edge, 2 lie beyond it
+constexpr int kDrawnColumns = 50; // cells per drawn row
 constexpr int kDrawnRows = 33;
 constexpr float kColumnDivisor = 50.0f;
 constexpr float kRowDivisor = 33.0f;
-constexpr float kPushStep = 5.0f;     // pixels per object per frame
+constexpr float kPushStep = 5.0f; // pixels per object per frame
 constexpr float kSpringDivisor = 20.0f;
 constexpr float kSnapDistance = 0.5f; // pixels
 constexpr LineColour kGridColour{0x66, 0x4C, 0x44};
@@ -24,7 +24,8 @@ constexpr LineColour kBorderColour{0xFF, 0xFF, 0xFF};
 
 // One axis of relaxGrid: snaps home within half a pixel, otherwise closes d / 20 per unit step.
 void relaxAxis(float& value, float rest, float delta) {
-    if (value == rest) return;
+    if (value == rest)
+        return;
     const float distance = std::fabs(value - rest);
     if (distance < kSnapDistance) {
         value = rest;
@@ -46,24 +47,29 @@ GridBox gridBoxOf(GameObject& object, float cameraX, float cameraY) {
     return {left, top, left + object.getWidth(), top + object.getHeight()};
 }
 
-// True when the point was inside the box, and so may have moved. Strictly inside the box only; each point's push depends on nothing
-// but itself and the box, so the points may be visited in any order.
+// True when the point was inside the box, and so may have moved. Strictly inside the box only; each point's
+// push depends on nothing but itself and the box, so the points may be visited in any order.
 inline __attribute__((always_inline)) bool pushPoint(GridPoint& p, const GridBox& box, float limit) {
-    if (!(box.left < p.x && p.x < box.right && box.top < p.y && p.y < box.bottom)) return false;
+    if (!(box.left < p.x && p.x < box.right && box.top < p.y && p.y < box.bottom))
+        return false;
     // Away from the box's top-left corner, so every push goes right and down.
     const float angle = trig::atan2(p.y - box.top, p.x - box.left);
     const float candidateX = p.x + trig::cos(angle) * kPushStep;
-    if (p.restX - limit < candidateX && candidateX < p.restX + limit) p.x = candidateX;
+    if (p.restX - limit < candidateX && candidateX < p.restX + limit)
+        p.x = candidateX;
     const float candidateY = p.y + trig::sin(angle) * kPushStep;
-    if (p.restY - limit < candidateY && candidateY < p.restY + limit) p.y = candidateY;
+    if (p.restY - limit < candidateY && candidateY < p.restY + limit)
+        p.y = candidateY;
     return true;
 }
 
 // NaN displacements are left out: a NaN point is never inside a box.
 void growReach(float& reach, const GridPoint& p) {
     const float dx = std::fabs(p.x - p.restX), dy = std::fabs(p.y - p.restY);
-    if (dx > reach) reach = dx;
-    if (dy > reach) reach = dy;
+    if (dx > reach)
+        reach = dx;
+    if (dy > reach)
+        reach = dy;
 }
 } // namespace
 
@@ -97,10 +103,14 @@ void Draw::pushGrid(const std::shared_ptr<GameObject>& object) {
     // turns from false to true: guessed from the spacing, then walked to, a step or two at most.
     const auto firstWhere = [](int high, double guess, auto turned) {
         int i = 0;
-        if (guess >= high) i = high;
-        else if (guess > 0) i = int(guess); // NaN stays at 0, and the walk finds the end
-        while (i > 0 && turned(i - 1)) --i;
-        while (i < high && !turned(i)) ++i;
+        if (guess >= high)
+            i = high;
+        else if (guess > 0)
+            i = int(guess); // NaN stays at 0, and the walk finds the end
+        while (i > 0 && turned(i - 1))
+            --i;
+        while (i < high && !turned(i))
+            ++i;
         return i;
     };
     const auto restX = [&](int c) { return double(gridPoints[std::size_t(c)].restX); };
@@ -111,7 +121,8 @@ void Draw::pushGrid(const std::shared_ptr<GameObject>& object) {
                                        [&](int c) { return restX(c) + reach > box.left; });
     const int endColumn = firstWhere(kGridColumns, (box.right + reach) * columnsPerPixel + 1,
                                      [&](int c) { return !(restX(c) - reach < box.right); });
-    if (firstColumn >= endColumn) return;
+    if (firstColumn >= endColumn)
+        return;
     const int firstRow = firstWhere(kGridRows, (box.top - reach) * rowsPerPixel + 1,
                                     [&](int r) { return restY(r) + reach > box.top; });
     const int endRow = firstWhere(kGridRows, (box.bottom + reach) * rowsPerPixel + 1,
@@ -119,7 +130,8 @@ void Draw::pushGrid(const std::shared_ptr<GameObject>& object) {
     for (int r = firstRow; r < endRow; ++r)
         for (int c = firstColumn; c < endColumn; ++c) {
             GridPoint& p = gridPoints[std::size_t(r) * kGridColumns + std::size_t(c)];
-            if (pushPoint(p, box, limit)) growReach(gridReach, p);
+            if (pushPoint(p, box, limit))
+                growReach(gridReach, p);
         }
 }
 
@@ -127,7 +139,8 @@ void Draw::pushGridEveryPoint(const std::shared_ptr<GameObject>& object) {
     const GridBox box = gridBoxOf(*object, cameraX, cameraY);
     const float limit = static_cast<float>(maxGridOffset);
     for (GridPoint& p : gridPoints)
-        if (pushPoint(p, box, limit)) growReach(gridReach, p);
+        if (pushPoint(p, box, limit))
+            growReach(gridReach, p);
 }
 
 void Draw::relaxGrid(const float& delta) {
@@ -142,9 +155,11 @@ void Draw::relaxGrid(const float& delta) {
 }
 
 void Draw::drawGrid(std::shared_ptr<Player> /*player: not needed to draw*/) {
-    if (gridPoints.empty()) return;
+    if (gridPoints.empty())
+        return;
     const bool batched = recorder.recording() && screen;
-    if (batched && skipping()) return; // nothing of it would be drawn
+    if (batched && skipping())
+        return; // nothing of it would be drawn
     const int ox = roundToPixel(cameraX), oy = roundToPixel(cameraY);
     const int right = ox + width, bottom = oy + height;
     for (int r = 0; r < kDrawnRows; ++r) {
@@ -155,8 +170,10 @@ void Draw::drawGrid(std::shared_ptr<Player> /*player: not needed to draw*/) {
             const int x1 = roundToPixel(p.x) + ox, y1 = roundToPixel(p.y) + oy;
             int x2 = roundToPixel(across.x) + ox;
             int y2 = roundToPixel(below.y) + oy;
-            if (x2 > right) x2 = right;
-            if (y2 > bottom) y2 = bottom;
+            if (x2 > right)
+                x2 = right;
+            if (y2 > bottom)
+                y2 = bottom;
             // Axis-aligned steps: a dent shows as a jog, and a segment whose far point was
             // pushed behind it vanishes until the grid relaxes.
             if (batched) {
@@ -168,7 +185,8 @@ void Draw::drawGrid(std::shared_ptr<Player> /*player: not needed to draw*/) {
             }
         }
     }
-    if (batched) recorder.recordGrid(kGridColour);
+    if (batched)
+        recorder.recordGrid(kGridColour);
     drawLine(ox, oy, right, oy, kBorderColour);
     drawLine(ox, oy, ox, bottom, kBorderColour);
     drawLine(ox, bottom, right, bottom, kBorderColour);

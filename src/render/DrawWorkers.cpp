@@ -26,7 +26,8 @@ DrawWorkers::DrawWorkers(int helperThreads, Now clock) : now(clock) {
     // writes every band itself, each in call order, as with no helpers asked for.
     helperThreads = 0;
 #endif
-    for (int i = 0; i < helperThreads; ++i) helpers.emplace_back([this] { helperLoop(); });
+    for (int i = 0; i < helperThreads; ++i)
+        helpers.emplace_back([this] { helperLoop(); });
 }
 
 DrawWorkers::~DrawWorkers() {
@@ -35,15 +36,18 @@ DrawWorkers::~DrawWorkers() {
         stopping = true;
     }
     wake.notify_all();
-    for (std::thread& t : helpers) t.join();
+    for (std::thread& t : helpers)
+        t.join();
 }
 
 void DrawWorkers::run(int taskCount, Task newTask, void* newContext) {
-    if (taskCount <= 0) return;
+    if (taskCount <= 0)
+        return;
     const bool solo = judgement.nextRunSolo();
     judgement.ranSolo();
     if (helpers.empty() || taskCount == 1 || solo) {
-        for (int i = 0; i < taskCount; ++i) newTask(newContext, i);
+        for (int i = 0; i < taskCount; ++i)
+            newTask(newContext, i);
         return;
     }
     // Every task of the previous run is done, so no helper can still be using these.
@@ -71,7 +75,8 @@ void DrawWorkers::run(int taskCount, Task newTask, void* newContext) {
 
 void DrawWorkers::waitForLastTasks(int taskCount) {
     const auto allTasksDone = [&] { return done.load(std::memory_order_acquire) == taskCount; };
-    for (int i = 0; i < kCallerSpins && !allTasksDone(); ++i) pause();
+    for (int i = 0; i < kCallerSpins && !allTasksDone(); ++i)
+        pause();
     std::unique_lock<std::mutex> lock(mutex);
     allDone.wait(lock, allTasksDone);
 }
@@ -80,7 +85,8 @@ int DrawWorkers::workOn(std::uint32_t runNumber) {
     int ran = 0;
     for (;;) {
         std::uint64_t t = ticket.load(std::memory_order_acquire);
-        if (std::uint32_t(t >> 32) != runNumber) return ran;
+        if (std::uint32_t(t >> 32) != runNumber)
+            return ran;
         const int index = int(std::uint32_t(t));
         // Read before the claim; a claim that succeeds proves they are this run's, since the
         // caller cannot move on while task `index` is unclaimed. The count carries its run's
@@ -90,10 +96,13 @@ int DrawWorkers::workOn(std::uint32_t runNumber) {
         const Task f = task.load(std::memory_order_acquire);
         void* const c = context.load(std::memory_order_acquire);
         const std::uint64_t rc = runCount.load(std::memory_order_acquire);
-        if (std::uint32_t(rc >> 32) != runNumber) return ran;
+        if (std::uint32_t(rc >> 32) != runNumber)
+            return ran;
         const int n = int(std::uint32_t(rc));
-        if (index >= n) return ran;
-        if (!ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel)) continue;
+        if (index >= n)
+            return ran;
+        if (!ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel))
+            continue;
         f(c, index);
         ++ran;
         if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == n) {
@@ -109,7 +118,8 @@ void DrawWorkers::helperLoop() {
         {
             std::unique_lock<std::mutex> lock(mutex);
             wake.wait(lock, [&] { return stopping || published != seen; });
-            if (stopping) return;
+            if (stopping)
+                return;
             seen = published;
         }
         workOn(seen);

@@ -18,7 +18,7 @@
 #include <vector>
 
 class DrawWorkers {
-public:
+  public:
     using Task = void (*)(void* context, int index);
     using Clock = std::chrono::steady_clock;
     using Now = Clock::time_point (*)(); // the clock runs are judged on: tests give a fake one
@@ -37,7 +37,7 @@ public:
     // work into this many tasks: more would only cost more on one thread.
     int threadsForNextRun() const { return judgement.nextRunSolo() ? 1 : helperCount() + 1; }
 
-private:
+  private:
     void helperLoop();
     // Claims and runs tasks of the given run until none is left; how many it ran.
     int workOn(std::uint32_t run);
@@ -45,17 +45,17 @@ private:
 
     std::vector<std::thread> helpers;
     std::mutex mutex;
-    std::condition_variable wake;          // a new run was published, or stopping
-    std::condition_variable allDone;       // the last task of the run finished
-    std::atomic<std::uint64_t> ticket{0};  // run number << 32 | next task to claim
-    std::atomic<Task> task{nullptr};       // the current run's; read only by a claim the ticket confirms
+    std::condition_variable wake;         // a new run was published, or stopping
+    std::condition_variable allDone;      // the last task of the run finished
+    std::atomic<std::uint64_t> ticket{0}; // run number << 32 | next task to claim
+    std::atomic<Task> task{nullptr};      // the current run's; read only by a claim the ticket confirms
     std::atomic<void*> context{nullptr};
     // run number << 32 | its task count: a helper that read the ticket of a run just finished
     // must not measure the ticket's index against the next run's count.
     std::atomic<std::uint64_t> runCount{0};
-    std::atomic<int> done{0};              // tasks of the current run finished
-    std::uint32_t published = 0;           // latest run number; under mutex
-    bool stopping = false;                 // under mutex
+    std::atomic<int> done{0};    // tasks of the current run finished
+    std::uint32_t published = 0; // latest run number; under mutex
+    bool stopping = false;       // under mutex
     Now now;
-    HelperJudge judgement;                 // the caller's thread's
+    HelperJudge judgement; // the caller's thread's
 };

@@ -9,14 +9,15 @@
 
 // The value last found in each of a few slots is kept at hand, so most of drawSprite's look-ups
 // skip the hash.
-template <class Value>
-class FrameImages {
-public:
+template <class Value> class FrameImages {
+  public:
     Value* find(const std::uint8_t* pixels) {
         Recent& near = recent[slot(pixels)];
-        if (near.pixels == pixels) return near.value;
+        if (near.pixels == pixels)
+            return near.value;
         const auto made = values.find(pixels);
-        if (made == values.end()) return nullptr;
+        if (made == values.end())
+            return nullptr;
         near = {pixels, &made->second};
         return near.value;
     }
@@ -27,10 +28,11 @@ public:
     }
     void clear() {
         values.clear();
-        for (Recent& r : recent) r = {};
+        for (Recent& r : recent)
+            r = {};
     }
 
-private:
+  private:
     static std::size_t slot(const std::uint8_t* pixels) {
         const auto bits = reinterpret_cast<std::uintptr_t>(pixels);
         return (bits >> 4 ^ bits >> 10) % kSlots;

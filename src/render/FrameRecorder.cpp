@@ -32,7 +32,8 @@ void FrameRecorder::begin(int screenWidth, int screenHeight) {
     const int bands = std::min(threadsNow, std::max(height, 1));
     if (int(bandTops.size()) != bands + 1 || bandTops.back() != height) {
         bandTops.resize(std::size_t(bands) + 1);
-        for (int b = 0; b <= bands; ++b) bandTops[std::size_t(b)] = int((long long)height * b / bands);
+        for (int b = 0; b <= bands; ++b)
+            bandTops[std::size_t(b)] = int((long long)height * b / bands);
     }
 }
 
@@ -56,7 +57,8 @@ int FrameRecorder::threadCount() const {
 }
 
 void FrameRecorder::setThreads(int count) {
-    if (count != threads) workers.reset();
+    if (count != threads)
+        workers.reset();
     threads = count;
 }
 
@@ -76,14 +78,16 @@ void FrameRecorder::finish(RowWriter bandWriter, bool writeNothing) {
         clearFrame();
         return;
     }
-    if (!workers) workers = std::make_unique<DrawWorkers>(threadCount() - 1);
+    if (!workers)
+        workers = std::make_unique<DrawWorkers>(threadCount() - 1);
     sortIntoBands();
     const int bands = int(bandTops.size()) - 1;
     bandBusy.assign(std::size_t(bands), 0.0);
     bandEnd.assign(std::size_t(bands), 0.0);
     writer = &bandWriter;
     runStart = DrawClock::seconds();
-    workers->run(bands, [](void* self, int band) { static_cast<FrameRecorder*>(self)->writeBand(band); }, this);
+    workers->run(
+        bands, [](void* self, int band) { static_cast<FrameRecorder*>(self)->writeBand(band); }, this);
     writer = nullptr;
     balanceBands();
     clearFrame();
@@ -94,19 +98,23 @@ void FrameRecorder::sortIntoBands() {
     const int bands = int(bandTops.size()) - 1;
     bandStart.assign(std::size_t(bands) + 1, 0);
     for (const DrawCommand& c : commands)
-        for (int b = bandOf(c.top); b <= bandOf(c.bottom - 1); ++b) ++bandStart[std::size_t(b) + 1];
-    for (int b = 0; b < bands; ++b) bandStart[std::size_t(b) + 1] += bandStart[std::size_t(b)];
+        for (int b = bandOf(c.top); b <= bandOf(c.bottom - 1); ++b)
+            ++bandStart[std::size_t(b) + 1];
+    for (int b = 0; b < bands; ++b)
+        bandStart[std::size_t(b) + 1] += bandStart[std::size_t(b)];
     bandCommands.resize(bandStart.back());
     std::vector<std::uint32_t> next(bandStart.begin(), bandStart.end() - 1);
     for (std::uint32_t i = 0; i < commands.size(); ++i) {
         const DrawCommand& c = commands[i];
-        for (int b = bandOf(c.top); b <= bandOf(c.bottom - 1); ++b) bandCommands[next[std::size_t(b)]++] = i;
+        for (int b = bandOf(c.top); b <= bandOf(c.bottom - 1); ++b)
+            bandCommands[next[std::size_t(b)]++] = i;
     }
 }
 
 void FrameRecorder::addGridSegment(int x, int y, int dx, int dy) {
     // What fillAxisSegment would draw nothing of is left out here.
-    if (dx > 0 || dy > 0) pendingSegments.push_back({x, y, dx, dy});
+    if (dx > 0 || dy > 0)
+        pendingSegments.push_back({x, y, dx, dy});
 }
 
 void FrameRecorder::recordGrid(LineColour colour) {
@@ -114,13 +122,16 @@ void FrameRecorder::recordGrid(LineColour colour) {
     // The bands a segment's pixels lie in; none when it is off the screen.
     const auto bandsOf = [&](const GridSegment& s, int& first, int& last) {
         if (s.dy == 0) {
-            if (s.y < 0 || s.y >= height) return false;
+            if (s.y < 0 || s.y >= height)
+                return false;
             first = last = bandOf(s.y);
             return true;
         }
-        if (s.x < 0 || s.x >= width) return false;
+        if (s.x < 0 || s.x >= width)
+            return false;
         const long top = std::max(s.y, 0), bottom = std::min<long>(long(s.y) + s.dy, height);
-        if (top >= bottom) return false;
+        if (top >= bottom)
+            return false;
         first = bandOf(int(top));
         last = bandOf(int(bottom - 1));
         return true;
@@ -131,14 +142,17 @@ void FrameRecorder::recordGrid(LineColour colour) {
     int first = 0, last = 0;
     for (const GridSegment& s : pendingSegments)
         if (bandsOf(s, first, last))
-            for (int b = first; b <= last; ++b) ++start[b + 1];
+            for (int b = first; b <= last; ++b)
+                ++start[b + 1];
     start[0] = std::uint32_t(gridSegments.size());
-    for (int b = 0; b < bands; ++b) start[b + 1] += start[b];
+    for (int b = 0; b < bands; ++b)
+        start[b + 1] += start[b];
     gridSegments.resize(start[bands]);
     std::vector<std::uint32_t> next(start, start + bands);
     for (const GridSegment& s : pendingSegments)
         if (bandsOf(s, first, last))
-            for (int b = first; b <= last; ++b) gridSegments[next[std::size_t(b)]++] = s;
+            for (int b = first; b <= last; ++b)
+                gridSegments[next[std::size_t(b)]++] = s;
     pendingSegments.clear();
     DrawCommand command{};
     command.kind = DrawCommand::Kind::Grid;
@@ -155,8 +169,10 @@ void FrameRecorder::writeBand(int band) {
     const RowWriter::Rows rows{bandTops[std::size_t(band)], bandTops[std::size_t(band) + 1]};
     for (std::uint32_t k = bandStart[std::size_t(band)]; k < bandStart[std::size_t(band) + 1]; ++k) {
         const DrawCommand& command = commands[bandCommands[k]];
-        if (command.kind == DrawCommand::Kind::Grid) writeGrid(command, rows);
-        else writer->writeCommand(command, rows, threadScratch);
+        if (command.kind == DrawCommand::Kind::Grid)
+            writeGrid(command, rows);
+        else
+            writer->writeCommand(command, rows, threadScratch);
     }
     const double ended = DrawClock::seconds();
     bandBusy[std::size_t(band)] = ended - began;
@@ -186,7 +202,8 @@ void FrameRecorder::balanceBands() {
         const double late = bandEnd[upper] - bandEnd[lower]; // > 0: the upper band ended later
         const std::size_t later = late > 0 ? upper : lower;
         const int laterRows = bandTops[later + 1] - bandTops[later];
-        if (bandBusy[later] <= 0.0 || laterRows <= 0) continue;
+        if (bandBusy[later] <= 0.0 || laterRows <= 0)
+            continue;
         const double rowsPerSecond = laterRows / bandBusy[later];
         const int step = std::min(int(std::fabs(late) * rowsPerSecond / 2), mostStep);
         int& boundary = bandTops[lower];

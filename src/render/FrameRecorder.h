@@ -18,7 +18,7 @@
 class DrawWorkers;
 
 class FrameRecorder {
-public:
+  public:
     FrameRecorder();
     ~FrameRecorder();
     FrameRecorder(const FrameRecorder&) = delete;
@@ -50,13 +50,14 @@ public:
     void addGridSegment(int x, int y, int dx, int dy);
     void recordGrid(LineColour colour);
 
-private:
+  private:
     void clearFrame();
     int threadCount() const; // as asked, or one per usable processor
     int bandOf(int row) const {
         int b = 0;
         const int last = int(bandTops.size()) - 2;
-        while (b < last && row >= bandTops[std::size_t(b) + 1]) ++b;
+        while (b < last && row >= bandTops[std::size_t(b) + 1])
+            ++b;
         return b;
     }
     void sortIntoBands();
@@ -66,20 +67,20 @@ private:
     void balanceBands();
 
     bool recordingFrame = false;
-    int width = 0, height = 0;                // the screen's, pixels, as begin was told
-    std::vector<DrawCommand> commands;        // this frame's calls, in call order
-    std::vector<std::uint32_t> bandCommands;  // command numbers grouped by band, call order within each
-    std::vector<std::uint32_t> bandStart;     // band b's numbers are [bandStart[b], bandStart[b + 1])
-    int threads = 0;                          // as asked by setThreads
-    int usableCores;                          // UsableCores' answer when made
+    int width = 0, height = 0;               // the screen's, pixels, as begin was told
+    std::vector<DrawCommand> commands;       // this frame's calls, in call order
+    std::vector<std::uint32_t> bandCommands; // command numbers grouped by band, call order within each
+    std::vector<std::uint32_t> bandStart;    // band b's numbers are [bandStart[b], bandStart[b + 1])
+    int threads = 0;                         // as asked by setThreads
+    int usableCores;                         // UsableCores' answer when made
     // Band b is rows [bandTops[b], bandTops[b + 1]), one band per drawing thread; set by begin,
     // kept through the frame, moved between frames by balanceBands.
     std::vector<int> bandTops;
     // Per band of the frame being written, seconds: writing it, and from the run's start to its end.
     std::vector<double> bandBusy, bandEnd;
-    double runStart = 0; // DrawClock seconds
-    RowWriter* writer = nullptr;              // finish's, while the bands are written
-    std::unique_ptr<DrawWorkers> workers;     // made at the first finished frame that needs them
+    double runStart = 0;                  // DrawClock seconds
+    RowWriter* writer = nullptr;          // finish's, while the bands are written
+    std::unique_ptr<DrawWorkers> workers; // made at the first finished frame that needs them
     FrameTables frameTables;
 
     struct GridSegment {

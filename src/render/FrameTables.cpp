@@ -19,13 +19,14 @@ void FrameTables::AlignedFloats::operator()(float* floats) const {
 
 const float* FrameTables::blendTermsOf(const std::uint8_t* pixels, long available) {
     BlendTerms* made = terms.find(pixels);
-    if (made && made->available >= available) return made->versions.back().get() + 4;
+    if (made && made->available >= available)
+        return made->versions.back().get() + 4;
     BlendTerms& kept = made ? *made : terms.add(pixels);
     // Left unset by new: every float is written below. A header of four floats holds the pixel
     // count the planes after the terms are laid out by (see drawkernels::planesOf); after the
     // planes, zeros that a last step's masked-out lanes may read.
-    kept.versions.emplace_back(new (std::align_val_t(kTermAlignment))
-                                   float[std::size_t(available) * 12 + 4 + drawkernels::kPlanesPast]);
+    kept.versions.emplace_back(new (
+        std::align_val_t(kTermAlignment)) float[std::size_t(available) * 12 + 4 + drawkernels::kPlanesPast]);
     kept.available = available;
     float* const pixelTerms = kept.versions.back().get() + 4;
     std::memcpy(pixelTerms - 4, &available, sizeof available);
@@ -44,7 +45,8 @@ const float* FrameTables::blendTermsOf(const std::uint8_t* pixels, long availabl
 }
 
 const int* FrameTables::rowSpansOf(const std::uint8_t* pixels, long available, int w) {
-    if (const RowSpans* made = spans.find(pixels)) return made->w == w ? made->spans.data() : nullptr;
+    if (const RowSpans* made = spans.find(pixels))
+        return made->w == w ? made->spans.data() : nullptr;
     RowSpans& kept = spans.add(pixels);
     kept.w = w;
     // Every row the image has at this width, whatever the box's height: a later call may name the
@@ -56,8 +58,10 @@ const int* FrameTables::rowSpansOf(const std::uint8_t* pixels, long available, i
         const int columns = available - rowStart < w ? static_cast<int>(available - rowStart) : w;
         const std::uint8_t* row = pixels + rowStart * 4;
         int from = 0, to = columns;
-        while (from < to && row[from * 4 + 3] == 0) ++from;
-        while (to > from && row[(to - 1) * 4 + 3] == 0) --to;
+        while (from < to && row[from * 4 + 3] == 0)
+            ++from;
+        while (to > from && row[(to - 1) * 4 + 3] == 0)
+            --to;
         kept.spans[std::size_t(r) * 2] = from;
         kept.spans[std::size_t(r) * 2 + 1] = to;
     }

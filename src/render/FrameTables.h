@@ -12,7 +12,7 @@
 #include <vector>
 
 class FrameTables {
-public:
+  public:
     // Per source pixel: image x a for blue, green, red and 0, then 1 - a four times; the very floats
     // the blend multiplies out. After them the same by channel (drawkernels::planesOf), for the
     // eight-lane tiers. A later call with more available pixels makes a longer version; earlier ones
@@ -24,7 +24,7 @@ public:
     const int* rowSpansOf(const std::uint8_t* pixels, long available, int w);
     void clear();
 
-private:
+  private:
     static constexpr std::size_t kTermAlignment = 16; // bytes: the blends' aligned loads
     struct AlignedFloats {
         void operator()(float* floats) const; // frees what new (align_val_t) float[] made

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class GameListener {
-public:
+  public:
     // The frame just run started a game of that mode.
     virtual void gameStarted(Mode mode) = 0;
     // A frame of play just ran, leaving the score at `score` (for the frame that ended the game,
@@ -20,6 +20,6 @@ public:
     // last frame did not hand over to a menu, its picture is still in the buffer.
     virtual void gameEnded(bool gameOver) = 0;
 
-protected:
+  protected:
     ~GameListener() = default;
 };

@@ -9,9 +9,12 @@
 GameWatch::GameWatch(GameListener& l) : listener(l) {}
 
 std::optional<Mode> GameWatch::modeOf(const GameState* g) {
-    if (dynamic_cast<const EvolvedGame*>(g)) return Mode::Evolved;
-    if (dynamic_cast<const DeadlineGame*>(g)) return Mode::Deadline;
-    if (dynamic_cast<const WavesGame*>(g)) return Mode::Waves;
+    if (dynamic_cast<const EvolvedGame*>(g))
+        return Mode::Evolved;
+    if (dynamic_cast<const DeadlineGame*>(g))
+        return Mode::Deadline;
+    if (dynamic_cast<const WavesGame*>(g))
+        return Mode::Waves;
     return std::nullopt;
 }
 
@@ -22,16 +25,19 @@ void GameWatch::afterFrame(const World& world) {
     // startMode always builds a new mode while the old one is still held, so a new address is a
     // new game.
     if (current && current != game) {
-        if (playing) listener.gameEnded(false);
+        if (playing)
+            listener.gameEnded(false);
         game = current;
         const std::optional<Mode> mode = modeOf(current);
         playing = mode.has_value();
         pauseMenu = nullptr;
         scoreBefore = std::uint32_t(current->getScore());
-        if (playing) listener.gameStarted(*mode);
+        if (playing)
+            listener.gameStarted(*mode);
         return;
     }
-    if (!playing) return;
+    if (!playing)
+        return;
     if (ranGame) {
         const std::uint32_t score = std::uint32_t(world.currentGame->getScore());
         if (world.inMenu && dynamic_cast<const GameOverMenu*>(world.currentMenu.get())) {
@@ -44,7 +50,8 @@ void GameWatch::afterFrame(const World& world) {
         }
         listener.gameFrameRan(score, world.inMenu);
         scoreBefore = score;
-        if (world.inMenu) pauseMenu = world.currentMenu.get();
+        if (world.inMenu)
+            pauseMenu = world.currentMenu.get();
         return;
     }
     // A menu frame while the game is paused: leaving the pause menu for another one leaves the game.
@@ -55,7 +62,8 @@ void GameWatch::afterFrame(const World& world) {
 }
 
 void GameWatch::finish() {
-    if (!playing) return;
+    if (!playing)
+        return;
     playing = false;
     listener.gameEnded(false);
 }

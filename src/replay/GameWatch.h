@@ -13,7 +13,7 @@ class MenuState;
 class World;
 
 class GameWatch {
-public:
+  public:
     explicit GameWatch(GameListener& listener); // the listener outlives the watch
 
     // After every World::frame, in order.
@@ -24,11 +24,11 @@ public:
     // 0 Evolved, 1 Deadline, 2 Waves; -1 for anything else.
     static std::optional<Mode> modeOf(const GameState* game);
 
-private:
+  private:
     GameListener& listener;
-    const GameState* game = nullptr;     // identity of the mode being watched, never dereferenced later
+    const GameState* game = nullptr;      // identity of the mode being watched, never dereferenced later
     const MenuState* pauseMenu = nullptr; // identity of the menu the game handed over to
     std::uint32_t scoreBefore = 0;        // the game's score after its previous frame
-    bool playing = false;                // a game started and has not ended
-    bool wasInMenu = true;               // inMenu after the previous frame: the branch this one ran
+    bool playing = false;                 // a game started and has not ended
+    bool wasInMenu = true;                // inMenu after the previous frame: the branch this one ran
 };

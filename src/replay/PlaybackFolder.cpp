@@ -8,10 +8,13 @@ namespace fs = std::filesystem;
 PlaybackFolder::PlaybackFolder(const std::string& dataFolder) {
     std::error_code e;
     previous = fs::current_path(e);
-    const fs::path data = !dataFolder.empty() ? fs::absolute(dataFolder, e) : !dataRoot().empty() ? dataRoot() : previous;
+    const fs::path data = !dataFolder.empty()   ? fs::absolute(dataFolder, e)
+                          : !dataRoot().empty() ? dataRoot()
+                                                : previous;
     if (e || !fs::is_directory(data / "images", e) || !fs::is_directory(data / "sounds", e)) {
-        error = dataFolder.empty() ? "the working folder has no images/ and sounds/ (run from the game's data folder)"
-                                   : "the game data folder has no images/ and sounds/";
+        error = dataFolder.empty()
+                    ? "the working folder has no images/ and sounds/ (run from the game's data folder)"
+                    : "the game data folder has no images/ and sounds/";
         return;
     }
     if (!makeTemporaryFolder("kavoryn-replay-", scratch)) {
@@ -20,9 +23,11 @@ PlaybackFolder::PlaybackFolder(const std::string& dataFolder) {
     }
     if (kFolderLinks) {
         fs::create_directory_symlink(data / "images", scratch / "images", e);
-        if (!e) fs::create_directory_symlink(data / "sounds", scratch / "sounds", e);
+        if (!e)
+            fs::create_directory_symlink(data / "sounds", scratch / "sounds", e);
     }
-    if (!e) fs::current_path(scratch, e);
+    if (!e)
+        fs::current_path(scratch, e);
     if (e) {
         error = "cannot prepare " + scratch.string() + ": " + e.message();
         fs::remove_all(scratch, e);
@@ -31,11 +36,13 @@ PlaybackFolder::PlaybackFolder(const std::string& dataFolder) {
     }
     // Where folders cannot be links, the loaders read the data where it lies.
     previousRoot = dataRoot();
-    if (!kFolderLinks) setDataRoot(data);
+    if (!kFolderLinks)
+        setDataRoot(data);
 }
 
 PlaybackFolder::~PlaybackFolder() {
-    if (scratch.empty()) return;
+    if (scratch.empty())
+        return;
     std::error_code ignored;
     fs::current_path(previous, ignored);
     setDataRoot(previousRoot);

@@ -10,14 +10,18 @@ void putU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
 }
 
 void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(std::uint8_t(v >> (8 * i)));
 }
 
 void putU64(std::vector<std::uint8_t>& out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+        out.push_back(std::uint8_t(v >> (8 * i)));
 }
 
-std::uint16_t getU16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint16_t getU16(const std::uint8_t* p) {
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
 
 std::uint32_t getU32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -40,11 +44,13 @@ bool getVarint(const std::uint8_t* data, std::size_t size, std::size_t& at, std:
     std::uint64_t value = 0;
     std::size_t i = at;
     for (int shift = 0; shift < 35; shift += 7) {
-        if (i >= size) return false;
+        if (i >= size)
+            return false;
         const std::uint8_t byte = data[i++];
         value |= std::uint64_t(byte & 0x7F) << shift;
         if (!(byte & 0x80)) {
-            if (value > 0xFFFFFFFFull) return false;
+            if (value > 0xFFFFFFFFull)
+                return false;
             v = std::uint32_t(value);
             at = i;
             return true;
@@ -55,12 +61,20 @@ bool getVarint(const std::uint8_t* data, std::size_t size, std::size_t& at, std:
 
 namespace {
 // One table so the writer and the reader agree on the order.
-bool ControllerState::*const kPadButtons[14] = {
-    &ControllerState::dpadUp,    &ControllerState::dpadDown,     &ControllerState::dpadLeft,
-    &ControllerState::dpadRight, &ControllerState::start,        &ControllerState::back,
-    &ControllerState::leftThumb, &ControllerState::rightThumb,   &ControllerState::leftShoulder,
-    &ControllerState::rightShoulder, &ControllerState::a,        &ControllerState::b,
-    &ControllerState::x,         &ControllerState::y};
+bool ControllerState::*const kPadButtons[14] = {&ControllerState::dpadUp,
+                                                &ControllerState::dpadDown,
+                                                &ControllerState::dpadLeft,
+                                                &ControllerState::dpadRight,
+                                                &ControllerState::start,
+                                                &ControllerState::back,
+                                                &ControllerState::leftThumb,
+                                                &ControllerState::rightThumb,
+                                                &ControllerState::leftShoulder,
+                                                &ControllerState::rightShoulder,
+                                                &ControllerState::a,
+                                                &ControllerState::b,
+                                                &ControllerState::x,
+                                                &ControllerState::y};
 int ControllerState::*const kPadAxisFields[kPadAxes] = {
     &ControllerState::leftTrigger, &ControllerState::rightTrigger, &ControllerState::thumbLX,
     &ControllerState::thumbLY,     &ControllerState::thumbRX,      &ControllerState::thumbRY};
@@ -69,15 +83,19 @@ int ControllerState::*const kPadAxisFields[kPadAxes] = {
 std::uint32_t padButtons(const ControllerState& pad) {
     std::uint32_t bits = 0;
     for (int i = 0; i < 14; ++i)
-        if (pad.*kPadButtons[i]) bits |= 1u << i;
+        if (pad.*kPadButtons[i])
+            bits |= 1u << i;
     return bits;
 }
 
 void setPadButtons(ControllerState& pad, std::uint32_t bits) {
-    for (int i = 0; i < 14; ++i) pad.*kPadButtons[i] = (bits >> i) & 1u;
+    for (int i = 0; i < 14; ++i)
+        pad.*kPadButtons[i] = (bits >> i) & 1u;
 }
 
-int& padAxis(ControllerState& pad, int i) { return pad.*kPadAxisFields[i]; }
+int& padAxis(ControllerState& pad, int i) {
+    return pad.*kPadAxisFields[i];
+}
 
 std::uint8_t mouseButtons(const MouseState& m) {
     return std::uint8_t((m.left ? 1 : 0) | (m.right ? 2 : 0) | (m.middle ? 4 : 0) | (m.x1 ? 8 : 0) |

@@ -25,8 +25,12 @@ void putVarint(std::vector<std::uint8_t>& out, std::uint32_t v);
 // first or the value does not fit 32 bits.
 bool getVarint(const std::uint8_t* data, std::size_t size, std::size_t& at, std::uint32_t& v);
 
-inline std::uint32_t zigzag(std::int32_t v) { return (std::uint32_t(v) << 1) ^ std::uint32_t(v >> 31); }
-inline std::int32_t unzigzag(std::uint32_t v) { return std::int32_t((v >> 1) ^ (0u - (v & 1u))); }
+inline std::uint32_t zigzag(std::int32_t v) {
+    return (std::uint32_t(v) << 1) ^ std::uint32_t(v >> 31);
+}
+inline std::int32_t unzigzag(std::uint32_t v) {
+    return std::int32_t((v >> 1) ^ (0u - (v & 1u)));
+}
 
 // The controller record as stored: its 14 buttons as bits (d-pad up first), its six axes by number
 // (triggers left and right, left stick x and y, right stick x and y).

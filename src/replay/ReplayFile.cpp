@@ -15,8 +15,8 @@ using namespace replaybytes;
 namespace {
 
 const std::uint8_t kMagic[4] = {'K', 'V', 'R', 'Y'};
-constexpr std::size_t kHeaderBytes = 28;  // magic to the input stream's length
-constexpr std::size_t kResultBytes = 16;  // score, frames, hash
+constexpr std::size_t kHeaderBytes = 28; // magic to the input stream's length
+constexpr std::size_t kResultBytes = 16; // score, frames, hash
 constexpr std::size_t kChecksumBytes = 4;
 
 } // namespace
@@ -24,7 +24,8 @@ constexpr std::size_t kChecksumBytes = 4;
 std::vector<std::uint8_t> ReplayFile::encode() const {
     std::vector<std::uint8_t> out;
     out.reserve(kHeaderBytes + clockStream.size() + inputStream.size() + kResultBytes + kChecksumBytes);
-    for (std::uint8_t b : kMagic) out.push_back(b);
+    for (std::uint8_t b : kMagic)
+        out.push_back(b);
     putU16(out, kVersion);
     out.push_back(std::uint8_t(modeNumber(mode)));
     out.push_back(0); // reserved

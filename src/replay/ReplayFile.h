@@ -11,23 +11,23 @@
 #include <vector>
 
 class ReplayFile {
-public:
+  public:
     static constexpr std::uint16_t kVersion = 1;
     static constexpr std::size_t kMaxBytes = 64u << 20; // larger files are refused unread
 
     struct Result {
         std::uint32_t score = 0;
-        std::uint32_t frames = 0;   // the game's frames: its first to its last, both counted
-        std::uint64_t hash = 0;     // screen hash of the buffer the game's last frame drew
+        std::uint32_t frames = 0; // the game's frames: its first to its last, both counted
+        std::uint64_t hash = 0;   // screen hash of the buffer the game's last frame drew
         bool operator==(const Result& o) const {
             return score == o.score && frames == o.frames && hash == o.hash;
         }
     };
 
-    Mode mode = Mode::Evolved;          // stored as its number, one byte
-    std::uint32_t randomState = 1;      // the generator's state when the session began
-    std::uint32_t sessionFrames = 0;    // frames from the program's start; the last is the game's last
-    std::uint32_t firstFrame = 0;       // 1-based: the session frame in which the game's mode started
+    Mode mode = Mode::Evolved;             // stored as its number, one byte
+    std::uint32_t randomState = 1;         // the generator's state when the session began
+    std::uint32_t sessionFrames = 0;       // frames from the program's start; the last is the game's last
+    std::uint32_t firstFrame = 0;          // 1-based: the session frame in which the game's mode started
     std::vector<std::uint8_t> clockStream; // every clock reading, as runs of equal readings
     std::vector<std::uint8_t> inputStream; // keyboard, mouse, controller and box answers, as changes
     Result result;

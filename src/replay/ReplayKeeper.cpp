@@ -8,7 +8,9 @@ std::string ReplayKeeper::pathOf(const std::string& name) const {
     return folder.empty() ? name : folder + "/" + name;
 }
 
-std::string ReplayKeeper::bestName(Mode m) { return std::string(modeName(m)) + "Best.kvr"; }
+std::string ReplayKeeper::bestName(Mode m) {
+    return std::string(modeName(m)) + "Best.kvr";
+}
 
 void ReplayKeeper::gameStarted(Mode m) {
     mode = m;
@@ -22,21 +24,26 @@ void ReplayKeeper::gameFrameRan(std::uint32_t s, bool handedOver) {
     last = recorder.mark();
     score = s;
     hashed = handedOver;
-    if (handedOver) hash = recorder.screenHash(); // the menu draws over it next frame
+    if (handedOver)
+        hash = recorder.screenHash(); // the menu draws over it next frame
 }
 
 void ReplayKeeper::gameEnded(bool gameOver) {
-    if (!hashed) hash = recorder.screenHash();
+    if (!hashed)
+        hash = recorder.screenHash();
     hashed = false;
     const ReplayFile replay = recorder.replay(last, firstFrame, mode, score, hash);
     write(replay, "lastGame.kvr");
-    if (!gameOver) return; // only finished games enter the score table, and only they are bests
+    if (!gameOver)
+        return; // only finished games enter the score table, and only they are bests
     ReplayFile best;
     std::string ignored;
     // An unreadable best is no best: the new game takes its place.
-    if (ReplayFile::load(pathOf(bestName(mode)), best, ignored) && score <= best.result.score) return;
+    if (ReplayFile::load(pathOf(bestName(mode)), best, ignored) && score <= best.result.score)
+        return;
     write(replay, bestName(mode));
-    if (onNewBest) onNewBest(replay);
+    if (onNewBest)
+        onNewBest(replay);
 }
 
 void ReplayKeeper::write(const ReplayFile& file, const std::string& name) {

@@ -11,7 +11,7 @@
 #include <string>
 
 class ReplayKeeper : public GameListener {
-public:
+  public:
     // Files go into folder ("" for the working folder). The recorder outlives the keeper.
     ReplayKeeper(ReplayRecorder& recorder, std::string folder = "");
 
@@ -26,15 +26,15 @@ public:
     std::string pathOf(const std::string& name) const;
     static std::string bestName(Mode mode); // "evolvedBest.kvr" ...
 
-private:
+  private:
     void write(const ReplayFile& file, const std::string& name);
 
     ReplayRecorder& recorder;
     std::string folder;
-    Mode mode = Mode::Evolved;         // of the game being played
-    std::uint32_t firstFrame = 0;      // the frame that started the game
-    ReplayRecorder::Mark last;         // after the game's latest frame
+    Mode mode = Mode::Evolved;    // of the game being played
+    std::uint32_t firstFrame = 0; // the frame that started the game
+    ReplayRecorder::Mark last;    // after the game's latest frame
     std::uint32_t score = 0;
     std::uint64_t hash = 0;
-    bool hashed = false;               // hash belongs to the frame at `last`
+    bool hashed = false; // hash belongs to the frame at `last`
 };

@@ -21,7 +21,8 @@ ReplayPlayer::ReplayPlayer(Kit& innerKit, const ReplayFile& replay) : PassThroug
 }
 
 void ReplayPlayer::runOut(const char* what) {
-    if (ranOut) return;
+    if (ranOut)
+        return;
     ranOut = true;
     diverged = std::string("the game asked for more ") + what + " than was recorded, in frame " +
                std::to_string(frames);
@@ -29,19 +30,24 @@ void ReplayPlayer::runOut(const char* what) {
 
 bool ReplayPlayer::update() {
     const bool lastShown = presenting && frames >= file.firstFrame;
-    if (lastShown) paceAndPresent();
+    if (lastShown)
+        paceAndPresent();
     if (closed || viewerStopped || ranOut || frames >= file.sessionFrames) {
-        if (realTime && !closed && !viewerStopped && frames >= file.firstFrame) holdLastFrame();
+        if (realTime && !closed && !viewerStopped && frames >= file.firstFrame)
+            holdLastFrame();
         // Effects of the frames run unheard could still be sounding; the mute never outlives playback.
-        if (realTime) AudioSystem::setMasterVolume(1.0f);
+        if (realTime)
+            AudioSystem::setMasterVolume(1.0f);
         return false;
     }
     ++frames;
     frameTexts.clear();
     frameSeen = presenting ? frames >= file.firstFrame : frames == file.sessionFrames;
     // The frames run ahead of the game are not heard either.
-    if (realTime) AudioSystem::setMasterVolume(frames >= file.firstFrame ? 1.0f : 0.0f);
-    if (beforeFrame) beforeFrame(frames, frameSeen);
+    if (realTime)
+        AudioSystem::setMasterVolume(frames >= file.firstFrame ? 1.0f : 0.0f);
+    if (beforeFrame)
+        beforeFrame(frames, frameSeen);
     return true;
 }
 
@@ -49,7 +55,8 @@ void ReplayPlayer::paceAndPresent() {
     // The recorded clock says when the frame was shown; the inner clock stands still while the
     // window is inactive, so a minimised replay resumes where it stopped.
     if (!realTime) {
-        if (!inner.update()) viewerStopped = true;
+        if (!inner.update())
+            viewerStopped = true;
         return;
     }
     if (!paceStarted) {
@@ -59,7 +66,8 @@ void ReplayPlayer::paceAndPresent() {
     }
     for (;;) {
         const std::uint32_t due = clockValue - paceRecorded, real = inner.clock() - paceReal;
-        if (std::int32_t(due - real) <= 0) break;
+        if (std::int32_t(due - real) <= 0)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::uint32_t>(due - real, 20)));
     }
     if (!inner.update()) {
@@ -68,7 +76,8 @@ void ReplayPlayer::paceAndPresent() {
     }
     std::uint8_t viewerKeys[kKeyCount];
     inner.keyboardState(viewerKeys);
-    if (viewerKeys[kKeyEscape]) viewerStopped = true;
+    if (viewerKeys[kKeyEscape])
+        viewerStopped = true;
 }
 
 void ReplayPlayer::holdLastFrame() {
@@ -79,11 +88,14 @@ void ReplayPlayer::holdLastFrame() {
             inner.setFont(t.face, t.height, t.weight);
             inner.drawText(t.x, t.y, t.argb, t.text);
         }
-        if (overHeldFrame) overHeldFrame(inner);
-        if (!inner.update()) viewerStopped = true;
+        if (overHeldFrame)
+            overHeldFrame(inner);
+        if (!inner.update())
+            viewerStopped = true;
         std::uint8_t viewerKeys[kKeyCount];
         inner.keyboardState(viewerKeys);
-        if (viewerKeys[kKeyEscape]) viewerStopped = true;
+        if (viewerKeys[kKeyEscape])
+            viewerStopped = true;
     }
 }
 
@@ -96,8 +108,10 @@ void ReplayPlayer::setFont(const std::string& f, int height, int weight) {
 
 void ReplayPlayer::drawText(int x, int y, std::uint32_t argb, const std::string& text) {
     // Texts of frames nobody sees would pile up in the kit until the next present.
-    if (!frameSeen) return;
-    if (realTime) frameTexts.push_back({face, fontHeight, fontWeight, x, y, argb, text});
+    if (!frameSeen)
+        return;
+    if (realTime)
+        frameTexts.push_back({face, fontHeight, fontWeight, x, y, argb, text});
     inner.drawText(x, y, argb, text);
 }
 
@@ -107,14 +121,16 @@ bool ReplayPlayer::readVarint(std::size_t& at, std::uint32_t& v) {
 }
 
 bool ReplayPlayer::readByte(std::uint8_t& b) {
-    if (inputAt >= file.inputStream.size()) return false;
+    if (inputAt >= file.inputStream.size())
+        return false;
     b = file.inputStream[inputAt++];
     return true;
 }
 
 bool ReplayPlayer::readSigned(std::int32_t& v) {
     std::uint32_t raw = 0;
-    if (!readVarint(inputAt, raw)) return false;
+    if (!readVarint(inputAt, raw))
+        return false;
     v = unzigzag(raw);
     return true;
 }
@@ -129,55 +145,72 @@ std::uint32_t ReplayPlayer::clock() {
         clockValue += std::uint32_t(unzigzag(delta));
         clockLeft = count;
     }
-    if (clockLeft > 0) --clockLeft;
+    if (clockLeft > 0)
+        --clockLeft;
     return clockValue;
 }
 
 void ReplayPlayer::keyboardState(std::uint8_t out[kKeyCount]) {
     std::uint32_t changed = 0;
-    if (!ranOut && (!readVarint(inputAt, changed) || changed > kKeyCount)) runOut("keyboard records");
+    if (!ranOut && (!readVarint(inputAt, changed) || changed > kKeyCount))
+        runOut("keyboard records");
     for (std::uint32_t i = 0; i < changed && !ranOut; ++i) {
         std::uint8_t key = 0;
-        if (!readByte(key)) runOut("keyboard records");
-        else keys[key] ^= 1;
+        if (!readByte(key))
+            runOut("keyboard records");
+        else
+            keys[key] ^= 1;
     }
     std::copy(keys, keys + kKeyCount, out);
 }
 
 void ReplayPlayer::mouseState(MouseState& out) {
     std::uint8_t flags = 0;
-    if (!ranOut && !readByte(flags)) runOut("mouse records");
+    if (!ranOut && !readByte(flags))
+        runOut("mouse records");
     std::int32_t d = 0;
     auto apply = [&](int bit, int& field) {
-        if (!(flags & bit) || ranOut) return;
-        if (!readSigned(d)) runOut("mouse records");
-        else field = int(std::uint32_t(field) + std::uint32_t(d));
+        if (!(flags & bit) || ranOut)
+            return;
+        if (!readSigned(d))
+            runOut("mouse records");
+        else
+            field = int(std::uint32_t(field) + std::uint32_t(d));
     };
     apply(1, mouse.x);
     apply(2, mouse.y);
     apply(4, mouse.wheel);
     std::uint8_t buttons = 0;
     if ((flags & 8) && !ranOut) {
-        if (!readByte(buttons)) runOut("mouse records");
-        else setMouseButtons(mouse, buttons);
+        if (!readByte(buttons))
+            runOut("mouse records");
+        else
+            setMouseButtons(mouse, buttons);
     }
     out = mouse;
 }
 
 bool ReplayPlayer::controllerState(int, ControllerState& out) {
     std::uint8_t flags = 0;
-    if (!ranOut && !readByte(flags)) runOut("controller records");
-    if (!(flags & 1) || ranOut) return false;
+    if (!ranOut && !readByte(flags))
+        runOut("controller records");
+    if (!(flags & 1) || ranOut)
+        return false;
     std::uint32_t buttons = 0;
     if (flags & 2) {
-        if (!readVarint(inputAt, buttons)) runOut("controller records");
-        else setPadButtons(pad, buttons);
+        if (!readVarint(inputAt, buttons))
+            runOut("controller records");
+        else
+            setPadButtons(pad, buttons);
     }
     for (int i = 0; i < kPadAxes && !ranOut; ++i) {
         std::int32_t d = 0;
-        if (!(flags & (4 << i))) continue;
-        if (!readSigned(d)) runOut("controller records");
-        else padAxis(pad, i) = int(std::uint32_t(padAxis(pad, i)) + std::uint32_t(d));
+        if (!(flags & (4 << i)))
+            continue;
+        if (!readSigned(d))
+            runOut("controller records");
+        else
+            padAxis(pad, i) = int(std::uint32_t(padAxis(pad, i)) + std::uint32_t(d));
     }
     out = pad;
     return true;
@@ -186,7 +219,8 @@ bool ReplayPlayer::controllerState(int, ControllerState& out) {
 MessageAnswer ReplayPlayer::messageBox(const std::string& text, const std::string& title,
                                        MessageButtons buttons) {
     // The game's OK boxes report a missing file: worth saying even though the answer is recorded.
-    if (buttons == MessageButtons::Ok) std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    if (buttons == MessageButtons::Ok)
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     std::uint8_t answer = 0;
     const MessageAnswer fallback = buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
     if (ranOut || !readByte(answer)) {

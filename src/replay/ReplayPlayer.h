@@ -16,7 +16,7 @@
 #include <vector>
 
 class ReplayPlayer : public PassThroughKit {
-public:
+  public:
     // Both are the caller's and outlive the player. Sets the generator to the recorded state.
     ReplayPlayer(Kit& inner, const ReplayFile& file);
 
@@ -41,7 +41,7 @@ public:
     MessageAnswer messageBox(const std::string& text, const std::string& title,
                              MessageButtons buttons) override;
 
-    std::uint32_t framesRun() const { return frames; } // frames begun
+    std::uint32_t framesRun() const { return frames; }         // frames begun
     std::uint32_t recordedClock() const { return clockValue; } // ms: the last clock reading handed out
     bool finished() const { return frames == file.sessionFrames && !ranOut; } // every frame ran as recorded
     bool stoppedByViewer() const { return viewerStopped; }
@@ -51,7 +51,7 @@ public:
     // The hash of the buffer as it stands; 0 before the screen opened.
     std::uint64_t screenHash();
 
-private:
+  private:
     void runOut(const char* what);
     bool readVarint(std::size_t& at, std::uint32_t& v);
     bool readByte(std::uint8_t& b);
@@ -59,12 +59,12 @@ private:
     void paceAndPresent();
     void holdLastFrame();
 
-    const ReplayFile& file;         // the caller's
+    const ReplayFile& file; // the caller's
     std::uint32_t frames = 0;
     bool closed = false, viewerStopped = false, ranOut = false;
-    bool frameSeen = false;         // the frame being run will be presented (or hashed)
+    bool frameSeen = false; // the frame being run will be presented (or hashed)
     std::string diverged;
-    std::size_t clockAt = 0, inputAt = 0; // read positions in the two streams
+    std::size_t clockAt = 0, inputAt = 0;        // read positions in the two streams
     std::uint32_t clockValue = 0, clockLeft = 0; // the current run: reading and how many remain
     std::uint8_t keys[kKeyCount] = {};
     MouseState mouse;
@@ -75,8 +75,8 @@ private:
         std::uint32_t argb;
         std::string text;
     };
-    std::vector<Text> frameTexts;   // the texts of the frame being drawn, shown again while holding
-    std::string face;               // the font in force
+    std::vector<Text> frameTexts; // the texts of the frame being drawn, shown again while holding
+    std::string face;             // the font in force
     int fontHeight = 0, fontWeight = 0;
     bool paceStarted = false;
     std::uint32_t paceRecorded = 0, paceReal = 0; // recorded and inner clocks at the first shown frame

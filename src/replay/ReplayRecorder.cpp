@@ -29,7 +29,8 @@ ReplayRecorder::ReplayRecorder(Kit& innerKit) : PassThroughKit(innerKit), startS
 }
 
 bool ReplayRecorder::update() {
-    if (!inner.update()) return false;
+    if (!inner.update())
+        return false;
     ++frames;
     return true;
 }
@@ -45,7 +46,8 @@ std::uint32_t ReplayRecorder::clock() {
         ++runCount;
         return now;
     }
-    if (runCount > 0) flushRun();
+    if (runCount > 0)
+        flushRun();
     runValue = now;
     runCount = 1;
     return now;
@@ -60,7 +62,8 @@ void ReplayRecorder::keyboardState(std::uint8_t out[kKeyCount]) {
     }
     putVarint(inputBytes, std::uint32_t(changed));
     for (int k = 0; k < kKeyCount && changed > 0; ++k) {
-        if (out[k] == keys[k]) continue;
+        if (out[k] == keys[k])
+            continue;
         inputBytes.push_back(std::uint8_t(k)); // toggled
         keys[k] = out[k];
         --changed;
@@ -70,14 +73,18 @@ void ReplayRecorder::keyboardState(std::uint8_t out[kKeyCount]) {
 void ReplayRecorder::mouseState(MouseState& out) {
     inner.mouseState(out);
     const std::uint8_t buttons = mouseButtons(out);
-    const std::uint8_t flags = std::uint8_t((out.x != mouse.x ? 1 : 0) | (out.y != mouse.y ? 2 : 0) |
-                                            (out.wheel != mouse.wheel ? 4 : 0) |
-                                            (buttons != mouseButtons(mouse) ? 8 : 0));
+    const std::uint8_t flags =
+        std::uint8_t((out.x != mouse.x ? 1 : 0) | (out.y != mouse.y ? 2 : 0) |
+                     (out.wheel != mouse.wheel ? 4 : 0) | (buttons != mouseButtons(mouse) ? 8 : 0));
     inputBytes.push_back(flags);
-    if (flags & 1) putDelta(inputBytes, out.x, mouse.x);
-    if (flags & 2) putDelta(inputBytes, out.y, mouse.y);
-    if (flags & 4) putDelta(inputBytes, out.wheel, mouse.wheel);
-    if (flags & 8) inputBytes.push_back(buttons);
+    if (flags & 1)
+        putDelta(inputBytes, out.x, mouse.x);
+    if (flags & 2)
+        putDelta(inputBytes, out.y, mouse.y);
+    if (flags & 4)
+        putDelta(inputBytes, out.wheel, mouse.wheel);
+    if (flags & 8)
+        inputBytes.push_back(buttons);
     mouse = out;
 }
 
@@ -90,11 +97,14 @@ bool ReplayRecorder::controllerState(int index, ControllerState& out) {
     const std::uint32_t buttons = padButtons(out);
     std::uint8_t flags = 1 | (buttons != padButtons(pad) ? 2 : 0);
     for (int i = 0; i < kPadAxes; ++i)
-        if (padAxis(out, i) != padAxis(pad, i)) flags |= std::uint8_t(4 << i);
+        if (padAxis(out, i) != padAxis(pad, i))
+            flags |= std::uint8_t(4 << i);
     inputBytes.push_back(flags);
-    if (flags & 2) putVarint(inputBytes, buttons);
+    if (flags & 2)
+        putVarint(inputBytes, buttons);
     for (int i = 0; i < kPadAxes; ++i)
-        if (flags & (4 << i)) putDelta(inputBytes, padAxis(out, i), padAxis(pad, i));
+        if (flags & (4 << i))
+            putDelta(inputBytes, padAxis(out, i), padAxis(pad, i));
     pad = out;
     return true;
 }
@@ -125,7 +135,8 @@ ReplayFile ReplayRecorder::replay(const Mark& end, std::uint32_t firstFrame, Mod
     file.sessionFrames = end.frame;
     file.firstFrame = firstFrame;
     file.clockStream.assign(clockBytes.begin(), clockBytes.begin() + std::ptrdiff_t(end.clockBytes));
-    if (end.runCount > 0) putRun(file.clockStream, end.runCount, end.runValue, end.runBase);
+    if (end.runCount > 0)
+        putRun(file.clockStream, end.runCount, end.runValue, end.runBase);
     file.inputStream.assign(inputBytes.begin(), inputBytes.begin() + std::ptrdiff_t(end.inputBytes));
     file.result.score = score;
     file.result.frames = end.frame - firstFrame + 1;

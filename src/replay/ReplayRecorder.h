@@ -12,7 +12,7 @@
 #include <vector>
 
 class ReplayRecorder : public PassThroughKit {
-public:
+  public:
     // The inner kit is owned by the caller and outlives this one. Takes the generator's state now,
     // so construct it before the game draws its first random number.
     explicit ReplayRecorder(Kit& inner);
@@ -27,7 +27,7 @@ public:
 
     // A point in the session: everything recorded up to now.
     struct Mark {
-        std::uint32_t frame = 0;             // frames begun so far
+        std::uint32_t frame = 0; // frames begun so far
         std::size_t clockBytes = 0, inputBytes = 0;
         std::uint32_t runValue = 0, runCount = 0, runBase = 0; // the clock run not yet written out
     };
@@ -41,17 +41,17 @@ public:
     // The hash of the buffer as it stands; 0 before the screen opened.
     std::uint64_t screenHash();
 
-private:
+  private:
     void flushRun();
 
-    std::uint32_t startState;            // the generator when recording began
+    std::uint32_t startState; // the generator when recording began
     std::uint32_t frames = 0;
     std::vector<std::uint8_t> clockBytes; // runs written out
     std::vector<std::uint8_t> inputBytes;
-    std::uint32_t runValue = 0;          // the reading being repeated
-    std::uint32_t runCount = 0;          // how often so far; 0 before the first reading
-    std::uint32_t runBase = 0;           // the previous run's reading, which the delta is taken from
-    std::uint8_t keys[kKeyCount] = {};   // the last records handed out, the base of the next change
+    std::uint32_t runValue = 0;        // the reading being repeated
+    std::uint32_t runCount = 0;        // how often so far; 0 before the first reading
+    std::uint32_t runBase = 0;         // the previous run's reading, which the delta is taken from
+    std::uint8_t keys[kKeyCount] = {}; // the last records handed out, the base of the next change
     MouseState mouse;
     ControllerState pad;
 };

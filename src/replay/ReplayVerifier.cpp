@@ -27,7 +27,8 @@ std::string differences(const ReplayFile& replay, const ReplayPlayer& player, co
                         const ReplayFile::Result& got) {
     std::string differs;
     auto note = [&differs](const std::string& what) { differs += (differs.empty() ? "" : "; ") + what; };
-    if (!player.divergence().empty()) note(player.divergence());
+    if (!player.divergence().empty())
+        note(player.divergence());
     // The header names the board a score is filed under: it must be the mode really played.
     if (game.firstFrame == 0)
         note("no game was played");
@@ -45,7 +46,8 @@ std::string differences(const ReplayFile& replay, const ReplayPlayer& player, co
         note("frames " + std::to_string(got.frames) + ", recorded " + std::to_string(replay.result.frames));
     if (got.hash != replay.result.hash) {
         char text[64];
-        std::snprintf(text, sizeof text, "hash %016" PRIx64 ", recorded %016" PRIx64, got.hash, replay.result.hash);
+        std::snprintf(text, sizeof text, "hash %016" PRIx64 ", recorded %016" PRIx64, got.hash,
+                      replay.result.hash);
         note(text);
     }
     return "differs from the recording: " + differs;
@@ -76,7 +78,9 @@ Verdict ReplayVerifier::verify(const ReplayFile& replay, bool drawEveryFrame) co
     ReplayPlayer player(headless, replay);
     ResultListener listener(player);
     GameWatch watch(listener);
-    player.beforeFrame = [drawEveryFrame](std::uint32_t, bool seen) { Draw::pixelWrites = seen || drawEveryFrame; };
+    player.beforeFrame = [drawEveryFrame](std::uint32_t, bool seen) {
+        Draw::pixelWrites = seen || drawEveryFrame;
+    };
     installKit(&player);
     runGame([&watch](const World& world) { watch.afterFrame(world); });
     installKit(nullptr);
@@ -103,6 +107,7 @@ Verdict ReplayVerifier::verify(const ReplayFile& replay, bool drawEveryFrame) co
 Verdict ReplayVerifier::verifyBytes(const std::vector<std::uint8_t>& bytes) const {
     ReplayFile replay;
     Verdict verdict;
-    if (!ReplayFile::decode(bytes.data(), bytes.size(), replay, verdict.reason)) return verdict;
+    if (!ReplayFile::decode(bytes.data(), bytes.size(), replay, verdict.reason))
+        return verdict;
     return verify(replay);
 }

@@ -13,17 +13,17 @@
 struct Verdict {
     enum class Kind { Matches, Differs, Unusable };
     Kind kind = Kind::Unusable;
-    std::string reason;        // one line: what differs, or why the file cannot be used
-    std::string line;          // "score N frames F hash H" when the game was run
-    Mode mode = Mode::Evolved; // from the file; the one played when it matches
+    std::string reason;              // one line: what differs, or why the file cannot be used
+    std::string line;                // "score N frames F hash H" when the game was run
+    Mode mode = Mode::Evolved;       // from the file; the one played when it matches
     Mode playedMode = Mode::Evolved; // the mode the last game was played in, when startFrame is set
-    std::uint32_t startFrame = 0; // the frame in which that game's mode started; 0 when none did
-    ReplayFile::Result result; // what this program computed, when the game was run
+    std::uint32_t startFrame = 0;    // the frame in which that game's mode started; 0 when none did
+    ReplayFile::Result result;       // what this program computed, when the game was run
     bool matches() const { return kind == Kind::Matches; }
 };
 
 class ReplayVerifier {
-public:
+  public:
     // dataFolder holds the game's images/ and sounds/; empty means the working folder.
     explicit ReplayVerifier(std::string dataFolder = {}) : data(std::move(dataFolder)) {}
 
@@ -35,6 +35,6 @@ public:
 
     static std::string resultLine(const ReplayFile::Result& r);
 
-private:
+  private:
     std::string data;
 };

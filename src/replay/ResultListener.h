@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class ResultListener : public GameListener {
-public:
+  public:
     explicit ResultListener(const ReplayPlayer& p) : player(p) {}
     void gameStarted(Mode started) override {
         firstFrame = player.framesRun();
@@ -18,7 +18,7 @@ public:
     void gameFrameRan(std::uint32_t s, bool) override { score = s; }
     void gameEnded(bool) override {}
 
-    const ReplayPlayer& player; // owned by the caller, outlives this listener
+    const ReplayPlayer& player;   // owned by the caller, outlives this listener
     std::uint32_t firstFrame = 0; // 0 while no game has started
     Mode mode = Mode::Evolved;    // the last game's mode as it was played, once firstFrame is set
     std::uint32_t score = 0;

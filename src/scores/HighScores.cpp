@@ -24,22 +24,29 @@ ReadOutcome readAtMost(int fd, std::size_t maxBytes, std::string& text) {
     while (true) {
         std::size_t wanted = std::min(sizeof buffer, maxBytes + 1 - text.size());
         const long n = readFile(fd, buffer, wanted);
-        if (n < 0) return ReadOutcome::Failed;
-        if (n == 0) return ReadOutcome::Whole;
+        if (n < 0)
+            return ReadOutcome::Failed;
+        if (n == 0)
+            return ReadOutcome::Whole;
         text.append(buffer, std::size_t(n));
-        if (text.size() > maxBytes) return ReadOutcome::BeyondLimit;
+        if (text.size() > maxBytes)
+            return ReadOutcome::BeyondLimit;
     }
 }
 
 // Lines of text without their "\n" (a last line without one counts), up to maxLines; skipEmpty
 // drops "" lines. False, with the lines before it kept, at a line longer than kScoreLineMaxBytes.
-bool splitLines(const std::string& text, std::size_t maxLines, bool skipEmpty, std::vector<std::string>& out) {
+bool splitLines(const std::string& text, std::size_t maxLines, bool skipEmpty,
+                std::vector<std::string>& out) {
     std::size_t start = 0;
     while (out.size() < maxLines && start < text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        if (end - start > kScoreLineMaxBytes) return false;
-        if (!skipEmpty || end > start) out.emplace_back(text, start, end - start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end - start > kScoreLineMaxBytes)
+            return false;
+        if (!skipEmpty || end > start)
+            out.emplace_back(text, start, end - start);
         start = end + 1;
     }
     return true;
@@ -47,7 +54,8 @@ bool splitLines(const std::string& text, std::size_t maxLines, bool skipEmpty, s
 
 std::string joinLines(const std::vector<std::string>& lines) {
     std::string text;
-    for (const std::string& line : lines) text += line + "\n";
+    for (const std::string& line : lines)
+        text += line + "\n";
     return text;
 }
 
@@ -59,9 +67,11 @@ std::string replaceablePath(const std::string& fileName) {
     fs::path path = fileName;
     std::error_code error;
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        if (!fs::is_symlink(path, error)) return path.string();
+        if (!fs::is_symlink(path, error))
+            return path.string();
         fs::path target = fs::read_symlink(path, error);
-        if (error) return fileName;
+        if (error)
+            return fileName;
         path = target.is_absolute() ? target : path.parent_path() / target;
     }
     return fileName;
@@ -91,7 +101,8 @@ void removeStaleStagedFiles(const std::string& fileName) {
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const long writer = stagedWriter(it->path().filename().string(), prefix);
         // A live writer (or one we may not signal) may still be about to rename its file.
-        if (writer == 0 || writer == currentProcessId() || !processIsGone(writer)) continue;
+        if (writer == 0 || writer == currentProcessId() || !processIsGone(writer))
+            continue;
         removeFile(it->path());
     }
 }
@@ -108,8 +119,8 @@ ScoreFileContents readScoreFile(const std::string& fileName) {
     ReadOutcome outcome = readAtMost(fd, kScoreFileMaxBytes, contents.text);
     closeFile(fd);
     // Rewriting from a partial read would lose the unread lines.
-    if (outcome != ReadOutcome::Whole || !splitLines(contents.text, std::numeric_limits<std::size_t>::max(), true,
-                                                     contents.lines)) {
+    if (outcome != ReadOutcome::Whole ||
+        !splitLines(contents.text, std::numeric_limits<std::size_t>::max(), true, contents.lines)) {
         contents = ScoreFileContents{};
         contents.state = ScoreFileState::Locked;
         return contents;
@@ -121,12 +132,15 @@ ScoreFileContents readScoreFile(const std::string& fileName) {
 std::uint32_t scoreLineValue(const std::string& line) {
     constexpr std::uint32_t unreadable = std::numeric_limits<std::uint32_t>::max();
     std::size_t i = 0;
-    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-    if (i == line.size() || !std::isdigit(static_cast<unsigned char>(line[i]))) return unreadable;
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+        ++i;
+    if (i == line.size() || !std::isdigit(static_cast<unsigned char>(line[i])))
+        return unreadable;
     std::uint64_t value = 0;
     for (; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i) {
         value = value * 10 + std::uint64_t(line[i] - '0');
-        if (value > unreadable) return unreadable;
+        if (value > unreadable)
+            return unreadable;
     }
     return std::uint32_t(value);
 }
@@ -145,7 +159,8 @@ std::vector<std::string> insertScore(std::uint32_t score, const std::vector<std:
         }
         result.push_back(line);
     }
-    if (!inserted) result.push_back(text);
+    if (!inserted)
+        result.push_back(text);
     return result;
 }
 
@@ -172,13 +187,15 @@ bool commitScoreFile(const std::string& stagedPath, const std::string& fileName)
 bool rewriteScoreFileInPlace(const std::string& fileName, const std::string& oldText,
                              const std::vector<std::string>& lines) {
     int fd = openRegularFile(fileName, FileAccess::Write);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     const std::string text = joinLines(lines);
     // Written over the old bytes before the file is cut to length, so should the write stop part
     // way, the old bytes go back into space the file already holds.
-    bool written = writeAllAt(fd, text.data(), text.size(), 0) && truncateFile(fd, std::int64_t(text.size())) &&
-                   flushFile(fd);
-    if (!written && writeAllAt(fd, oldText.data(), oldText.size(), 0) && truncateFile(fd, std::int64_t(oldText.size())))
+    bool written = writeAllAt(fd, text.data(), text.size(), 0) &&
+                   truncateFile(fd, std::int64_t(text.size())) && flushFile(fd);
+    if (!written && writeAllAt(fd, oldText.data(), oldText.size(), 0) &&
+        truncateFile(fd, std::int64_t(oldText.size())))
         flushFile(fd);
     closeFile(fd);
     return written;
@@ -188,7 +205,8 @@ void saveHighScore(std::uint32_t score, const std::string& baseName) {
     const std::string fileName = replaceablePath(baseName + ".txt");
     removeStaleStagedFiles(fileName);
     ScoreFileContents old = readScoreFile(fileName);
-    if (old.state == ScoreFileState::Locked) return; // its lines matter more than this score
+    if (old.state == ScoreFileState::Locked)
+        return; // its lines matter more than this score
     const std::vector<std::string> lines = insertScore(score, old.lines);
     StagedScoreFile staged = stageScoreFile(fileName, lines);
     if (!staged.path.empty())
@@ -200,7 +218,8 @@ void saveHighScore(std::uint32_t score, const std::string& baseName) {
 std::vector<std::string> loadHighScores(const std::string& baseName) {
     // Reading needs no write access: a read-only file still shows its scores.
     int fd = openRegularFile(baseName + ".txt", FileAccess::Read);
-    if (fd < 0) return {kNoScores};
+    if (fd < 0)
+        return {kNoScores};
     // Five lines of the longest kind, and one byte more to see where the fifth one ends.
     std::string text;
     readAtMost(fd, kShownLines * (kScoreLineMaxBytes + 1), text);

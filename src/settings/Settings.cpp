@@ -21,15 +21,18 @@ const char* const kKnownKeys[] = {"board", "name", "submit_bests", "glow"};
 
 std::string trimmed(const std::string& s) {
     const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
+    if (first == std::string::npos)
+        return "";
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
 bool startsWithFolded(const std::string& s, const char* prefix) {
     const std::size_t n = std::strlen(prefix);
-    if (s.size() < n) return false;
+    if (s.size() < n)
+        return false;
     for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i])
+            return false;
     return true;
 }
 
@@ -37,9 +40,13 @@ bool startsWithFolded(const std::string& s, const char* prefix) {
 
 // Only http and https, nothing that could end a header line or be taken for another argument.
 bool Settings::acceptableBoard(const std::string& value) {
-    if (value.size() > kLongestAddress) return false;
-    const std::size_t scheme = startsWithFolded(value, "http://") ? 7 : startsWithFolded(value, "https://") ? 8 : 0;
-    if (scheme == 0 || value.size() == scheme) return false;
+    if (value.size() > kLongestAddress)
+        return false;
+    const std::size_t scheme = startsWithFolded(value, "http://")    ? 7
+                               : startsWithFolded(value, "https://") ? 8
+                                                                     : 0;
+    if (scheme == 0 || value.size() == scheme)
+        return false;
     return std::none_of(value.begin(), value.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return u <= 0x20 || u == 0x7F;
@@ -49,9 +56,12 @@ bool Settings::acceptableBoard(const std::string& value) {
 namespace {
 
 bool readYesNo(const std::string& value, const char* yes, const char* no, bool& out) {
-    if (value == yes) out = true;
-    else if (value == no) out = false;
-    else return false;
+    if (value == yes)
+        out = true;
+    else if (value == no)
+        out = false;
+    else
+        return false;
     return true;
 }
 
@@ -96,10 +106,12 @@ void Settings::parse(const std::string& text) {
     int number = 0;
     while (std::getline(in, raw)) {
         ++number;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        if (!raw.empty() && raw.back() == '\r')
+            raw.pop_back();
         lines.push_back({raw, "", ""});
         const std::string line = trimmed(raw);
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#')
+            continue;
         const std::string where = "kavoryn.conf line " + std::to_string(number) + ": ";
         const auto equals = line.find('=');
         if (equals == std::string::npos) {
@@ -111,7 +123,8 @@ void Settings::parse(const std::string& text) {
             if (std::find(unknownSeen.begin(), unknownSeen.end(), key) == unknownSeen.end()) {
                 unknownSeen.push_back(key);
                 // Keys are echoed only when printable, so a stray byte cannot upset the terminal.
-                const bool printable = std::all_of(key.begin(), key.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+                const bool printable =
+                    std::all_of(key.begin(), key.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
                 warnings.push_back(where + "unknown key " + (printable ? "'" + key + "'" : "") + " ignored");
             }
             continue;
@@ -120,18 +133,23 @@ void Settings::parse(const std::string& text) {
         bool ok = true;
         if (key == "board") {
             ok = acceptableBoard(value);
-            if (ok) board = value;
-            else reason = "board must be an http:// or https:// address";
+            if (ok)
+                board = value;
+            else
+                reason = "board must be an http:// or https:// address";
         } else if (key == "name") {
             std::string accepted;
             ok = PlayerNameRule::accept(value, accepted, reason);
-            if (ok) name = accepted;
+            if (ok)
+                name = accepted;
         } else if (key == "submit_bests") {
             ok = readYesNo(value, "yes", "no", submitBests);
-            if (!ok) reason = "submit_bests must be yes or no";
+            if (!ok)
+                reason = "submit_bests must be yes or no";
         } else if (key == "glow") {
             ok = readYesNo(value, "on", "off", glow);
-            if (!ok) reason = "glow must be on or off";
+            if (!ok)
+                reason = "glow must be on or off";
         }
         if (!ok) {
             warnings.push_back(where + reason + ", ignored");
@@ -143,33 +161,40 @@ void Settings::parse(const std::string& text) {
 }
 
 std::string Settings::valueOf(const std::string& key) const {
-    if (key == "board") return board;
-    if (key == "name") return name;
-    if (key == "submit_bests") return submitBests ? "yes" : "no";
+    if (key == "board")
+        return board;
+    if (key == "name")
+        return name;
+    if (key == "submit_bests")
+        return submitBests ? "yes" : "no";
     return glow ? "on" : "off";
 }
 
 std::string Settings::text() const {
     std::vector<std::string> out;
-    for (const Line& line : lines) out.push_back(line.text);
+    for (const Line& line : lines)
+        out.push_back(line.text);
     const Settings defaults;
     for (const char* key : kKnownKeys) {
         const std::string value = valueOf(key);
         // The last line naming the key is the one in force.
         auto last = std::find_if(lines.rbegin(), lines.rend(), [&](const Line& l) { return l.key == key; });
         if (last != lines.rend()) {
-            if (last->value != value) out[std::size_t(lines.rend() - last - 1)] = std::string(key) + " = " + value;
+            if (last->value != value)
+                out[std::size_t(lines.rend() - last - 1)] = std::string(key) + " = " + value;
         } else if (value != defaults.valueOf(key)) {
             out.push_back(std::string(key) + " = " + value);
         }
     }
     std::string text;
-    for (const std::string& line : out) text += line + "\n";
+    for (const std::string& line : out)
+        text += line + "\n";
     return text;
 }
 
 bool Settings::save(const fs::path& path, std::string& reason) const {
-    if (!makePrivateFolders(path.parent_path(), reason)) return false;
+    if (!makePrivateFolders(path.parent_path(), reason))
+        return false;
     const std::string body = text();
     StageOptions options;
     options.mode = 0600;

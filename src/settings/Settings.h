@@ -12,7 +12,7 @@
 #include <vector>
 
 class Settings {
-public:
+  public:
     // kavorynConfigFolder()/kavoryn.conf; empty when no folder is known.
     static std::filesystem::path defaultPath();
     // A board's address as the settings and --board take it: http:// or https://, no spaces or
@@ -39,7 +39,7 @@ public:
     // unknown key (once per key).
     std::vector<std::string> warnings;
 
-private:
+  private:
     struct Line {
         std::string text;  // as read, without its line end
         std::string key;   // a known key this line set, or empty

@@ -11,4 +11,3 @@
 // Both empty when neither the variable nor an absolute home is known.
 std::filesystem::path kavorynConfigFolder();
 std::filesystem::path kavorynDataFolder();
-

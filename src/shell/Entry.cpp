@@ -11,7 +11,8 @@ void runGame(const std::function<void(const World&)>& afterFrame) {
     // The update presents what the previous frame drew; false once the window or the kit closed.
     while (kit().update()) {
         world->frame();
-        if (afterFrame) afterFrame(*world);
+        if (afterFrame)
+            afterFrame(*world);
     }
     kit().close();
     world.reset(); // members go in reverse order of construction

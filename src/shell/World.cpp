@@ -15,13 +15,9 @@ World::World()
     : currentMenu(),
       // Empty: no mode until the selection menu starts one. (A shared pointer built from a null
       // GameState pointer would need GameState's protected destructor; it is empty all the same.)
-      currentGame(),
-      draw(std::make_shared<Draw>(currentGame)),
-      objects(),
-      controlInput(std::make_shared<ControlInput>()),
-      emitters(),
-      soundManager(std::make_shared<SoundManager>()),
-      player() {
+      currentGame(), draw(std::make_shared<Draw>(currentGame)), objects(),
+      controlInput(std::make_shared<ControlInput>()), emitters(),
+      soundManager(std::make_shared<SoundManager>()), player() {
     currentMenu = std::make_shared<MainMenu>(soundManager); // starts the menu music
     frameTime = 0;
     inputLockout = 0;
@@ -39,7 +35,8 @@ void World::frame() {
 }
 
 void World::startMode(Mode mode) {
-    if (!objects.empty()) objects.clear();
+    if (!objects.empty())
+        objects.clear();
     // Emitters of a finished game run on into the next; only objects go.
     switch (mode) {
     case Mode::Evolved:
@@ -61,7 +58,8 @@ void World::startMode(Mode mode) {
 }
 
 bool World::startPlay() {
-    if (!currentGame || !currentGame->loadAssets()) return false;
+    if (!currentGame || !currentGame->loadAssets())
+        return false;
     auto ship = std::make_shared<Player>(float(draw->width * 0.5), float(draw->height * 0.5));
     objects.push_front(ship);
     player = ship;

@@ -7,8 +7,8 @@
 // ObjectPass.cpp (the object pass with its collisions).
 #pragma once
 
-#include "modes/GameState.h"
 #include "mode/Mode.h"
+#include "modes/GameState.h"
 #include "objects/Cull.h"
 
 #include <cstdint>
@@ -23,7 +23,7 @@ struct ControllerState;
 struct MouseState;
 
 class World : public std::enable_shared_from_this<World> {
-public:
+  public:
     // Builds the members in declaration order (the screen opens before anything loads an image,
     // the sound table exists before the first menu plays music), then the main menu.
     World();
@@ -38,23 +38,23 @@ public:
     bool startPlay();
 
     // Declaration order is construction order.
-    std::shared_ptr<MenuState> currentMenu;   // shown while inMenu; menus replace it through select
-    std::shared_ptr<GameState> currentGame;   // the mode from startMode to the next; empty at first
-    std::shared_ptr<Draw> draw;               // holds its own copy of currentGame for images
-    ObjectList objects;                       // player, bullets, enemies; new ones at the front
+    std::shared_ptr<MenuState> currentMenu; // shown while inMenu; menus replace it through select
+    std::shared_ptr<GameState> currentGame; // the mode from startMode to the next; empty at first
+    std::shared_ptr<Draw> draw;             // holds its own copy of currentGame for images
+    ObjectList objects;                     // player, bullets, enemies; new ones at the front
     std::shared_ptr<ControlInput> controlInput;
-    EmitterList emitters;                     // trails and explosions; new ones at the back
+    EmitterList emitters;                       // trails and explosions; new ones at the back
     std::shared_ptr<SoundManager> soundManager; // every menu keeps a copy
-    std::shared_ptr<Player> player;           // also in objects while alive; kept after a game over
-    std::uint32_t frameTime = 0;              // ms: clock at this game frame, or at the last selection
-    std::uint32_t inputLockout = 0;           // ms: menu input and firing wait until the clock passes it
-    std::uint32_t previousFrameTime = 0;      // ms: frameTime of the previous game frame
-    float delta = 0.0f;                       // this game frame's time step, units of 10 ms
-    bool inMenu = true;                       // which branch the next frame runs
-    bool plainObjectPass = false;             // true: collide on every ordered pair, the slow reference
-    bool plainDrawing = false;                // true: every picture written at its call on this thread, the reference
+    std::shared_ptr<Player> player;             // also in objects while alive; kept after a game over
+    std::uint32_t frameTime = 0;                // ms: clock at this game frame, or at the last selection
+    std::uint32_t inputLockout = 0;             // ms: menu input and firing wait until the clock passes it
+    std::uint32_t previousFrameTime = 0;        // ms: frameTime of the previous game frame
+    float delta = 0.0f;                         // this game frame's time step, units of 10 ms
+    bool inMenu = true;                         // which branch the next frame runs
+    bool plainObjectPass = false;               // true: collide on every ordered pair, the slow reference
+    bool plainDrawing = false; // true: every picture written at its call on this thread, the reference
 
-private:
+  private:
     // The menu frame.
     void menuFrame();
     void navigateMenu(const ControllerState& pad, const std::uint8_t* keys);

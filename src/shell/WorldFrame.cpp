@@ -1,32 +1,32 @@
 // The game branch of World::frame, one step per function in the order gameFrame runs them:
 // time, input and firing, movement and trails, pause, the mode, camera and grid, particles, the
 // object pass, the player's death, the cull and the HUD.
-#include "shell/World.h"
 #include "numeric/Trig.h"
+#include "shell/World.h"
 
 #include "audio/SoundIndexes.h"
 #include "audio/SoundManager.h"
 #include "input/ControlInput.h"
 #include "menus/GameOverMenu.h"
 #include "menus/PauseMenu.h"
+#include "numeric/Random.h"
 #include "objects/Bullet.h"
 #include "objects/GameObject.h"
+#include "objects/ObjectPass.h"
 #include "objects/ParticleEmitter.h"
 #include "objects/Player.h"
 #include "platform/kit/Kit.h"
 #include "platform/kit/VirtualKeys.h"
-#include "numeric/Random.h"
 #include "render/Draw.h"
 #include "scores/HighScores.h"
-#include "objects/ObjectPass.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-constexpr int kKeySpeed = 3;                 // px per delta unit on one axis (2 + 2 on a diagonal)
-constexpr int kLeftDeadZone = 7849;          // per axis, XInput's published values
+constexpr int kKeySpeed = 3;        // px per delta unit on one axis (2 + 2 on a diagonal)
+constexpr int kLeftDeadZone = 7849; // per axis, XInput's published values
 constexpr int kRightDeadZone = 8689;
 constexpr int kEdgeMargin = 5;               // px the ship keeps from the arena's edges
 constexpr std::uint32_t kFireInterval = 100; // ms between volleys
@@ -37,7 +37,9 @@ bool outsideDeadZone(int x, int y, int deadZone) {
 }
 
 // One step toward 0: the diagonal rule turns 3 and 3 into 2 and 2.
-int towardZero(int v) { return v > 0 ? v - 1 : v < 0 ? v + 1 : 0; }
+int towardZero(int v) {
+    return v > 0 ? v - 1 : v < 0 ? v + 1 : 0;
+}
 
 } // namespace
 
@@ -48,10 +50,12 @@ void World::gameFrame() {
         Draw& draw;
         const bool on;
         Recording(Draw& d, bool wanted) : draw(d), on(wanted) {
-            if (on) draw.beginFrame();
+            if (on)
+                draw.beginFrame();
         }
         ~Recording() {
-            if (on) draw.finishFrame();
+            if (on)
+                draw.finishFrame();
         }
     } recording(*draw, !plainDrawing);
     advanceTime();
@@ -82,14 +86,16 @@ void World::advanceTime() {
 }
 
 void World::fireWithMouse(const MouseState& mouse) {
-    if (!mouse.left || !(frameTime > inputLockout)) return;
+    if (!mouse.left || !(frameTime > inputLockout))
+        return;
     // Aimed from the ship's top-left corner, in single precision.
     fireVolley(trig::atan2(float(mouse.y) - player->y, float(mouse.x) - player->x));
     inputLockout = frameTime + kFireInterval;
 }
 
 void World::moveWithKeys(const std::uint8_t* keys) {
-    if (!keys[kKeyW] && !keys[kKeyA] && !keys[kKeyS] && !keys[kKeyD]) return;
+    if (!keys[kKeyW] && !keys[kKeyA] && !keys[kKeyS] && !keys[kKeyD])
+        return;
     int vy = (keys[kKeyW] ? -kKeySpeed : 0) + (keys[kKeyS] ? kKeySpeed : 0);
     int vx = (keys[kKeyA] ? -kKeySpeed : 0) + (keys[kKeyD] ? kKeySpeed : 0);
     if (vx != 0 && vy != 0) {
@@ -105,11 +111,13 @@ void World::moveWithKeys(const std::uint8_t* keys) {
 }
 
 void World::pauseOnEscape(const std::uint8_t* keys) {
-    if (keys[kKeyEscape]) openPauseMenu(); // the rest of the frame still runs
+    if (keys[kKeyEscape])
+        openPauseMenu(); // the rest of the frame still runs
 }
 
 void World::useController() {
-    if (!controlInput->controllerWanted) return;
+    if (!controlInput->controllerWanted)
+        return;
     const ControllerState pad = controlInput->pad;
     // Stick y is positive upward, screen y downward.
     if (outsideDeadZone(pad.thumbLX, pad.thumbLY, kLeftDeadZone)) {
@@ -124,7 +132,8 @@ void World::useController() {
         inputLockout = frameTime + kFireInterval;
     }
     // Tested apart from Escape: both in one frame make two pause menus, the second stays.
-    if (pad.start) openPauseMenu();
+    if (pad.start)
+        openPauseMenu();
 }
 
 void World::runMode() {
@@ -165,7 +174,8 @@ void World::updateObjects() {
 }
 
 void World::handlePlayerDeath() {
-    if (player->alive) return;
+    if (player->alive)
+        return;
     if (currentGame->playerDied(objects))
         endGame();
     else
@@ -200,11 +210,13 @@ void World::fireVolley(float aim) {
 
 void World::moveShipTo(float nx, float ny) {
     // Each axis on its own: blocked on one, the ship still slides along the other.
-    if (nx > draw->cameraX + kEdgeMargin && draw->width + draw->cameraX - (player->getWidth() + kEdgeMargin) > nx) {
+    if (nx > draw->cameraX + kEdgeMargin &&
+        draw->width + draw->cameraX - (player->getWidth() + kEdgeMargin) > nx) {
         player->prevX = player->x;
         player->x = nx;
     }
-    if (ny > draw->cameraY + kEdgeMargin && draw->height + draw->cameraY - (player->getHeight() + kEdgeMargin) > ny) {
+    if (ny > draw->cameraY + kEdgeMargin &&
+        draw->height + draw->cameraY - (player->getHeight() + kEdgeMargin) > ny) {
         player->prevY = player->y;
         player->y = ny;
     }
@@ -212,10 +224,9 @@ void World::moveShipTo(float nx, float ny) {
 
 void World::leaveTrail() {
     // From the ship's centre, after this step's movement, pointing behind it.
-    auto trail = std::make_shared<ParticleEmitter>(float(player->getWidth() / 2 + player->x),
-                                                   float(player->getHeight() / 2 + player->y), kTrailKind,
-                                                   currentGame->findAsset("particle_trail"),
-                                                   float(player->angle - 3.0));
+    auto trail = std::make_shared<ParticleEmitter>(
+        float(player->getWidth() / 2 + player->x), float(player->getHeight() / 2 + player->y), kTrailKind,
+        currentGame->findAsset("particle_trail"), float(player->angle - 3.0));
     trail->trail();
     emitters.push_back(trail);
 }

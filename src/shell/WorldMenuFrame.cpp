@@ -29,7 +29,8 @@ void World::menuFrame() {
 void World::navigateMenu(const ControllerState& pad, const std::uint8_t* keys) {
     const bool up = pad.dpadUp || keys[kKeyW];
     const bool down = pad.dpadDown || keys[kKeyS];
-    if (!up && !down) return;
+    if (!up && !down)
+        return;
     const int step = (up ? -1 : 0) + (down ? 1 : 0);
     if (kit().clock() > inputLockout) {
         currentMenu->moveSelection(step);
@@ -38,7 +39,8 @@ void World::navigateMenu(const ControllerState& pad, const std::uint8_t* keys) {
 }
 
 void World::selectMenuItem(const ControllerState& pad, const std::uint8_t* keys) {
-    if (!(pad.a || keys[kKeySpace]) || !(kit().clock() > inputLockout)) return;
+    if (!(pad.a || keys[kKeySpace]) || !(kit().clock() > inputLockout))
+        return;
     // The menu may replace itself; this reference keeps it alive until select has returned.
     std::shared_ptr<MenuState> menu = currentMenu;
     menu->select(inMenu, currentMenu, shared_from_this());

@@ -16,13 +16,16 @@ namespace fs = std::filesystem;
 namespace {
 
 // The board's answers that no later try could change: the replay itself is refused.
-bool refusedForGood(long status) { return status == 400 || status == 413 || status == 422; }
+bool refusedForGood(long status) {
+    return status == 400 || status == 413 || status == 422;
+}
 
 } // namespace
 
 std::unique_ptr<BestSubmitter> BestSubmitter::fromSettings(const Settings& settings, std::string& note) {
     note.clear();
-    if (!settings.submitBests) return nullptr;
+    if (!settings.submitBests)
+        return nullptr;
     if (settings.board.empty() || settings.name.empty()) {
         note = "submit_bests = yes needs both board and name in kavoryn.conf; no best is sent";
         return nullptr;
@@ -80,7 +83,8 @@ void BestSubmitter::run() {
         {
             std::unique_lock<std::mutex> hold(lock);
             busy = !handedOver.empty() || roundWanted;
-            if (!busy) idle.notify_all();
+            if (!busy)
+                idle.notify_all();
             wake.wait(hold, [this] { return stopping || !handedOver.empty() || roundWanted; });
             busy = true;
             toKeep.swap(handedOver);
@@ -88,12 +92,16 @@ void BestSubmitter::run() {
             roundWanted = false;
         }
         // Kept on disk before anything is sent, and even while stopping: a best is never lost.
-        for (const auto& replay : toKeep) keepPending(replay);
-        if (stopping) break;
-        if (round || !toKeep.empty()) sendPending();
+        for (const auto& replay : toKeep)
+            keepPending(replay);
+        if (stopping)
+            break;
+        if (round || !toKeep.empty())
+            sendPending();
     }
     std::lock_guard<std::mutex> hold(lock);
-    for (const auto& replay : handedOver) keepPending(replay);
+    for (const auto& replay : handedOver)
+        keepPending(replay);
     handedOver.clear();
     busy = false;
     idle.notify_all();
@@ -115,8 +123,8 @@ void BestSubmitter::keepPending(const std::vector<std::uint8_t>& bytes) {
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
     char name[96];
-    std::snprintf(name, sizeof name, "%013lld-%d-%u-%s.kvr", static_cast<long long>(now), int(::getpid()), kept++,
-                  modeName(replay.mode));
+    std::snprintf(name, sizeof name, "%013lld-%d-%u-%s.kvr", static_cast<long long>(now), int(::getpid()),
+                  kept++, modeName(replay.mode));
     if (!replay.save((setup.pendingFolder / name).string(), reason))
         tell("a new best could not be kept for the board: " + reason);
 }
@@ -125,11 +133,14 @@ void BestSubmitter::sendPending() {
     std::vector<fs::path> files;
     std::error_code ec;
     for (fs::directory_iterator it(setup.pendingFolder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".kvr" && it->is_regular_file(ec)) files.push_back(it->path());
+        if (it->path().extension() == ".kvr" && it->is_regular_file(ec))
+            files.push_back(it->path());
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
-        if (stopping) return;
-        if (!sendOne(file)) return;
+        if (stopping)
+            return;
+        if (!sendOne(file))
+            return;
     }
 }
 
@@ -171,6 +182,7 @@ bool BestSubmitter::sendOne(const fs::path& file) {
     }
     if (!stopping)
         tell("the " + mode + " best waits to be sent at a later start: " +
-             (answer.kind == BoardAnswer::Kind::Unreachable ? "cannot reach the board: " : "") + answer.error);
+             (answer.kind == BoardAnswer::Kind::Unreachable ? "cannot reach the board: " : "") +
+             answer.error);
     return false;
 }

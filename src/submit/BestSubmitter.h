@@ -23,11 +23,11 @@
 #include <vector>
 
 class BestSubmitter {
-public:
+  public:
     struct Setup {
-        std::string board, name;                 // both checked, neither empty
-        std::filesystem::path pendingFolder;     // made (0700) when first needed
-        std::filesystem::path keyPath;           // PlayerKey's file
+        std::string board, name;                                              // both checked, neither empty
+        std::filesystem::path pendingFolder;                                  // made (0700) when first needed
+        std::filesystem::path keyPath;                                        // PlayerKey's file
         std::function<BoardAnswer(const BoardRequest&)> send = submitToBoard; // tests answer for the board
         std::function<void(const std::string&)> say; // one line for the player (standard error by default)
     };
@@ -49,7 +49,7 @@ public:
     // time is up; false then. For tests and for a quiet exit.
     bool waitIdle(std::chrono::milliseconds limit);
 
-private:
+  private:
     void run();
     void keepPending(const std::vector<std::uint8_t>& replay);
     void sendPending();
@@ -63,6 +63,6 @@ private:
     bool roundWanted = true;                          // guarded by lock; the first round sends what was left
     bool busy = true;                                 // guarded by lock: the thread is keeping or sending
     std::atomic<bool> stopping{false};
-    unsigned kept = 0;                                // pending files this run made, for their names
-    std::thread worker;                               // last: starts once everything above exists
+    unsigned kept = 0;  // pending files this run made, for their names
+    std::thread worker; // last: starts once everything above exists
 };

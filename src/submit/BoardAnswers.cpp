@@ -42,8 +42,8 @@ void readBoardAnswer(const std::string& body, BoardAnswer& answer) {
     }
     answer.kind = BoardAnswer::Kind::Refused;
     // 403 has only ever meant another key's name, from boards that did not say so yet too.
-    answer.aboutName = answer.status == 403 ||
-                       (json.is_object() && json.contains("about") && json["about"] == "name");
+    answer.aboutName =
+        answer.status == 403 || (json.is_object() && json.contains("about") && json["about"] == "name");
     if (json.is_object() && json.contains("error") && json["error"].is_string())
         answer.error = printableBoardText(json["error"].get<std::string>());
     else if (answer.status == 201)

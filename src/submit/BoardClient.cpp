@@ -36,12 +36,14 @@ std::size_t readHeader(char* data, std::size_t size, std::size_t count, void* us
     const std::string name = "retry-after:";
     if (line.size() > name.size()) {
         std::string head = line.substr(0, name.size());
-        std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(head.begin(), head.end(), head.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
         if (head == name) {
             const std::string value = line.substr(name.size());
             char* end = nullptr;
             const long seconds = std::strtol(value.c_str(), &end, 10);
-            if (end != value.c_str() && seconds >= 0) exchange->retryAfter = seconds;
+            if (end != value.c_str() && seconds >= 0)
+                exchange->retryAfter = seconds;
         }
     }
     return bytes;
@@ -76,7 +78,8 @@ BoardAnswer submitToBoard(const BoardRequest& request) {
     exchange.stop = request.stop;
     char errors[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    // Only the web's two schemes, and no redirects: the key goes to the address the player gave, nowhere else.
+    // Only the web's two schemes, and no redirects: the key goes to the address the player gave, nowhere
+    // else.
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L); // safe off the main thread

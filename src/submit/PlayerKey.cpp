@@ -14,9 +14,11 @@ namespace fs = std::filesystem;
 namespace {
 
 bool isKey(const std::string& text) {
-    if (text.size() != PlayerKey::kDigits) return false;
+    if (text.size() != PlayerKey::kDigits)
+        return false;
     for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
     return true;
 }
 
@@ -30,16 +32,19 @@ bool readKey(const fs::path& path, std::string& key, std::string& reason) {
     }
     char buffer[PlayerKey::kDigits + 2];
     long got = 0, n = 0;
-    while (std::size_t(got) < sizeof buffer && (n = readFile(fd, buffer + got, sizeof buffer - std::size_t(got))) > 0)
+    while (std::size_t(got) < sizeof buffer &&
+           (n = readFile(fd, buffer + got, sizeof buffer - std::size_t(got))) > 0)
         got += n;
     const bool private_ = isPrivateFile(fd);
     closeFile(fd);
     if (!private_) {
-        reason = path.u8string() + " can be read by others: make it private (chmod 600) or remove it for a new key";
+        reason = path.u8string() +
+                 " can be read by others: make it private (chmod 600) or remove it for a new key";
         return false;
     }
     std::string text(buffer, std::size_t(got));
-    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
     if (!isKey(text)) {
         reason = path.u8string() + " does not hold a key (64 hex digits); remove it to make a new one";
         return false;
@@ -50,7 +55,8 @@ bool readKey(const fs::path& path, std::string& key, std::string& reason) {
 
 bool randomDigits(std::string& key, std::string& reason) {
     std::uint8_t bytes[PlayerKey::kDigits / 2];
-    if (!systemRandomBytes(bytes, sizeof bytes, reason)) return false;
+    if (!systemRandomBytes(bytes, sizeof bytes, reason))
+        return false;
     static const char kHex[] = "0123456789abcdef";
     key.clear();
     for (std::uint8_t b : bytes) {
@@ -75,14 +81,17 @@ bool PlayerKey::loadOrCreate(const fs::path& path, std::string& key, std::string
     }
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(path, ec);
-    if (fs::exists(status) || fs::is_symlink(status)) return readKey(path, key, reason);
+    if (fs::exists(status) || fs::is_symlink(status))
+        return readKey(path, key, reason);
     if (ec && ec != std::errc::no_such_file_or_directory) {
         reason = "cannot read " + path.u8string() + ": " + ec.message();
         return false;
     }
-    if (!makePrivateFolders(path.parent_path(), reason)) return false;
+    if (!makePrivateFolders(path.parent_path(), reason))
+        return false;
     std::string made;
-    if (!randomDigits(made, reason)) return false;
+    if (!randomDigits(made, reason))
+        return false;
     made += '\n';
     // Named for this process and call, so runs (and threads) starting together never share one.
     static std::atomic<unsigned> calls{0};

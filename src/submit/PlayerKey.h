@@ -8,7 +8,7 @@
 #include <string>
 
 class PlayerKey {
-public:
+  public:
     // kavorynDataFolder()/board.key; empty when no folder is known.
     static std::filesystem::path defaultPath();
 

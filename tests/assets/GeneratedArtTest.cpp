@@ -89,7 +89,8 @@ TEST(GeneratedArt, FullScreenBackgroundsAreOpaque) {
         Picture p;
         ASSERT_TRUE(p.load(name));
         for (int y = 0; y < p.height; y += 7)
-            for (int x = 0; x < p.width; x += 7) ASSERT_EQ(p.alpha(x, y), 255) << x << "," << y;
+            for (int x = 0; x < p.width; x += 7)
+                ASSERT_EQ(p.alpha(x, y), 255) << x << "," << y;
     }
 }
 
@@ -146,8 +147,8 @@ TEST(GeneratedArt, ShapesPointTheWayTheGameTurnsThem) {
             }
     EXPECT_GT(bottom - top, 2 * (right - left)) << "the bolt is a vertical needle";
 
-    for (const char* spark : {"particle_purple.png", "particle_blue.png", "particle_green.png", "particle_orange.png",
-                              "particle_bullet.png", "particle_vyxdeath.png"}) {
+    for (const char* spark : {"particle_purple.png", "particle_blue.png", "particle_green.png",
+                              "particle_orange.png", "particle_bullet.png", "particle_vyxdeath.png"}) {
         SCOPED_TRACE(spark);
         Picture p;
         ASSERT_TRUE(p.load(spark));

@@ -37,10 +37,12 @@ const SoundFile kSounds[] = {
     {"enemy_orange_spawn.ogg", false, 0.15, 0.35, -10},
 };
 
-std::string pathOf(const SoundFile& s) { return std::string(KAVORYN_DATA_DIR) + "/sounds/" + s.name; }
+std::string pathOf(const SoundFile& s) {
+    return std::string(KAVORYN_DATA_DIR) + "/sounds/" + s.name;
+}
 
 class GeneratedSound : public KitFixture {
-protected:
+  protected:
     void SetUp() override {
         KitFixture::SetUp();
         ASSERT_EQ(AudioSystem::create(system), AudioResult::Ok);
@@ -115,7 +117,8 @@ TEST_F(GeneratedSound, DecodedSoundsNeverClipAndLastAsLongAsTheirUseAllows) {
         EXPECT_GE(seconds, s.minSeconds);
         EXPECT_LE(seconds, s.maxSeconds);
         int peak = 0;
-        for (std::int16_t v : d.samples) peak = std::max(peak, std::abs(int(v)));
+        for (std::int16_t v : d.samples)
+            peak = std::max(peak, std::abs(int(v)));
         const double peakDb = 20 * std::log10(std::max(peak, 1) / 32768.0);
         EXPECT_LT(peak, 32767) << "clipped";
         if (s.music) {
@@ -137,11 +140,14 @@ TEST_F(GeneratedSound, MusicLoopsRunFromTheirEndIntoTheirStartWithoutAJump) {
         ASSERT_GT(d.channels, 0);
         const std::size_t n = d.frames();
         auto at = [&](std::size_t i, int c) { return int(d.samples[(i % n) * d.channels + c]); };
-        auto bend = [&](std::size_t i, int c) { return std::abs(at(i + 1, c) - 2 * at(i, c) + at(i - 1, c)); };
+        auto bend = [&](std::size_t i, int c) {
+            return std::abs(at(i + 1, c) - 2 * at(i, c) + at(i - 1, c));
+        };
         std::vector<int> inside;
         int seam = 0;
         for (int c = 0; c < d.channels; ++c) {
-            for (std::size_t i = 1; i + 1 < n; ++i) inside.push_back(bend(i, c));
+            for (std::size_t i = 1; i + 1 < n; ++i)
+                inside.push_back(bend(i, c));
             seam = std::max({seam, bend(n - 1, c), bend(n, c)});
         }
         std::nth_element(inside.begin(), inside.begin() + inside.size() * 999 / 1000, inside.end());

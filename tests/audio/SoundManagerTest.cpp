@@ -11,15 +11,22 @@
 namespace {
 
 const char* const kFiles[] = {
-    "sounds/evolved.mp3",          "sounds/main_menu_music.ogg",  "sounds/deadline.ogg",
-    "sounds/waves.ogg",            "sounds/menu_nav_sound.mp3",   "sounds/fire_normal.wav",
-    "sounds/enemy_explode.ogg",    "sounds/enemy_blue_spawn.ogg", "sounds/enemy_green_spawn.ogg",
-    "sounds/enemy_purple_spawn.ogg", "sounds/enemy_orange_spawn.ogg",
+    "sounds/evolved.mp3",
+    "sounds/main_menu_music.ogg",
+    "sounds/deadline.ogg",
+    "sounds/waves.ogg",
+    "sounds/menu_nav_sound.mp3",
+    "sounds/fire_normal.wav",
+    "sounds/enemy_explode.ogg",
+    "sounds/enemy_blue_spawn.ogg",
+    "sounds/enemy_green_spawn.ogg",
+    "sounds/enemy_purple_spawn.ogg",
+    "sounds/enemy_orange_spawn.ogg",
 };
 constexpr int kMusicTracks = 4;
 
 class SoundManagerTest : public KitFixture {
-protected:
+  protected:
     void SetUp() override {
         KitFixture::SetUp();
         enterEmptyFolder();
@@ -59,7 +66,10 @@ TEST_F(SoundManagerTest, LoadsElevenSoundsMusicAsLoopingStreamsThenEffects) {
 
 // Taking each file away in turn also pins which path sits at which index.
 TEST_F(SoundManagerTest, AFileThatWillNotLoadIsNamedInABoxAndClosesTheKit) {
-    struct Case { int index; bool corrupt; };
+    struct Case {
+        int index;
+        bool corrupt;
+    };
     std::vector<Case> cases;
     for (int i = 0; i < 11; ++i)
         cases.push_back({i, false});
@@ -125,9 +135,15 @@ TEST_F(SoundManagerTest, EachEffectLowersTheOneBeforeToHalfVolume) {
     manager.play(5);
     const AudioChannel third = manager.effectsChannel;
 
-    struct Case { const char* name; AudioChannel channel; float volume; };
-    const Case cases[] = {{"first effect", first, 0.5f}, {"second effect", second, 0.5f},
-                          {"newest effect", third, 1.0f}, {"music", manager.musicChannel, 1.0f}};
+    struct Case {
+        const char* name;
+        AudioChannel channel;
+        float volume;
+    };
+    const Case cases[] = {{"first effect", first, 0.5f},
+                          {"second effect", second, 0.5f},
+                          {"newest effect", third, 1.0f},
+                          {"music", manager.musicChannel, 1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(live(c.channel));

@@ -23,18 +23,24 @@ inline bool writeTone(const std::string& path, int ms) {
     }
     const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
     std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { for (int b = 0; b < 4; ++b) out.put(static_cast<char>(v >> (8 * b))); };
-    auto u16 = [&](std::uint16_t v) { out.put(static_cast<char>(v)); out.put(static_cast<char>(v >> 8)); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int b = 0; b < 4; ++b)
+            out.put(static_cast<char>(v >> (8 * b)));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        out.put(static_cast<char>(v));
+        out.put(static_cast<char>(v >> 8));
+    };
     out.write("RIFF", 4);
     u32(36 + dataBytes);
     out.write("WAVEfmt ", 8);
     u32(16);
-    u16(1);          // PCM
-    u16(2);          // stereo
+    u16(1); // PCM
+    u16(2); // stereo
     u32(kRate);
-    u32(kRate * 4);  // bytes per second
-    u16(4);          // bytes per frame
-    u16(16);         // bits per sample
+    u32(kRate * 4); // bytes per second
+    u16(4);         // bytes per frame
+    u16(16);        // bits per sample
     out.write("data", 4);
     u32(dataBytes);
     for (std::int16_t s : samples)

@@ -159,8 +159,8 @@ TEST_F(BoardFixture, ABannedKeyIsRefusedUnderAnyNameUntilItIsUnbanned) {
         std::string key;
         int status;
     };
-    for (const Sent& s : {Sent{"Mallory", mallory, 403}, Sent{"Mallory Again", mallory, 403},
-                          Sent{"Olivia", other, 201}}) {
+    for (const Sent& s :
+         {Sent{"Mallory", mallory, 403}, Sent{"Mallory Again", mallory, 403}, Sent{"Olivia", other, 201}}) {
         SCOPED_TRACE(s.name);
         const httplib::Result r = submit(fromStart(0), s.name, s.key);
         ASSERT_TRUE(r);

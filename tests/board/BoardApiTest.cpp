@@ -16,7 +16,9 @@ using boardtest::golden;
 using boardtest::key;
 
 namespace {
-std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> bytesOf(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 } // namespace
 
 TEST_F(BoardFixture, ReplaysFromTheProgramsStartComeBackWithTheScoreVerificationComputes) {
@@ -96,7 +98,8 @@ TEST_F(BoardFixture, EntriesAndDownloadsGiveBackWhatWasVerified) {
     auto download = client->Get("/api/v1/replays/" + id);
     ASSERT_EQ(download->status, 200);
     EXPECT_EQ(download->body, file);
-    EXPECT_EQ(download->get_header_value("Content-Disposition"), "attachment; filename=\"kavoryn-" + id + ".kvr\"");
+    EXPECT_EQ(download->get_header_value("Content-Disposition"),
+              "attachment; filename=\"kavoryn-" + id + ".kvr\"");
 }
 
 TEST_F(BoardFixture, ForgedOrUnfitReplaysAreRefused) {
@@ -111,34 +114,62 @@ TEST_F(BoardFixture, ForgedOrUnfitReplaysAreRefused) {
     };
     const Case cases[] = {
         {"the recorded score raised, checksum recomputed",
-         [&] { std::string f = base; boardtest::putU32(f, resultAt, 999999); boardtest::reseal(f); return f; }, 422, "score"},
+         [&] {
+             std::string f = base;
+             boardtest::putU32(f, resultAt, 999999);
+             boardtest::reseal(f);
+             return f;
+         },
+         422, "score"},
         {"an input changed, checksum recomputed",
          [&] {
              std::string f = base;
              auto u32 = [&f](std::size_t at) {
                  std::uint32_t v = 0;
-                 for (int i = 3; i >= 0; --i) v = v << 8 | std::uint8_t(f[at + i]);
+                 for (int i = 3; i >= 0; --i)
+                     v = v << 8 | std::uint8_t(f[at + i]);
                  return v;
              };
              // Half way into the input stream: the ship's flying and firing, long after the menus.
              f[28 + u32(20) + u32(24) / 2] ^= 0x01;
              boardtest::reseal(f);
              return f;
-         }, 422, "differs"},
+         },
+         422, "differs"},
         {"an Evolved game labelled Deadline, checksum recomputed",
-         [&] { std::string f = base; f[6] = 1; boardtest::reseal(f); return f; }, 422, "the header says deadline"},
+         [&] {
+             std::string f = base;
+             f[6] = 1;
+             boardtest::reseal(f);
+             return f;
+         },
+         422, "the header says deadline"},
         {"an Evolved game labelled Waves, checksum recomputed",
-         [&] { std::string f = base; f[6] = 2; boardtest::reseal(f); return f; }, 422, "the header says waves"},
-        {"a session not from the program's start", [&] { return golden("deadline"); }, 422, "program's start"},
+         [&] {
+             std::string f = base;
+             f[6] = 2;
+             boardtest::reseal(f);
+             return f;
+         },
+         422, "the header says waves"},
+        {"a session not from the program's start", [&] { return golden("deadline"); }, 422,
+         "program's start"},
         {"over two hours of frames",
          [&] {
              std::string f = base;
-             boardtest::putU32(f, 12, 2u * 60 * 60 * 60 + 1);                  // session frames
-             boardtest::putU32(f, 16, 2u * 60 * 60 * 60 + 1 - 601);            // first frame, so F still holds
+             boardtest::putU32(f, 12, 2u * 60 * 60 * 60 + 1);       // session frames
+             boardtest::putU32(f, 16, 2u * 60 * 60 * 60 + 1 - 601); // first frame, so F still holds
              boardtest::reseal(f);
              return f;
-         }, 422, "two hours"},
-        {"damaged: the checksum is wrong", [&] { std::string f = base; f[30] ^= 1; return f; }, 400, "checksum"},
+         },
+         422, "two hours"},
+        {"damaged: the checksum is wrong",
+         [&] {
+             std::string f = base;
+             f[30] ^= 1;
+             return f;
+         },
+         400, "checksum"},
         {"damaged: cut short", [&] { return base.substr(0, base.size() / 2); }, 400, ""},
         {"empty", [] { return std::string(); }, 400, ""},
         {"over 1 MiB", [] { return std::string((1u << 20) + 1, 'K'); }, 413, ""},
@@ -199,7 +230,8 @@ TEST_F(BoardFixture, AGameWaitingForItsVerdictHoldsTheNameButDoesNotOwnIt) {
     auto full = submit(golden("evolved"), "Bob", key('b'));
     ASSERT_EQ(full->status, 503);
     EXPECT_NE(json(full)["error"].get<std::string>().find("queue is full"), std::string::npos) << full->body;
-    EXPECT_FALSE(store->findPlayer(NameKey::of("Bob").key)) << "a game the queue could not take claims nothing";
+    EXPECT_FALSE(store->findPlayer(NameKey::of("Bob").key))
+        << "a game the queue could not take claims nothing";
     const std::optional<PlayerRecord> ann = store->findPlayer(NameKey::of("Ann").key);
     ASSERT_TRUE(ann);
     EXPECT_FALSE(ann->owned);
@@ -234,7 +266,8 @@ TEST_F(BoardFixture, FirstSubmissionsRacingForANameMakeOnePlayer) {
         } else {
             EXPECT_EQ(accepted, 1) << statuses[0] << " " << statuses[1];
             for (int status : statuses)
-                if (status != 201) EXPECT_TRUE(status == 403 || status == 409) << status;
+                if (status != 201)
+                    EXPECT_TRUE(status == 403 || status == 409) << status;
         }
     }
     EXPECT_EQ(json(client->Get("/api/v1/boards/evolved"))["total"], 2) << "one player per name";
@@ -262,16 +295,19 @@ TEST_F(BoardFixture, TheConfusableNamesAreOnePlayer) {
         SCOPED_TRACE(c.what);
         auto r = submit(golden("evolved"), c.name, key(c.key));
         EXPECT_EQ(r->status, c.status) << r->body;
-        if (c.status == 403) EXPECT_EQ(json(r)["about"], "name") << "so the game keeps the best for another name";
+        if (c.status == 403)
+            EXPECT_EQ(json(r)["about"], "name") << "so the game keeps the best for another name";
     }
     auto page = json(client->Get("/api/v1/boards/evolved"));
     ASSERT_EQ(page["total"], 2) << page.dump();
     std::set<std::string> shown;
-    for (const auto& e : page["entries"]) shown.insert(e["name"].get<std::string>());
+    for (const auto& e : page["entries"])
+        shown.insert(e["name"].get<std::string>());
     EXPECT_EQ(shown, (std::set<std::string>{"Genuine", "Zo\xC3\xAB"})) << "stored composed, as first written";
     for (const char* lookalike : {"genuine", "G\xD0\xB5nuine", "Genuine"}) {
         SCOPED_TRACE(lookalike);
-        auto player = client->Get(std::string("/api/v1/players/") + httplib::detail::encode_query_param(lookalike));
+        auto player =
+            client->Get(std::string("/api/v1/players/") + httplib::detail::encode_query_param(lookalike));
         ASSERT_EQ(player->status, 200) << player->body;
         EXPECT_EQ(json(player)["name"], "Genuine");
     }
@@ -289,7 +325,10 @@ TEST_F(BoardFixture, BadHeadersAreRefusedBeforeAnyWork) {
         {"a key with a space", "Ann", std::string(20, 'k') + " " + std::string(20, 'k')},
         {"an empty name", "   ", key('k')},
         {"a name of 25 characters", std::string(25, 'n'), key('k')},
-        {"a name with a zero-width space", "A\xE2\x80\x8B" "nn", key('k')},
+        {"a name with a zero-width space",
+         "A\xE2\x80\x8B"
+         "nn",
+         key('k')},
         {"a name that is not UTF-8", "A\xC3", key('k')},
     };
     for (const Case& c : cases) {
@@ -298,7 +337,8 @@ TEST_F(BoardFixture, BadHeadersAreRefusedBeforeAnyWork) {
         EXPECT_EQ(r->status, 400) << r->body;
     }
     httplib::Headers none;
-    EXPECT_EQ(client->Post("/api/v1/replays", none, golden("evolved"), "application/octet-stream")->status, 400);
+    EXPECT_EQ(client->Post("/api/v1/replays", none, golden("evolved"), "application/octet-stream")->status,
+              400);
 }
 
 TEST_F(BoardFixture, APlayerSendingTooFastIsToldWhenToComeBack) {
@@ -341,12 +381,18 @@ TEST_F(BoardFixture, ReadRoutesRefuseWhatTheyCannotAnswer) {
         int status;
     };
     const Case cases[] = {
-        {"/api/v1/boards/evolved", 200},          {"/api/v1/boards/chess", 404},
-        {"/api/v1/boards/waves?limit=101", 400},  {"/api/v1/boards/waves?limit=0", 400},
-        {"/api/v1/boards/waves?offset=-1", 400},  {"/api/v1/players/Nobody", 404},
-        {"/api/v1/entries/12345", 404},           {"/api/v1/entries/abc", 404},
-        {"/api/v1/replays/0", 404},               {"/healthz", 200},
-        {"/watch/1", 404},                        {"/board/../../etc/passwd", 404},
+        {"/api/v1/boards/evolved", 200},
+        {"/api/v1/boards/chess", 404},
+        {"/api/v1/boards/waves?limit=101", 400},
+        {"/api/v1/boards/waves?limit=0", 400},
+        {"/api/v1/boards/waves?offset=-1", 400},
+        {"/api/v1/players/Nobody", 404},
+        {"/api/v1/entries/12345", 404},
+        {"/api/v1/entries/abc", 404},
+        {"/api/v1/replays/0", 404},
+        {"/healthz", 200},
+        {"/watch/1", 404},
+        {"/board/../../etc/passwd", 404},
         {"/art/..%2F..%2FCMakeLists.txt", 404},
     };
     for (const Case& c : cases) {
@@ -363,7 +409,8 @@ TEST_F(BoardFixture, ReadRoutesRefuseWhatTheyCannotAnswer) {
 TEST_F(BoardFixture, BrowserBuildIsServedCrossOriginIsolated) {
     const std::filesystem::path web = folder / "web";
     std::filesystem::create_directories(web);
-    for (const char* name : {"play.html", "watch.html", "kavoryn-mt.js"}) std::ofstream(web / name) << name;
+    for (const char* name : {"play.html", "watch.html", "kavoryn-mt.js"})
+        std::ofstream(web / name) << name;
     config.webRoot = web.string();
     startBoard();
     struct Case {

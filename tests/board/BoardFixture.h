@@ -5,9 +5,9 @@
 
 #include "board/http/BoardServer.h"
 #include "board/store/OpenBoardStore.h"
+#include "numeric/Random.h"
 #include "replay/ReplayBytes.h"
 #include "replay/ReplayFile.h"
-#include "numeric/Random.h"
 #include "support/ScriptedSession.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,8 @@ inline std::string readFile(const std::filesystem::path& path) {
 }
 
 inline std::string golden(const char* mode) {
-    return readFile(std::filesystem::path(KAVORYN_SOURCE_DIR) / "tests" / "replays" / (std::string(mode) + ".kvr"));
+    return readFile(std::filesystem::path(KAVORYN_SOURCE_DIR) / "tests" / "replays" /
+                    (std::string(mode) + ".kvr"));
 }
 
 // A replay of one scripted game of `mode`, recorded from the program's start (the generator at
@@ -62,18 +63,23 @@ inline const std::string& fromStart(int mode) {
 
 // Rewrites the trailing checksum after an edit, so only the board's own replaying can tell.
 inline void reseal(std::string& file) {
-    const std::uint32_t crc = replaybytes::crc32(reinterpret_cast<const std::uint8_t*>(file.data()), file.size() - 4);
-    for (int i = 0; i < 4; ++i) file[file.size() - 4 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+    const std::uint32_t crc =
+        replaybytes::crc32(reinterpret_cast<const std::uint8_t*>(file.data()), file.size() - 4);
+    for (int i = 0; i < 4; ++i)
+        file[file.size() - 4 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
 }
 
 inline void putU32(std::string& file, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        file[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-inline std::string key(char fill) { return std::string(40, fill); }
+inline std::string key(char fill) {
+    return std::string(40, fill);
+}
 
 class BoardFixture : public ::testing::Test {
-protected:
+  protected:
     // Tests change the config before calling startBoard().
     BoardConfig config;
 
@@ -109,7 +115,8 @@ protected:
         std::string error;
         store = openBoardStore(config.db, error);
         ASSERT_TRUE(store) << error;
-        if (erase) store->eraseEverything(); // a shared PostgreSQL database starts each test empty
+        if (erase)
+            store->eraseEverything(); // a shared PostgreSQL database starts each test empty
         server = std::make_unique<BoardServer>(config, *store, nullptr);
         ASSERT_TRUE(server->start(error)) << error;
         serving = std::thread([this] { server->run(); });

@@ -11,7 +11,7 @@
 namespace {
 
 class RankIndexTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "kavoryn-rank-XXXXXX").string();
         folder = mkdtemp(pattern.data());
@@ -58,7 +58,8 @@ TEST_F(RankIndexTest, AgreesWithTheDatabasesCountTiesIncluded) {
     expectSameRanks(index);
     BoardKey firstFifty = store->boardOrder(0)[2];
     EXPECT_EQ(firstFifty.score, 50u);
-    EXPECT_EQ(index.rank(Mode::Evolved, firstFifty, store->boardVersion(0)), 3) << "70, 70, then the earliest 50";
+    EXPECT_EQ(index.rank(Mode::Evolved, firstFifty, store->boardVersion(0)), 3)
+        << "70, 70, then the earliest 50";
 }
 
 TEST_F(RankIndexTest, FollowsTheBoardWhenItChanges) {

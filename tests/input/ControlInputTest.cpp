@@ -7,22 +7,25 @@
 
 namespace {
 const std::string kTitle = "Controller Unplugged!";
-const std::string kFirst = "You have unplugged your controller. Would you like to continue using a controller?";
+const std::string kFirst =
+    "You have unplugged your controller. Would you like to continue using a controller?";
 const std::string kRetry = "Still can't detect your controller. Try again?";
 
 // A headless kit on which the player can plug the controller back in while a dialog is open.
 class PluggingKit : public HeadlessKit {
-public:
-    MessageAnswer messageBox(const std::string& text, const std::string& title, MessageButtons buttons) override {
+  public:
+    MessageAnswer messageBox(const std::string& text, const std::string& title,
+                             MessageButtons buttons) override {
         const MessageAnswer answer = HeadlessKit::messageBox(text, title, buttons);
-        if (plugInDuringDialog) controllerConnected = true;
+        if (plugInDuringDialog)
+            controllerConnected = true;
         return answer;
     }
     bool plugInDuringDialog = false;
 };
 
 class ControlInputTest : public KitFixture {
-protected:
+  protected:
     void SetUp() override {
         KitFixture::SetUp();
         installKit(&kit);
@@ -93,7 +96,8 @@ TEST_F(ControlInputTest, UnpluggedControllerAsksThePlayer) {
         kit.mouse.y = 77;
         input = ControlInput();
         input.pad.thumbLY = 1234; // what the pad held before it was unplugged
-        for (A a : c.answers) kit.queueAnswer(a);
+        for (A a : c.answers)
+            kit.queueAnswer(a);
         input.update();
         EXPECT_EQ(texts(), c.shown);
         EXPECT_EQ(input.controllerWanted, c.wantedAfter);
@@ -111,7 +115,8 @@ TEST_F(ControlInputTest, AfterNoTheControllerIsNeverAskedForAgain) {
     kit.queueAnswer(MessageAnswer::No);
     input.update();
     ASSERT_EQ(kit.boxes.size(), 1u);
-    for (int frame = 0; frame < 5; ++frame) input.update();
+    for (int frame = 0; frame < 5; ++frame)
+        input.update();
     kit.controllerConnected = true; // plugged back in later: still not wanted
     kit.controller.dpadDown = true;
     input.update();

@@ -40,13 +40,12 @@ struct Picture {
 
 using MenuMaker = std::function<std::shared_ptr<MenuState>(std::shared_ptr<SoundManager>&)>;
 
-template <class M>
-MenuMaker maker() {
+template <class M> MenuMaker maker() {
     return [](std::shared_ptr<SoundManager>& sound) { return std::make_shared<M>(sound); };
 }
 
 class Menus : public KitFixture {
-protected:
+  protected:
     void SetUp() override {
         KitFixture::SetUp();
         enterDataFolder();
@@ -82,7 +81,8 @@ protected:
             for (int c = 0; c < w; ++c) {
                 const std::uint8_t* src = &pixels[std::size_t(r * w + c) * 4];
                 const int x = left + c, y = top + r;
-                if (src[3] != 255 || x < 0 || y < 0 || x >= 1280 || y >= 720) continue;
+                if (src[3] != 255 || x < 0 || y < 0 || x >= 1280 || y >= 720)
+                    continue;
                 const std::uint8_t* dst = &headless.screen[std::size_t(y * 1280 + x) * 4];
                 ++checked;
                 wrong += std::memcmp(src, dst, 3) != 0;
@@ -114,8 +114,12 @@ protected:
     std::shared_ptr<SoundManager> sound;
 };
 
-Text item(const std::string& text, int x, int y, bool lit) { return {text, x, y, lit ? kLight : kGreen, 30, 1000}; }
-Text hint(const std::string& text, int x, int y) { return {text, x, y, kGreen, 20, 800}; }
+Text item(const std::string& text, int x, int y, bool lit) {
+    return {text, x, y, lit ? kLight : kGreen, 30, 1000};
+}
+Text hint(const std::string& text, int x, int y) {
+    return {text, x, y, kGreen, 20, 800};
+}
 
 TEST_F(Menus, EachMenuDrawsItsTextsAndPicturesWhereTheyBelong) {
     struct Case {
@@ -132,40 +136,61 @@ TEST_F(Menus, EachMenuDrawsItsTextsAndPicturesWhereTheyBelong) {
         return a;
     };
     const Case cases[] = {
-        {"MainMenu", maker<MainMenu>(), {},
+        {"MainMenu",
+         maker<MainMenu>(),
+         {},
          {item("       Play", 560, 310, true), item("    Options", 560, 390, false),
-          item(" How to Play", 560, 470, false), item("  Exit Game", 560, 550, false), hint("Navigate", 540, 655),
-          hint("Select", 700, 655)},
-         with({{"main_menu_active.png", 640, 328, true}, {"main_menu_nonactive.png", 640, 408, true},
-               {"main_menu_nonactive.png", 640, 488, true}, {"main_menu_nonactive.png", 640, 568, true}},
+          item(" How to Play", 560, 470, false), item("  Exit Game", 560, 550, false),
+          hint("Navigate", 540, 655), hint("Select", 700, 655)},
+         with({{"main_menu_active.png", 640, 328, true},
+               {"main_menu_nonactive.png", 640, 408, true},
+               {"main_menu_nonactive.png", 640, 488, true},
+               {"main_menu_nonactive.png", 640, 568, true}},
               mainFooter)},
-        {"PauseMenu", maker<PauseMenu>(), {},
+        {"PauseMenu",
+         maker<PauseMenu>(),
+         {},
          {item(" Continue", 560, 310, true), item("Exit Game", 560, 390, false), hint("Navigate", 540, 655),
           hint("Select", 700, 655)},
-         with({{"main_menu_active.png", 640, 328, true}, {"main_menu_nonactive.png", 640, 408, true}}, mainFooter)},
-        {"OptionsMenu", maker<OptionsMenu>(), {},
-         {item("Awful Graphics", 520, 310, true), item("         Back", 520, 390, false), hint("Navigate", 500, 655),
-          hint("Select", 660, 655)},
+         with({{"main_menu_active.png", 640, 328, true}, {"main_menu_nonactive.png", 640, 408, true}},
+              mainFooter)},
+        {"OptionsMenu",
+         maker<OptionsMenu>(),
+         {},
+         {item("Awful Graphics", 520, 310, true), item("         Back", 520, 390, false),
+          hint("Navigate", 500, 655), hint("Select", 660, 655)},
          {{"main_menu_active.png", 600, 328, true},
           {"main_menu_nonactive.png", 600, 408, true},
           {"nav_updown.png", 440, 650, false},
           {"controller/facebutton_a.png", 620, 650, false}}},
-        {"GameOverMenu", maker<GameOverMenu>(), {"5000", "120 word", "0"},
-         {item(" Play Again", 560, 310, true), item(" Main Menu", 560, 390, false),
-          {"Highscores", 980, 270, kLight, 30, 1000}, {"5000", 980, 310, kLight, 24, 800},
-          {"120 word", 980, 330, kLight, 24, 800}, {"0", 980, 350, kLight, 24, 800}, hint("Navigate", 540, 655),
+        {"GameOverMenu",
+         maker<GameOverMenu>(),
+         {"5000", "120 word", "0"},
+         {item(" Play Again", 560, 310, true),
+          item(" Main Menu", 560, 390, false),
+          {"Highscores", 980, 270, kLight, 30, 1000},
+          {"5000", 980, 310, kLight, 24, 800},
+          {"120 word", 980, 330, kLight, 24, 800},
+          {"0", 980, 350, kLight, 24, 800},
+          hint("Navigate", 540, 655),
           hint("Select", 700, 655)},
-         with({{"main_menu_active.png", 640, 328, true}, {"main_menu_nonactive.png", 640, 408, true}}, mainFooter)},
-        {"SelectMenu", maker<SelectMenu>(), {},
-         {item("     Evolved", 315, 285, true), item("   Deadline", 815, 285, false), item("      Waves", 315, 505, false),
-          item("Not Available", 815, 505, false), hint("Navigate", 555, 660), hint("Select", 695, 660)},
+         with({{"main_menu_active.png", 640, 328, true}, {"main_menu_nonactive.png", 640, 408, true}},
+              mainFooter)},
+        {"SelectMenu",
+         maker<SelectMenu>(),
+         {},
+         {item("     Evolved", 315, 285, true), item("   Deadline", 815, 285, false),
+          item("      Waves", 315, 505, false), item("Not Available", 815, 505, false),
+          hint("Navigate", 555, 660), hint("Select", 695, 660)},
          {{"select_menu_active.png", 395, 303, true},
           {"select_menu_nonactive.png", 895, 303, true},
           {"select_menu_nonactive.png", 395, 523, true},
           {"select_menu_nonactive.png", 895, 523, true},
           {"nav_updown.png", 495, 655, false},
           {"controller/facebutton_a.png", 655, 655, false}}},
-        {"HowMenu", maker<HowMenu>(), {},
+        {"HowMenu",
+         maker<HowMenu>(),
+         {},
          {item("     Back", 540, 650, true), hint("Select", 1060, 665)},
          {{"menu_help_control.png", 120, 130, false},
           {"main_menu_active.png", 620, 668, true},
@@ -174,12 +199,14 @@ TEST_F(Menus, EachMenuDrawsItsTextsAndPicturesWhereTheyBelong) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::shared_ptr<MenuState> menu = c.make(sound);
-        if (!c.highscores.empty()) menu->setHighscores(c.highscores);
+        if (!c.highscores.empty())
+            menu->setHighscores(c.highscores);
         // The first render lays out and loads; every later one draws the same.
         for (int pass = 0; pass < 2; ++pass) {
             SCOPED_TRACE(pass == 0 ? "first render" : "second render");
             expectTexts(renderOnce(*menu), c.texts);
-            for (const Picture& p : c.pictures) expectPictureAt(p);
+            for (const Picture& p : c.pictures)
+                expectPictureAt(p);
             expectEndFont();
         }
         EXPECT_FALSE(headless.closed);
@@ -194,9 +221,12 @@ TEST_F(Menus, TheBackgroundIsDrawnWholeFirst) {
         const char* background;
     };
     const Case cases[] = {
-        {"MainMenu", maker<MainMenu>(), "main_menu_bg.png"},     {"PauseMenu", maker<PauseMenu>(), "main_menu_bg.png"},
-        {"OptionsMenu", maker<OptionsMenu>(), "main_menu_bg.png"}, {"GameOverMenu", maker<GameOverMenu>(), "main_menu_bg.png"},
-        {"SelectMenu", maker<SelectMenu>(), "select_menu_bg.png"}, {"HowMenu", maker<HowMenu>(), "select_menu_bg.png"},
+        {"MainMenu", maker<MainMenu>(), "main_menu_bg.png"},
+        {"PauseMenu", maker<PauseMenu>(), "main_menu_bg.png"},
+        {"OptionsMenu", maker<OptionsMenu>(), "main_menu_bg.png"},
+        {"GameOverMenu", maker<GameOverMenu>(), "main_menu_bg.png"},
+        {"SelectMenu", maker<SelectMenu>(), "select_menu_bg.png"},
+        {"HowMenu", maker<HowMenu>(), "select_menu_bg.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +238,9 @@ TEST_F(Menus, TheBackgroundIsDrawnWholeFirst) {
         // The corners lie outside every box and icon.
         for (auto [x, y] : {std::pair{0, 0}, {1279, 0}, {0, 719}, {1279, 719}, {640, 20}}) {
             SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
-            EXPECT_EQ(std::memcmp(&pixels[std::size_t(y * w + x) * 4], &headless.screen[std::size_t(y * 1280 + x) * 4], 3), 0);
+            EXPECT_EQ(std::memcmp(&pixels[std::size_t(y * w + x) * 4],
+                                  &headless.screen[std::size_t(y * 1280 + x) * 4], 3),
+                      0);
         }
     }
 }
@@ -241,7 +273,8 @@ TEST_F(Menus, TheHighlightWrapsAndEveryMoveClicks) {
             int lit = -1, index = 0;
             for (const auto& t : renderOnce(*menu))
                 if (t.height == 30 && t.weight == 1000 && t.text != "Highscores") {
-                    if (t.argb == kLight) lit = index;
+                    if (t.argb == kLight)
+                        lit = index;
                     ++index;
                 }
             EXPECT_EQ(lit, c.selected[i]);
@@ -288,7 +321,8 @@ TEST_F(Menus, AMissingPictureClosesTheKitAndDrawsNothing) {
         const auto texts = renderOnce(*menu);
         EXPECT_TRUE(headless.closed);
         EXPECT_TRUE(texts.empty());
-        EXPECT_TRUE(std::all_of(headless.screen.begin(), headless.screen.end(), [](std::uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(std::all_of(headless.screen.begin(), headless.screen.end(),
+                                [](std::uint8_t b) { return b == 0; }));
         ASSERT_EQ(headless.boxes.size(), 1u);
         EXPECT_EQ(headless.boxes[0].title, "Error Loading");
         EXPECT_EQ(headless.boxes[0].text,
@@ -307,15 +341,20 @@ TEST_F(Menus, AMenuThatReplacesItselfTouchesNothingAfterwards) {
         int steps;
     };
     const Case cases[] = {
-        {"MainMenu to selection", maker<MainMenu>(), 0}, {"MainMenu to options", maker<MainMenu>(), 1},
-        {"MainMenu to how to play", maker<MainMenu>(), 2}, {"OptionsMenu back", maker<OptionsMenu>(), 1},
-        {"HowMenu back", maker<HowMenu>(), 0},            {"PauseMenu exit", maker<PauseMenu>(), 1},
-        {"GameOverMenu play again", maker<GameOverMenu>(), 0}, {"GameOverMenu main menu", maker<GameOverMenu>(), 1},
+        {"MainMenu to selection", maker<MainMenu>(), 0},
+        {"MainMenu to options", maker<MainMenu>(), 1},
+        {"MainMenu to how to play", maker<MainMenu>(), 2},
+        {"OptionsMenu back", maker<OptionsMenu>(), 1},
+        {"HowMenu back", maker<HowMenu>(), 0},
+        {"PauseMenu exit", maker<PauseMenu>(), 1},
+        {"GameOverMenu play again", maker<GameOverMenu>(), 0},
+        {"GameOverMenu main menu", maker<GameOverMenu>(), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::shared_ptr<MenuState> current = c.make(sound);
-        for (int i = 0; i < c.steps; ++i) current->moveSelection(+1);
+        for (int i = 0; i < c.steps; ++i)
+            current->moveSelection(+1);
         std::weak_ptr<MenuState> old = current;
         MenuState* raw = current.get();
         bool inMenu = true;

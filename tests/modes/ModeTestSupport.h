@@ -7,8 +7,8 @@
 
 #include "modes/GameState.h"
 #include "modes/ModeMechanics.h"
-#include "objects/GameObject.h"
 #include "numeric/Random.h"
+#include "objects/GameObject.h"
 #include "render/Asset.h"
 #include "render/Draw.h"
 

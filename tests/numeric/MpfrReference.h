@@ -74,9 +74,12 @@ inline double ulpError(TrigFunction f, double got, double a, double b, bool isFl
     mpfr_init2(y, 53);
     mpfr_set_d(x, a, MPFR_RNDN);
     mpfr_set_d(y, b, MPFR_RNDN);
-    if (f == TrigFunction::Sin) mpfr_sin(exact, x, MPFR_RNDN);
-    else if (f == TrigFunction::Cos) mpfr_cos(exact, x, MPFR_RNDN);
-    else mpfr_atan2(exact, x, y, MPFR_RNDN);
+    if (f == TrigFunction::Sin)
+        mpfr_sin(exact, x, MPFR_RNDN);
+    else if (f == TrigFunction::Cos)
+        mpfr_cos(exact, x, MPFR_RNDN);
+    else
+        mpfr_atan2(exact, x, y, MPFR_RNDN);
     mpfr_sub_d(diff, exact, got, MPFR_RNDN);
     long e = 0;
     mpfr_get_d_2exp(&e, exact, MPFR_RNDN); // exact = m 2^e, m in [1/2, 1)

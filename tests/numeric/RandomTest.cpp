@@ -5,7 +5,8 @@
 TEST(Random, FirstValuesFromTheStartingStateFollowTheFormula) {
     Random::setState(1);
     const int expected[] = {41, 18467, 6334, 26500, 19169};
-    for (int e : expected) EXPECT_EQ(e, Random::rand());
+    for (int e : expected)
+        EXPECT_EQ(e, Random::rand());
 }
 
 TEST(Random, StateCanBeSavedAndRestored) {

@@ -26,16 +26,18 @@ double ours(TrigFunction f, double a, double b) {
 
 // Same bits, or both NaN: a sign of zero counts.
 bool sameResult(double got, double want) {
-    if (std::isnan(got) || std::isnan(want)) return std::isnan(got) && std::isnan(want);
+    if (std::isnan(got) || std::isnan(want))
+        return std::isnan(got) && std::isnan(want);
     return got == want && std::signbit(got) == std::signbit(want);
 }
 
 // Every case compared with MPFR; the first few misses are listed with their inputs in hex.
 class Mismatches {
-public:
+  public:
     void check(TrigFunction f, double a, double b, double got, double want) {
         ++checked;
-        if (sameResult(got, want)) return;
+        if (sameResult(got, want))
+            return;
         if (++count <= 8)
             text << trigName(f) << "(" << std::hexfloat << a << (f == TrigFunction::Atan2 ? ", " : "")
                  << (f == TrigFunction::Atan2 ? b : 0.0) << "): got " << got << ", want " << want << "\n";
@@ -107,27 +109,45 @@ TEST(Trig, SpecialValuesMatchTheCLibraryRules) {
 
 // The extremes of each format, in both signs, against MPFR.
 TEST(Trig, ExtremeArgumentsAreCorrectlyRounded) {
-    const double doubles[] = {0x1p-1074, 0x1p-1022, 0x1.fffffffffffffp-27, 0x1p-26, 0x1p-27, 0x1.8p-27,
-                              0x1.921fb54442d18p-1, 0x1.921fb54442d19p-1, 1.6e6, 0x1p20, 0x1p52, 0x1p53,
-                              0x1.fffffffffffffp+1023, 0x1p+1023, 0x1.6ac5b262ca1ffp+849,
+    const double doubles[] = {0x1p-1074,
+                              0x1p-1022,
+                              0x1.fffffffffffffp-27,
+                              0x1p-26,
+                              0x1p-27,
+                              0x1.8p-27,
+                              0x1.921fb54442d18p-1,
+                              0x1.921fb54442d19p-1,
+                              1.6e6,
+                              0x1p20,
+                              0x1p52,
+                              0x1p53,
+                              0x1.fffffffffffffp+1023,
+                              0x1p+1023,
+                              0x1.6ac5b262ca1ffp+849,
                               6381956970095103.0 * 0x1p797};
-    const float floats[] = {0x1p-149f, 0x1p-126f, 0x1.fffffep-13f, 0x1p-12f, 0x1.921fb6p-1f, 0x1p24f,
-                            0x1.fffffep+127f, 0x1p+127f, 1.6e6f, 1.7e6f};
+    const float floats[] = {0x1p-149f, 0x1p-126f,        0x1.fffffep-13f, 0x1p-12f, 0x1.921fb6p-1f,
+                            0x1p24f,   0x1.fffffep+127f, 0x1p+127f,       1.6e6f,   1.7e6f};
     Mismatches m;
     for (TrigFunction f : kAll)
         for (int sign : {1, -1}) {
-            for (double d : doubles) checkDouble(m, f, sign * d, f == TrigFunction::Atan2 ? 0x1p-1000 : 1);
-            for (double d : doubles) checkDouble(m, f, 1.5, sign * d);
-            for (float v : floats) checkFloat(m, f, sign * v, f == TrigFunction::Atan2 ? 0x1p-140f : 1);
-            for (float v : floats) checkFloat(m, f, 1.5f, sign * v);
+            for (double d : doubles)
+                checkDouble(m, f, sign * d, f == TrigFunction::Atan2 ? 0x1p-1000 : 1);
+            for (double d : doubles)
+                checkDouble(m, f, 1.5, sign * d);
+            for (float v : floats)
+                checkFloat(m, f, sign * v, f == TrigFunction::Atan2 ? 0x1p-140f : 1);
+            for (float v : floats)
+                checkFloat(m, f, 1.5f, sign * v);
         }
     // Tiny quotients, some exactly halfway between two subnormals: atan, a hair smaller, rounds down.
     for (double y : {0x1p-1074, 0x3p-1074, 0x5p-1074, 0x1.0000000000001p-1022, 0x1.8p-1000, 0x3p-1000})
         for (double x : {2.0, 4.0, 0x1p+52, 3.0, 0x1p+75})
-            for (int sign : {1, -1}) checkDouble(m, TrigFunction::Atan2, sign * y, x);
+            for (int sign : {1, -1})
+                checkDouble(m, TrigFunction::Atan2, sign * y, x);
     for (float y : {0x1p-149f, 0x3p-149f, 0x5p-149f, 0x1.000002p-126f, 0x3p-130f})
         for (float x : {2.0f, 4.0f, 0x1p+23f, 3.0f, 0x1p+80f})
-            for (int sign : {1, -1}) checkFloat(m, TrigFunction::Atan2, sign * y, x);
+            for (int sign : {1, -1})
+                checkFloat(m, TrigFunction::Atan2, sign * y, x);
     EXPECT_EQ(0, m.count) << m.text.str();
 }
 
@@ -138,12 +158,15 @@ TEST(Trig, FloatsClosestToARoundingBoundaryAreCorrectlyRounded) {
         TrigFunction f;
         float x;
     };
-    const Case cases[] = {{TrigFunction::Sin, 0x1.33333p+13f},  {TrigFunction::Sin, 0x1.e35bc6p+7f},
-                          {TrigFunction::Cos, 0x1.20ffccp-7f},  {TrigFunction::Cos, 0x1.4555p+51f},
+    const Case cases[] = {{TrigFunction::Sin, 0x1.33333p+13f},
+                          {TrigFunction::Sin, 0x1.e35bc6p+7f},
+                          {TrigFunction::Cos, 0x1.20ffccp-7f},
+                          {TrigFunction::Cos, 0x1.4555p+51f},
                           {TrigFunction::Cos, 0x1p-12f}};
     Mismatches m;
     for (const Case& c : cases)
-        for (int sign : {1, -1}) checkFloat(m, c.f, sign * c.x);
+        for (int sign : {1, -1})
+            checkFloat(m, c.f, sign * c.x);
     EXPECT_EQ(0, m.count) << m.text.str();
 }
 
@@ -170,7 +193,8 @@ TEST(Trig, ArgumentsNearMultiplesOfHalfPiAreCorrectlyRounded) {
             checkFloat(m, TrigFunction::Sin, nearestF);
             checkFloat(m, TrigFunction::Cos, nearestF);
         }
-        if (turns > (1L << 62) / 2) break;
+        if (turns > (1L << 62) / 2)
+            break;
     }
     mpfr_clear(halfPi);
     mpfr_clear(k);
@@ -214,7 +238,8 @@ TEST(Trig, DoubleSampleIsCorrectlyRoundedNearRoundingBoundariesToo) {
         checkDouble(m, TrigFunction::Atan2, screen(random), screen(random));
     }
     for (int y = -8; y <= 8; ++y)
-        for (int x = -8; x <= 8; ++x) checkDouble(m, TrigFunction::Atan2, y, x);
+        for (int x = -8; x <= 8; ++x)
+            checkDouble(m, TrigFunction::Atan2, y, x);
     EXPECT_EQ(0, m.count) << m.checked << " checked\n" << m.text.str();
     EXPECT_GT(nearBoundary, 50) << "the sample no longer reaches the careful path";
 }

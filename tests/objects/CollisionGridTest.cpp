@@ -1,7 +1,7 @@
 // The cells the grid object pass asks for neighbours, checked against collide itself: while objects
 // move one at a time as in a pass (within a cell, across cells, out of the covered rectangle and
-// back, to non-finite corners, to a new separation radius), near must list, in list order, every object collide can act on
-// and those tested against everything, and nothing else.
+// back, to non-finite corners, to a new separation radius), near must list, in list order, every object
+// collide can act on and those tested against everything, and nothing else.
 #include "objects/CollisionGrid.h"
 
 #include "objects/GameObject.h"
@@ -16,7 +16,7 @@
 namespace {
 
 class CollisionGridTest : public KitFixture {
-protected:
+  protected:
     std::uint32_t seed = 7;
     int next(int range) {
         seed = seed * 1664525u + 1013904223u;
@@ -40,17 +40,28 @@ protected:
         o.prevX = o.x - 1.5f; // a step back always shows
         o.prevY = o.y + 0.5f;
         switch (next(14)) {
-        case 0: o.x += within(-900, 900); break;
-        case 1: o.x = within(-100, 400), o.y = within(-100, 300); break;
-        case 2: o.y = std::numeric_limits<float>::quiet_NaN(); break;
-        case 3: o.radiusSquared = within(0, 2000); break;
-        default: o.x += within(-6, 6), o.y += within(-6, 6); break;
+        case 0:
+            o.x += within(-900, 900);
+            break;
+        case 1:
+            o.x = within(-100, 400), o.y = within(-100, 300);
+            break;
+        case 2:
+            o.y = std::numeric_limits<float>::quiet_NaN();
+            break;
+        case 3:
+            o.radiusSquared = within(0, 2000);
+            break;
+        default:
+            o.x += within(-6, 6), o.y += within(-6, 6);
+            break;
         }
     }
 
     void expectNearIsWhatCollideActsOn(CollisionGrid& grid, const std::vector<GameObject*>& objects, int i) {
         for (int from : {0, i / 2, i, i + 1}) {
-            if (grid.testsEverything(i)) continue;
+            if (grid.testsEverything(i))
+                continue;
             std::vector<int> near;
             grid.near(i, from, near);
             std::vector<int> expected;
@@ -76,12 +87,16 @@ TEST_F(CollisionGridTest, NearListsWhatCollideActsOnInListOrderAsObjectsMove) {
             const int width = next(2) ? 40 : 1 + next(40), height = next(2) ? 40 : 1 + next(40);
             owned.push_back(std::make_unique<GameObject>(width, height, cx + within(-20, 20),
                                                          cy + within(-20, 20), 0, 0, 0, 0, next(7)));
-            if (next(30) == 0) owned.back()->x = 3e4f;
-            if (next(40) == 0) owned.back()->width = 1 << 21;
-            if (next(50) == 0) owned.back()->x = std::numeric_limits<float>::infinity();
+            if (next(30) == 0)
+                owned.back()->x = 3e4f;
+            if (next(40) == 0)
+                owned.back()->width = 1 << 21;
+            if (next(50) == 0)
+                owned.back()->x = std::numeric_limits<float>::infinity();
         }
         std::vector<GameObject*> objects;
-        for (auto& o : owned) objects.push_back(o.get());
+        for (auto& o : owned)
+            objects.push_back(o.get());
         CollisionGrid grid(objects);
         // One pass: each object moves and is placed again in its turn, then asks for neighbours.
         for (int i = 0; i < int(objects.size()); ++i) {
@@ -108,14 +123,17 @@ TEST_F(CollisionGridTest, NoticesAnObjectListedTwice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::unique_ptr<GameObject>> owned;
-        for (int k = 0; k < 6; ++k) owned.push_back(std::make_unique<GameObject>(32, 32, 100.0f + k, 100.0f, 0, 0, 0, 0, 5));
+        for (int k = 0; k < 6; ++k)
+            owned.push_back(std::make_unique<GameObject>(32, 32, 100.0f + k, 100.0f, 0, 0, 0, 0, 5));
         owned.push_back(std::make_unique<GameObject>(32, 32, std::numeric_limits<float>::infinity(), 0.0f, 0,
                                                      0, 0, 0, 5));
         owned.push_back(std::make_unique<GameObject>(32, 32, c.x, 100.0f, 0, 0, 0, 0, 2));
         owned.push_back(std::make_unique<GameObject>(*owned.back()));
         std::vector<GameObject*> objects;
-        for (auto& o : owned) objects.push_back(o.get());
-        if (c.sameObject) objects.back() = objects[objects.size() - 2];
+        for (auto& o : owned)
+            objects.push_back(o.get());
+        if (c.sameObject)
+            objects.back() = objects[objects.size() - 2];
         std::swap(objects[2], objects.back()); // the two apart in the list
         EXPECT_EQ(CollisionGrid(objects).holdsAnObjectTwice(), c.sameObject);
     }

@@ -1,9 +1,9 @@
 // The end-of-frame cull: which objects leave the list, and what each leaves behind (points, a
 // burst, a sound, three minis).
+#include "objects/Cull.h"
 #include "audio/SoundManager.h"
 #include "modes/GameState.h"
 #include "objects/Bullet.h"
-#include "objects/Cull.h"
 #include "objects/Enemy.h"
 #include "objects/EnemyBlue.h"
 #include "objects/EnemyOrange.h"
@@ -22,7 +22,7 @@
 namespace {
 // A mode that records what the cull scores and answers image names from a fixed table.
 class RecordingGame : public GameState {
-public:
+  public:
     bool loadAssets() override { return true; }
     void update(ObjectList&, std::shared_ptr<Draw>&, std::shared_ptr<Player>&,
                 std::shared_ptr<SoundManager>&) override {}
@@ -47,7 +47,7 @@ public:
 };
 
 class Cull : public KitFixture {
-protected:
+  protected:
     void SetUp() override {
         KitFixture::SetUp();
         enterDataFolder();
@@ -80,7 +80,9 @@ protected:
     EmitterList emitters;
 };
 
-std::shared_ptr<GameObject> blueAt(float x, float y) { return std::make_shared<EnemyBlue>(x, y, 1, 2); }
+std::shared_ptr<GameObject> blueAt(float x, float y) {
+    return std::make_shared<EnemyBlue>(x, y, 1, 2);
+}
 } // namespace
 
 TEST_F(Cull, TakesOutTheDeadAndWhatLeftTheArenaAndKeepsWhatTouchesTheEdge) {
@@ -106,8 +108,8 @@ TEST_F(Cull, TakesOutTheDeadAndWhatLeftTheArenaAndKeepsWhatTouchesTheEdge) {
         {"touching the right edge", [] { return blueAt(1248, 300); }, 0, 0, false},
         {"touching the top edge", [] { return blueAt(500, 0); }, 0, 0, false},
         {"touching the bottom edge", [] { return blueAt(500, 688); }, 0, 0, false},
-        {"mini touching the right edge", [] { return std::make_shared<Enemy>(8, 8, 1272, 300, 3, 0, 0); }, 0, 0,
-         false},
+        {"mini touching the right edge", [] { return std::make_shared<Enemy>(8, 8, 1272, 300, 3, 0, 0); }, 0,
+         0, false},
         {"half a pixel past the left edge", [] { return blueAt(-0.5f, 300); }, 0, 0, true},
         {"half a pixel past the right edge", [] { return blueAt(1248.5f, 300); }, 0, 0, true},
         {"half a pixel past the top edge", [] { return blueAt(500, -0.5f); }, 0, 0, true},
@@ -168,7 +170,8 @@ TEST_F(Cull, EveryKindLeavesABurstAtItsCornerAndOnlyTheEnemySideSounds) {
         cullPass();
 
         EXPECT_EQ(c.minis, objects.size());
-        EXPECT_EQ(std::vector<int>{o->type}, game.scored) << "scored once, by type; the mode's table gives points";
+        EXPECT_EQ(std::vector<int>{o->type}, game.scored)
+            << "scored once, by type; the mode's table gives points";
         ASSERT_EQ(2u, emitters.size());
         EXPECT_EQ(earlier, emitters.front()) << "the burst goes to the back";
         const ParticleEmitter& burst = *emitters.back();

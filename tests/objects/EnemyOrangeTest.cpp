@@ -12,7 +12,7 @@
 
 namespace {
 class Orange : public KitFixture {
-protected:
+  protected:
     void SetUp() override {
         KitFixture::SetUp(); // Draw opens its screen through the kit
         arena = std::make_shared<Draw>(nullptr);
@@ -113,7 +113,8 @@ TEST_F(Orange, VerticalShuttleNeverChangesX) {
     for (int frame = 0; frame < 1000; ++frame) {
         e.updateAI(target, 1.6f, arena);
         EXPECT_EQ(123.5f, e.x);
-        if (e.dirY != lastDirY) ++turns;
+        if (e.dirY != lastDirY)
+            ++turns;
         lastDirY = e.dirY;
         ASSERT_GE(e.y, 0.0f);
         ASSERT_LE(e.y, 720.0f - 32.0f);

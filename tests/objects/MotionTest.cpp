@@ -1,7 +1,7 @@
 // How objects move and animate on their own: straight flight, the chase, the minis' spiral,
 // the spawn-in countdown, the ship's protection and the slow frame animation.
-#include "objects/Bullet.h"
 #include "numeric/Trig.h"
+#include "objects/Bullet.h"
 #include "objects/Enemy.h"
 #include "objects/EnemyBlue.h"
 #include "objects/EnemyPurple.h"
@@ -16,7 +16,9 @@
 namespace {
 class Motion : public KitFixture {};
 
-std::shared_ptr<GameObject> targetAt(float x, float y) { return std::make_shared<Player>(x, y); }
+std::shared_ptr<GameObject> targetAt(float x, float y) {
+    return std::make_shared<Player>(x, y);
+}
 } // namespace
 
 TEST_F(Motion, BulletFliesSpeedTimesStepAlongItsDirection) {

@@ -1,18 +1,18 @@
 // The object pass through the collision grid against the every-pair pass: crowded random scenes
 // run frame by frame both ways from identical copies must leave every object, the warp grid and
 // the screen bit for bit the same.
-#include "shell/WorldFixture.h"
 #include "numeric/Trig.h"
+#include "shell/WorldFixture.h"
 
 #include "modes/GameState.h"
+#include "numeric/Random.h"
 #include "objects/Bullet.h"
 #include "objects/EnemyBlue.h"
 #include "objects/EnemyOrange.h"
 #include "objects/EnemyPurple.h"
-#include "objects/Player.h"
-#include "numeric/Random.h"
-#include "render/Draw.h"
 #include "objects/ObjectPass.h"
+#include "objects/Player.h"
+#include "render/Draw.h"
 
 #include <cmath>
 #include <cstring>
@@ -48,12 +48,12 @@ struct FrameStep {
     float delta, camDX, camDY;
 };
 const FrameStep kFrames[] = {
-    {1.6f, 0.0f, 0.0f},  {1.6f, 3.25f, -1.5f},  {0.1f, 0.0f, 0.0f},     {10.0f, -150.0f, 40.0f},
-    {1.6f, 0.5f, 0.25f}, {0.0f, 0.0f, 0.0f},    {100.0f, 400.0f, -260.0f}, {2.4f, -7.0f, 11.0f},
+    {1.6f, 0.0f, 0.0f},  {1.6f, 3.25f, -1.5f}, {0.1f, 0.0f, 0.0f},        {10.0f, -150.0f, 40.0f},
+    {1.6f, 0.5f, 0.25f}, {0.0f, 0.0f, 0.0f},   {100.0f, 400.0f, -260.0f}, {2.4f, -7.0f, 11.0f},
 };
 
 class ObjectPassOracle : public WorldFixture {
-protected:
+  protected:
     void SetUp() override {
         WorldFixture::SetUp();
         play(Mode::Evolved);
@@ -89,8 +89,12 @@ protected:
             const float y = inCluster ? clusterY + within(-24, 24) : within(-200, 920);
             std::shared_ptr<GameObject> o;
             switch (next(9)) {
-            case 0: o = std::make_shared<EnemyBlue>(x, y, game.findAsset("enemy_blue"), 0); break;
-            case 1: o = std::make_shared<EnemyPurple>(x, y, game.findAsset("enemy_purple"), 0); break;
+            case 0:
+                o = std::make_shared<EnemyBlue>(x, y, game.findAsset("enemy_blue"), 0);
+                break;
+            case 1:
+                o = std::make_shared<EnemyPurple>(x, y, game.findAsset("enemy_purple"), 0);
+                break;
             case 2: {
                 auto orange = std::make_shared<EnemyOrange>(x, y, game.findAsset("enemy_orange"), 0);
                 orange->dirX = float(next(3) - 1);
@@ -98,29 +102,43 @@ protected:
                 o = orange;
                 break;
             }
-            case 3: o = std::make_shared<Enemy>(8, 8, x, y, 3, game.findAsset("enemy_purple_mini"), 0); break;
+            case 3:
+                o = std::make_shared<Enemy>(8, 8, x, y, 3, game.findAsset("enemy_purple_mini"), 0);
+                break;
             case 4:
             case 5: {
                 const float heading = within(-3.2f, 3.2f);
-                o = std::make_shared<Bullet>(x, y, trig::cos(heading), trig::sin(heading), within(0, 40), heading);
+                o = std::make_shared<Bullet>(x, y, trig::cos(heading), trig::sin(heading), within(0, 40),
+                                             heading);
                 o->imageIndex = game.findAsset("bullet");
                 break;
             }
-            case 6: o = std::make_shared<GameObject>(next(120) + 1, next(120) + 1, x, y, 0, 0, 0, 0, 2 + next(5)); break;
-            case 7: o = std::make_shared<GameObject>(32, 32, x, y, 0, 0, 0, 0, 0); break; // a second ship
-            default: o = std::make_shared<Enemy>(32, 32, x, y, 5, game.findAsset("enemy_blue"), 0); break;
+            case 6:
+                o = std::make_shared<GameObject>(next(120) + 1, next(120) + 1, x, y, 0, 0, 0, 0, 2 + next(5));
+                break;
+            case 7:
+                o = std::make_shared<GameObject>(32, 32, x, y, 0, 0, 0, 0, 0);
+                break; // a second ship
+            default:
+                o = std::make_shared<Enemy>(32, 32, x, y, 5, game.findAsset("enemy_blue"), 0);
+                break;
             }
-            if (auto e = std::dynamic_pointer_cast<Enemy>(o)) e->spawnTimer = next(3) == 0 ? within(1, 300) : 0.0f;
-            if (next(12) == 0) o->alive = false;
+            if (auto e = std::dynamic_pointer_cast<Enemy>(o))
+                e->spawnTimer = next(3) == 0 ? within(1, 300) : 0.0f;
+            if (next(12) == 0)
+                o->alive = false;
             list.push_back(o);
         }
-        if (scene.oddities) addOddities(list);
-        if (scene.duplicate) list.push_back(*std::next(list.begin(), scene.count / 2));
+        if (scene.oddities)
+            addOddities(list);
+        if (scene.duplicate)
+            list.push_back(*std::next(list.begin(), scene.count / 2));
         return list;
     }
 
     void addOddities(ObjectList& list) {
-        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        const float nan = std::numeric_limits<float>::quiet_NaN(),
+                    inf = std::numeric_limits<float>::infinity();
         auto at = [&](float x, float y, int w, int h, int type) {
             auto o = std::make_shared<GameObject>(w, h, x, y, 0, 0, 0, 0, type);
             list.insert(std::next(list.begin(), next(int(list.size()))), o);
@@ -132,25 +150,28 @@ protected:
         at(2e9f, 2e9f, 32, 32, 5);
         at(2e9f + 256.0f, 2e9f, 32, 32, 5); // far out, yet within reach of the one above
         at(2e9f + 8.0f, 2e9f, 32, 32, 2);
-        at(300, 300, 1 << 21, 1 << 21, 2);  // covers everything near the origin
+        at(300, 300, 1 << 21, 1 << 21, 2); // covers everything near the origin
         at(900, 500, 1 << 21, 4, 6);
-        at(640, 360, 400, 300, 5);           // wider than the usual cell
-        at(700, 400, 64, 64, 2)->radiusSquared = 250000.0f; // steps back from anything of its kind within 500 px
+        at(640, 360, 400, 300, 5); // wider than the usual cell
+        at(700, 400, 64, 64, 2)->radiusSquared =
+            250000.0f; // steps back from anything of its kind within 500 px
         at(120, 120, 16, 16, 1)->radiusSquared = nan;
-        at(-5000, 300, -40, 50, 5);          // a negative width never overlaps
+        at(-5000, 300, -40, 50, 5); // a negative width never overlaps
     }
 
     Snapshot snapshot(const ObjectList& list) const {
         Snapshot s;
         for (const auto& o : list)
-            for (std::uint32_t v : {bitsOf(o->x), bitsOf(o->y), bitsOf(o->prevX), bitsOf(o->prevY), std::uint32_t(o->alive)})
+            for (std::uint32_t v :
+                 {bitsOf(o->x), bitsOf(o->y), bitsOf(o->prevX), bitsOf(o->prevY), std::uint32_t(o->alive)})
                 s.objects.push_back(v);
         for (const GridPoint& p : world->draw->gridPoints) {
             s.grid.push_back(bitsOf(p.x));
             s.grid.push_back(bitsOf(p.y));
         }
         std::uint64_t h = 1469598103934665603ull;
-        for (std::uint8_t b : headless.screen) h = (h ^ b) * 1099511628211ull;
+        for (std::uint8_t b : headless.screen)
+            h = (h ^ b) * 1099511628211ull;
         s.screenHash = h;
         return s;
     }
@@ -229,8 +250,10 @@ TEST_F(ObjectPassOracle, ScenesStepObjectsBackAndDestroyThem) {
     const Snapshot &before = frames[2], &leap = frames[3];
     int killed = 0, steppedBackOverTheLeap = 0;
     for (std::size_t k = 0; k < before.objects.size(); k += 5) {
-        if (before.objects[k + 4] && !leap.objects[k + 4]) ++killed;
-        if (leap.objects[k] == before.objects[k]) ++steppedBackOverTheLeap; // x as before the leap
+        if (before.objects[k + 4] && !leap.objects[k + 4])
+            ++killed;
+        if (leap.objects[k] == before.objects[k])
+            ++steppedBackOverTheLeap; // x as before the leap
     }
     EXPECT_GT(killed, 0);
     EXPECT_GT(steppedBackOverTheLeap, 0);
@@ -250,7 +273,8 @@ TEST_F(ObjectPassOracle, WorldFramesMatchWithEitherPass) {
         for (int i = 0; i < 120; ++i) {
             frame(i % 7 == 0 ? 45 : 16);
             for (const auto& o : world->objects)
-                for (float v : {o->x, o->y, o->prevX, o->prevY, float(o->alive)}) trace.push_back(v);
+                for (float v : {o->x, o->y, o->prevX, o->prevY, float(o->alive)})
+                    trace.push_back(v);
         }
         headless.setKey(keyD, false);
         return trace;

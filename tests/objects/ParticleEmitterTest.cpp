@@ -1,8 +1,8 @@
 // Explosion and trail bursts: their particles, their draws from the generator, their flight,
 // frames and lifetimes.
-#include "objects/GameObject.h"
-#include "numeric/Trig.h"
 #include "objects/ParticleEmitter.h"
+#include "numeric/Trig.h"
+#include "objects/GameObject.h"
 #include "support/KitFixture.h"
 
 #include <cmath>
@@ -23,7 +23,8 @@ int headingDegrees(const GameObject& p, float centre) {
 TEST_F(Particles, ExplosionIsARingOfTenAt36DegreeSteps) {
     Random::setState(777);
     std::vector<int> speeds;
-    for (int i = 0; i < 10; ++i) speeds.push_back(Random::rand() % 3 + 1);
+    for (int i = 0; i < 10; ++i)
+        speeds.push_back(Random::rand() % 3 + 1);
     Random::setState(777);
 
     ParticleEmitter e(50, 60, 0, 9, 0.0f);
@@ -34,7 +35,8 @@ TEST_F(Particles, ExplosionIsARingOfTenAt36DegreeSteps) {
         SCOPED_TRACE("particle " + std::to_string(i));
         auto p = e.getParticle(i);
         EXPECT_EQ(i * 36, (headingDegrees(*p, 0.0f) + 360) % 360);
-        EXPECT_FLOAT_EQ(float(i * 36 * 3.141592653589793 / 180.0) + 1.5f, p->angle) << "drawn along its heading";
+        EXPECT_FLOAT_EQ(float(i * 36 * 3.141592653589793 / 180.0) + 1.5f, p->angle)
+            << "drawn along its heading";
         EXPECT_EQ(float(speeds[i]), p->speed) << "one draw per particle, in particle order";
         EXPECT_EQ(50.0f, p->x);
         EXPECT_EQ(60.0f, p->y);
@@ -52,7 +54,8 @@ TEST_F(Particles, TrailDrawsSpreadThenSpeedForEachOfItsTwoPuffs) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Random::setState(seed);
         std::vector<int> draws;
-        for (int i = 0; i < 4; ++i) draws.push_back(Random::rand());
+        for (int i = 0; i < 4; ++i)
+            draws.push_back(Random::rand());
         Random::setState(seed);
 
         ParticleEmitter e(200, 100, 1, 5, 0.7f);
@@ -80,7 +83,8 @@ TEST_F(Particles, TrailSpreadCoversMinus20ToPlus19Degrees) {
     for (int i = 0; i < 500; ++i) {
         ParticleEmitter e(0, 0, 1, 0, 0.0f);
         e.trail();
-        for (auto& p : e.particles) seen.insert(headingDegrees(*p, 0.0f));
+        for (auto& p : e.particles)
+            seen.insert(headingDegrees(*p, 0.0f));
     }
     EXPECT_EQ(-20, *seen.begin());
     EXPECT_EQ(19, *seen.rbegin());
@@ -107,8 +111,10 @@ TEST_F(Particles, UpdateMovesParticlesAndStepsTrailFramesEveryUpdate) {
 
     ParticleEmitter burst(0, 0, 0, 0, 0.0f);
     burst.explode();
-    for (int i = 0; i < 3; ++i) burst.update(1.0f);
-    for (auto& q : burst.particles) EXPECT_EQ(0, q->frame) << "explosion sparks stay on frame 0";
+    for (int i = 0; i < 3; ++i)
+        burst.update(1.0f);
+    for (auto& q : burst.particles)
+        EXPECT_EQ(0, q->frame) << "explosion sparks stay on frame 0";
 }
 
 TEST_F(Particles, EmittersLiveUntilTheirAgeReachesTheLifetime) {
@@ -131,7 +137,8 @@ TEST_F(Particles, EmittersLiveUntilTheirAgeReachesTheLifetime) {
             e.explode();
         else
             e.trail();
-        for (int i = 0; i < c.updatesAlive; ++i) e.update(c.dt);
+        for (int i = 0; i < c.updatesAlive; ++i)
+            e.update(c.dt);
         EXPECT_TRUE(e.active);
         e.update(c.dt);
         EXPECT_FALSE(e.active);

@@ -118,14 +118,28 @@ TEST(CommandLine, BoardAndNameGoWithSubmitOnly) {
     };
     using A = CommandLine::Action;
     const Case cases[] = {
-        {"both, either side of the file", {"--board", "http://127.0.0.1:8080", "--submit", "a.kvr", "--name", "Ann Lee"},
-         A::Submit, "http://127.0.0.1:8080", "Ann Lee", ""},
+        {"both, either side of the file",
+         {"--board", "http://127.0.0.1:8080", "--submit", "a.kvr", "--name", "Ann Lee"},
+         A::Submit,
+         "http://127.0.0.1:8080",
+         "Ann Lee",
+         ""},
         {"neither: the settings decide", {"--submit", "a.kvr"}, A::Submit, "", "", ""},
         {"a board without a submission", {"--board", "http://b"}, A::Mistake, "", "", "--submit"},
         {"a name while verifying", {"--verify", "a.kvr", "--name", "Ann"}, A::Mistake, "", "", "--submit"},
-        {"a name given twice", {"--submit", "a.kvr", "--name", "A", "--name", "B"}, A::Mistake, "", "", "twice"},
+        {"a name given twice",
+         {"--submit", "a.kvr", "--name", "A", "--name", "B"},
+         A::Mistake,
+         "",
+         "",
+         "twice"},
         {"an empty board", {"--submit", "a.kvr", "--board", ""}, A::Mistake, "", "", "--board needs"},
-        {"a board with no value at the end", {"--submit", "a.kvr", "--board"}, A::Mistake, "", "", "--board needs"},
+        {"a board with no value at the end",
+         {"--submit", "a.kvr", "--board"},
+         A::Mistake,
+         "",
+         "",
+         "--board needs"},
         {"help still wins", {"--name", "Ann", "--help"}, A::Help, "", "Ann", ""},
     };
     for (const Case& c : cases) {
@@ -143,8 +157,8 @@ TEST(CommandLine, BoardAndNameGoWithSubmitOnly) {
 
 TEST(CommandLine, HelpListsEveryOptionAndTheVersionNamesTheProgram) {
     const std::string help = CommandLine::usage();
-    for (const char* option : {"--help", "-h", "--version", "--replay", "--verify", "--submit", "--board", "--name", "lastGame.kvr", "--glow on|off",
-                               "F10", "kavoryn.conf"}) {
+    for (const char* option : {"--help", "-h", "--version", "--replay", "--verify", "--submit", "--board",
+                               "--name", "lastGame.kvr", "--glow on|off", "F10", "kavoryn.conf"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.find(option), std::string::npos);
     }

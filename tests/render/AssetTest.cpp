@@ -11,7 +11,7 @@
 
 namespace {
 class AssetTest : public KitFixture {
-protected:
+  protected:
     // Writes a w x h PNG whose pixel (column, row) has the given red, green, blue, alpha.
     static void writePng(const std::string& path, int w, int h,
                          const std::function<void(int, int, std::uint8_t rgba[4])>& colour) {
@@ -44,7 +44,8 @@ protected:
     // Where frame f's pixel (column, row) came from, or (-1, -1) for a transparent hole.
     static std::pair<int, int> source(const Asset& a, int f, int column, int row) {
         const std::uint8_t* p = a.frames[f].get() + (row * 4 + column) * 4;
-        if (p[3] == 0) return {-1, -1};
+        if (p[3] == 0)
+            return {-1, -1};
         return {p[0], p[1]};
     }
 };
@@ -156,10 +157,12 @@ TEST_F(AssetTest, CutFramesOfAShortStripLeavesTheMissingTilesTransparent) {
                     const int x = f * 4 + column;
                     const bool exists = f * 4 < c.w && x < c.w && row < c.h;
                     const auto expected = exists ? std::make_pair(x, row) : std::make_pair(-1, -1);
-                    ASSERT_EQ(source(a, f, column, row), expected) << "frame " << f << " pixel " << column << ", " << row;
+                    ASSERT_EQ(source(a, f, column, row), expected)
+                        << "frame " << f << " pixel " << column << ", " << row;
                 }
         int whole = 0;
-        for (int f = 0; f < 32; ++f) whole += source(a, f, 3, 3).first >= 0;
+        for (int f = 0; f < 32; ++f)
+            whole += source(a, f, 3, 3).first >= 0;
         EXPECT_EQ(whole, c.fullFrames);
     }
 }

@@ -18,14 +18,14 @@ struct Step {
 
 struct Case {
     const char* name;
-    std::vector<Step> unseen;  // with pixelWrites off
-    std::vector<Step> seen;    // then with it on
-    bool dropsSome;            // a full-screen picture made some kept ones needless
-    bool menusLetGo = false;   // the test drops its own holds on the pictures before the seen steps
+    std::vector<Step> unseen; // with pixelWrites off
+    std::vector<Step> seen;   // then with it on
+    bool dropsSome;           // a full-screen picture made some kept ones needless
+    bool menusLetGo = false;  // the test drops its own holds on the pictures before the seen steps
 };
 
 class DeferredBlitsTest : public DrawFixture {
-protected:
+  protected:
     void SetUp() override {
         DrawFixture::SetUp();
         // Two backgrounds whose alpha bytes vary, so a lost opaque picture shows under a clear.
@@ -39,7 +39,9 @@ protected:
             return Bgra{200, std::uint8_t(c * 5), std::uint8_t(r * 8), std::uint8_t(c * 5 % 256)};
         }));
         pictures.push_back(makeImage(40, 20, positionColour));
-        sprite = game->add(makeImage(16, 16, [](int c, int r) { return Bgra{9, std::uint8_t(c * 16), 200, std::uint8_t(r * 16)}; }));
+        sprite = game->add(makeImage(16, 16, [](int c, int r) {
+            return Bgra{9, std::uint8_t(c * 16), 200, std::uint8_t(r * 16)};
+        }));
     }
     void TearDown() override {
         Draw::pixelWrites = true;
@@ -48,10 +50,18 @@ protected:
 
     void apply(Draw& d, const Step& s, std::vector<std::shared_ptr<Asset>>& images) {
         switch (s.kind) {
-        case Step::Opaque: d.blitOpaque(s.x, s.y, images[std::size_t(s.image)]); break;
-        case Step::Alpha: d.blitAlpha(s.x, s.y, images[std::size_t(s.image)]); break;
-        case Step::Clear: d.clear(); break;
-        case Step::Pixel: d.setPixel(int(s.x), int(s.y), 1, 2, 3); break;
+        case Step::Opaque:
+            d.blitOpaque(s.x, s.y, images[std::size_t(s.image)]);
+            break;
+        case Step::Alpha:
+            d.blitAlpha(s.x, s.y, images[std::size_t(s.image)]);
+            break;
+        case Step::Clear:
+            d.clear();
+            break;
+        case Step::Pixel:
+            d.setPixel(int(s.x), int(s.y), 1, 2, 3);
+            break;
         case Step::GameFrame:
             d.beginFrame();
             d.clear();
@@ -69,13 +79,16 @@ protected:
             Draw d(game);
             std::memset(headless.screen.data(), 0x5A, headless.screen.size());
             Draw::pixelWrites = !deferring;
-            for (const Step& s : c.unseen) apply(d, s, images);
+            for (const Step& s : c.unseen)
+                apply(d, s, images);
             if (c.menusLetGo) {
                 pictures.clear(); // the fixture's holds go too, for this run
-                for (auto& image : images) image.reset();
+                for (auto& image : images)
+                    image.reset();
             }
             Draw::pixelWrites = true;
-            for (const Step& s : c.seen) apply(d, s, images);
+            for (const Step& s : c.seen)
+                apply(d, s, images);
         }
         return headless.screen;
     }
@@ -92,20 +105,33 @@ TEST_F(DeferredBlitsTest, TheBufferEndsAsDrawingEveryCallAtOnceLeavesIt) {
     using S = Step;
     const std::vector<Case> cases = {
         {"a menu frame after menu frames: each background covers the last frame",
-         {{S::Opaque, kBackground}, {S::Alpha, kBox, 300, 200}, {S::Opaque, kOtherBackground}, {S::Alpha, kBox, 600.4f, 100}},
+         {{S::Opaque, kBackground},
+          {S::Alpha, kBox, 300, 200},
+          {S::Opaque, kOtherBackground},
+          {S::Alpha, kBox, 600.4f, 100}},
          {{S::Opaque, kBackground}, {S::Alpha, kBox, 10, 10}},
          true},
         {"a game frame after the menus keeps the last background's alpha under its clear",
-         {{S::Opaque, kOtherBackground}, {S::Alpha, kBox, 300, 200}, {S::Opaque, kBackground}, {S::Alpha, kBox, 20, 690}},
+         {{S::Opaque, kOtherBackground},
+          {S::Alpha, kBox, 300, 200},
+          {S::Opaque, kBackground},
+          {S::Alpha, kBox, 20, 690}},
          {{S::GameFrame, 0, 640, 360}},
          true},
         {"unseen game frames between the menus and the seen one",
-         {{S::Opaque, kBackground}, {S::Alpha, kBox, 5, 5}, {S::GameFrame, 0, 100, 100}, {S::GameFrame, 0, 120, 100}},
+         {{S::Opaque, kBackground},
+          {S::Alpha, kBox, 5, 5},
+          {S::GameFrame, 0, 100, 100},
+          {S::GameFrame, 0, 120, 100}},
          {{S::GameFrame, 0, 140, 100}},
          false},
         {"a pause menu between games",
-         {{S::Opaque, kBackground}, {S::GameFrame, 0, 100, 100}, {S::Opaque, kOtherBackground}, {S::Alpha, kBox, 5, 5},
-          {S::Opaque, kOtherBackground}, {S::GameFrame, 0, 300, 100}},
+         {{S::Opaque, kBackground},
+          {S::GameFrame, 0, 100, 100},
+          {S::Opaque, kOtherBackground},
+          {S::Alpha, kBox, 5, 5},
+          {S::Opaque, kOtherBackground},
+          {S::GameFrame, 0, 300, 100}},
          {{S::GameFrame, 0, 310, 100}},
          true},
         {"an opaque picture short of the screen covers nothing",
@@ -117,13 +143,18 @@ TEST_F(DeferredBlitsTest, TheBufferEndsAsDrawingEveryCallAtOnceLeavesIt) {
          {{S::Alpha, kBox, 0, 0}},
          false},
         {"a write at once while unseen goes after the kept pictures",
-         {{S::Opaque, kBackground}, {S::Alpha, kBox, 0, 0}, {S::Pixel, 0, 10, 10}, {S::Clear}, {S::Alpha, kBox, 7, 7}},
+         {{S::Opaque, kBackground},
+          {S::Alpha, kBox, 0, 0},
+          {S::Pixel, 0, 10, 10},
+          {S::Clear},
+          {S::Alpha, kBox, 7, 7}},
          {{S::Alpha, kBox, 8, 8}},
          false},
         {"pictures whose menu let go of them are still drawn",
          {{S::Opaque, kOtherBackground}, {S::Alpha, kBox, 640, 360}},
          {{S::Alpha, kBox, 600, 300}},
-         false, true},
+         false,
+         true},
         {"playback stopping in the menus leaves what they drew",
          {{S::GameFrame, 0, 10, 10}, {S::Opaque, kBackground}, {S::Alpha, kBox, 33, 44}},
          {},
@@ -142,9 +173,10 @@ TEST_F(DeferredBlitsTest, TheBufferEndsAsDrawingEveryCallAtOnceLeavesIt) {
         }
         ASSERT_EQ(plain.size(), kept.size());
         for (std::size_t i = 0; i < plain.size(); ++i) {
-            if (plain[i] == kept[i]) continue;
-            ADD_FAILURE() << "first difference at pixel (" << i / 4 % 1280 << ", " << i / 4 / 1280 << ") byte " << i % 4
-                          << ": expected " << int(plain[i]) << ", got " << int(kept[i]);
+            if (plain[i] == kept[i])
+                continue;
+            ADD_FAILURE() << "first difference at pixel (" << i / 4 % 1280 << ", " << i / 4 / 1280
+                          << ") byte " << i % 4 << ": expected " << int(plain[i]) << ", got " << int(kept[i]);
             break;
         }
     }

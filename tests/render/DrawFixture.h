@@ -4,8 +4,8 @@
 
 #include "render/Draw.h"
 #include "render/kernels/TierChoice.h"
-#include "support/SpriteGame.h"
 #include "support/KitFixture.h"
+#include "support/SpriteGame.h"
 
 #include <cstring>
 #include <memory>
@@ -14,10 +14,12 @@
 // has, and a build without SIMD steps takes the portable one under every cap.
 inline constexpr BlendTier kEveryBlendWay[] = {BlendTier::Avx512, BlendTier::Avx2, BlendTier::Sse2};
 // The tier the blends really take under the cap now set, for failure messages.
-inline const char* activeTierName() { return blendTierName(TierChoice::active()); }
+inline const char* activeTierName() {
+    return blendTierName(TierChoice::active());
+}
 
 class DrawFixture : public KitFixture {
-protected:
+  protected:
     void SetUp() override {
         KitFixture::SetUp();
         game = std::make_shared<SpriteGame>();
@@ -29,13 +31,17 @@ protected:
         KitFixture::TearDown();
     }
 
-    std::uint8_t* at(int x, int y) { return headless.screen.data() + (std::size_t(x) + std::size_t(y) * 1280) * 4; }
+    std::uint8_t* at(int x, int y) {
+        return headless.screen.data() + (std::size_t(x) + std::size_t(y) * 1280) * 4;
+    }
     // The pixel as 0xAARRGGBB, for readable failure messages.
     std::uint32_t pixel(int x, int y) {
         const std::uint8_t* p = at(x, y);
         return std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
     }
-    void fillScreen(std::uint8_t value) { std::memset(headless.screen.data(), value, headless.screen.size()); }
+    void fillScreen(std::uint8_t value) {
+        std::memset(headless.screen.data(), value, headless.screen.size());
+    }
 
     std::shared_ptr<SpriteGame> game;
     std::unique_ptr<Draw> draw;

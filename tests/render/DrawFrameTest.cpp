@@ -12,7 +12,7 @@
 namespace {
 
 class DrawFrame : public DrawFixture {
-protected:
+  protected:
     void SetUp() override {
         DrawFixture::SetUp();
         std::uint32_t s = 99;
@@ -26,18 +26,21 @@ protected:
             return Bgra{byte(), byte(), byte(), std::uint8_t(pick == 0 ? 0 : pick == 1 ? 255 : byte())};
         };
         const int sizes[][2] = {{32, 32}, {16, 16}, {4, 4}, {1, 1}, {7, 5}, {33, 17}, {301, 200}, {3, 90}};
-        for (const auto& size : sizes) images.push_back(game->add(makeImage(size[0], size[1], anyPixel)));
+        for (const auto& size : sizes)
+            images.push_back(game->add(makeImage(size[0], size[1], anyPixel)));
         auto strip = makeImage(64, 8, anyPixel);
         strip->cutFrames();
         framed = game->add(strip);
         for (int i = 0; i < 3; ++i) {
             const int w = 40 + 300 * i, h = 30 + 200 * i;
             std::vector<std::uint8_t> p(std::size_t(w) * h * 4);
-            for (std::uint8_t& b : p) b = byte();
+            for (std::uint8_t& b : p)
+                b = byte();
             blits.push_back({w, h, std::move(p)});
         }
         background.resize(1280 * 720 * 4);
-        for (std::uint8_t& b : background) b = byte();
+        for (std::uint8_t& b : background)
+            b = byte();
     }
 
     std::uint32_t seed = 1;
@@ -51,7 +54,8 @@ protected:
     std::vector<bool> paint(std::uint32_t sceneSeed) {
         seed = sceneSeed;
         std::vector<bool> answers;
-        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        const float nan = std::numeric_limits<float>::quiet_NaN(),
+                    inf = std::numeric_limits<float>::infinity();
         const float oddAngles[] = {0.0f, 1.5707964f, -3.1415927f, 1e-7f, nan, inf, 3e9f, -1e-30f};
         for (int i = 0; i < 2500; ++i) {
             const int kind = next(100);
@@ -64,17 +68,24 @@ protected:
                                                  std::uint8_t(next(256)), std::uint8_t(next(256))));
             } else if (kind < 20) {
                 const int x0 = next(1600) - 160, y0 = next(1000) - 140, length = next(900) - 100;
-                const LineColour colour{std::uint8_t(next(256)), std::uint8_t(next(256)), std::uint8_t(next(256))};
+                const LineColour colour{std::uint8_t(next(256)), std::uint8_t(next(256)),
+                                        std::uint8_t(next(256))};
                 switch (next(3)) {
-                case 0: draw->drawLine(x0, y0, x0 + length, y0, colour); break;
-                case 1: draw->drawLine(x0, y0, x0, y0 + length, colour); break;
-                default: draw->drawLine(x0, y0, x0 + length, y0 + next(300) - 150, colour); break;
+                case 0:
+                    draw->drawLine(x0, y0, x0 + length, y0, colour);
+                    break;
+                case 1:
+                    draw->drawLine(x0, y0, x0, y0 + length, colour);
+                    break;
+                default:
+                    draw->drawLine(x0, y0, x0 + length, y0 + next(300) - 150, colour);
+                    break;
                 }
             } else if (kind < 22) {
                 const Blit& b = blits[std::size_t(next(3))];
                 const bool corner = next(2) == 0;
-                draw->blitOpaque(corner ? 0.0f : place(-100, 1300), corner ? 0.0f : place(-100, 740), b.w, b.h,
-                                 b.pixels.data());
+                draw->blitOpaque(corner ? 0.0f : place(-100, 1300), corner ? 0.0f : place(-100, 740), b.w,
+                                 b.h, b.pixels.data());
             } else if (kind < 27) {
                 const Blit& b = blits[std::size_t(next(3))];
                 draw->blitAlpha(place(-400, 1300), place(-300, 740), b.w, b.h, b.pixels.data());
@@ -84,9 +95,13 @@ protected:
                 const Asset& asset = *game->assets[std::size_t(image)];
                 // Now and then a box larger or shorter than the image, or a frame that was never cut.
                 const int w = cut ? 4 : asset.width + (next(6) == 0 ? next(9) : 0);
-                const int h = cut ? 4 : asset.height + (next(6) == 0 ? next(9) : next(6) == 0 ? -next(asset.height) : 0);
+                const int h = cut ? 4
+                                  : asset.height + (next(6) == 0   ? next(9)
+                                                    : next(6) == 0 ? -next(asset.height)
+                                                                   : 0);
                 const float angle = next(5) == 0 ? oddAngles[next(8)] : float(next(20000) - 10000) / 1000.0f;
-                draw->drawSprite(place(-350, 1300), place(-250, 740), w, h, image, angle, cut ? next(34) - 1 : 0);
+                draw->drawSprite(place(-350, 1300), place(-250, 740), w, h, image, angle,
+                                 cut ? next(34) - 1 : 0);
             }
         }
         return answers;
@@ -127,7 +142,8 @@ protected:
 
 std::size_t differingBytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += a[i] != b[i];
     return n + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
@@ -152,7 +168,8 @@ TEST_F(DrawFrame, RecordedScenesMatchDrawingAtOnceOnAnyNumberOfThreads) {
         }
         TierChoice::widest = BlendTier::Avx512;
         draw->literal = true;
-        EXPECT_EQ(differingBytes(expected, screenAfter(sceneSeed, 0, answers)), 0u) << "the literal reference";
+        EXPECT_EQ(differingBytes(expected, screenAfter(sceneSeed, 0, answers)), 0u)
+            << "the literal reference";
         draw->literal = false;
     }
 }
@@ -164,7 +181,8 @@ TEST_F(DrawFrame, ScenesAfterLopsidedFramesStillMatch) {
     for (int frame = 0; frame < 12; ++frame) {
         draw->beginFrame();
         draw->clear();
-        for (int i = 0; i < 600; ++i) draw->drawSprite(place(0, 1248), place(-16, 40), 32, 32, images[0], 0.7f, 0);
+        for (int i = 0; i < 600; ++i)
+            draw->drawSprite(place(0, 1248), place(-16, 40), 32, 32, images[0], 0.7f, 0);
         draw->finishFrame();
     }
     for (std::uint32_t sceneSeed : {17u, 40u}) {

@@ -24,7 +24,7 @@ TEST_F(DrawTest, ConstructorOpensTheScreenAndBuildsTheGrid) {
 
 // A kit that makes a smaller screen than asked for and says so.
 class HalfSizeKit : public HeadlessKit {
-public:
+  public:
     bool openScreen(int& width, int& height) override {
         width /= 2;
         height /= 2;
@@ -69,8 +69,8 @@ TEST_F(DrawTest, SetPixelRefusesPointsOffScreen) {
     struct Case {
         int x, y;
         bool written;
-    } cases[] = {{0, 0, true}, {1279, 719, true}, {1280, 0, false}, {-1, 0, false}, {0, 720, false}, {0, -1, false},
-                 {640, 360, true}};
+    } cases[] = {{0, 0, true},    {1279, 719, true}, {1280, 0, false}, {-1, 0, false},
+                 {0, 720, false}, {0, -1, false},    {640, 360, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE("(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")");
         fillScreen(0x77);
@@ -79,7 +79,8 @@ TEST_F(DrawTest, SetPixelRefusesPointsOffScreen) {
             EXPECT_EQ(pixel(c.x, c.y), 0x77302010u); // byte 3 keeps its value
         }
         std::size_t changed = 0;
-        for (std::uint8_t byte : headless.screen) changed += byte != 0x77;
+        for (std::uint8_t byte : headless.screen)
+            changed += byte != 0x77;
         EXPECT_EQ(changed, c.written ? 3u : 0u);
     }
 }
@@ -98,27 +99,32 @@ TEST_F(DrawTest, LineLeavesOutItsEndPixelAndDrawsNothingBackwards) {
         {"a point", 4, 4, 4, 4, {}},
         {"across the left edge", -3, 2, 2, 2, {{0, 2}, {1, 2}}},
     };
-    for (int x = 10; x < 20; ++x) cases[0].pixels.push_back({x, 5});
+    for (int x = 10; x < 20; ++x)
+        cases[0].pixels.push_back({x, 5});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         draw->clear();
         EXPECT_TRUE(draw->drawLine(c.x0, c.y0, c.x1, c.y1, colour));
         std::size_t coloured = 0;
         for (int y = 0; y < 720; ++y)
-            for (int x = 0; x < 1280; ++x) coloured += pixel(x, y) != kBlack;
+            for (int x = 0; x < 1280; ++x)
+                coloured += pixel(x, y) != kBlack;
         EXPECT_EQ(coloured, c.pixels.size());
-        for (auto [x, y] : c.pixels) EXPECT_EQ(pixel(x, y), 0x00302010u) << "at " << x << ", " << y;
+        for (auto [x, y] : c.pixels)
+            EXPECT_EQ(pixel(x, y), 0x00302010u) << "at " << x << ", " << y;
     }
 }
 
 TEST_F(DrawTest, ClearBlacksEveryPixelButLeavesByteThree) {
-    for (std::size_t i = 0; i < headless.screen.size(); ++i) headless.screen[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    for (std::size_t i = 0; i < headless.screen.size(); ++i)
+        headless.screen[i] = static_cast<std::uint8_t>(i * 7 + 1);
     const std::vector<std::uint8_t> before = headless.screen;
     draw->clear();
     for (std::size_t i = 0; i < headless.screen.size(); ++i) {
         const std::uint8_t expected = i % 4 == 3 ? before[i] : 0;
         if (headless.screen[i] != expected) {
-            ADD_FAILURE() << "byte " << i << ": expected " << int(expected) << ", got " << int(headless.screen[i]);
+            ADD_FAILURE() << "byte " << i << ": expected " << int(expected) << ", got "
+                          << int(headless.screen[i]);
             break;
         }
     }
@@ -182,13 +188,16 @@ TEST_F(DrawTest, BlitOpaqueClipsAtTheRightAndBottom) {
     draw->blitOpaque(1270, 715, 20, 10, image->pixels.get());
     for (int row = 0; row < 5; ++row)
         for (int column = 0; column < 10; ++column)
-            ASSERT_EQ(pixel(1270 + column, 715 + row), 0xFF010000u | row << 8 | column) << column << ", " << row;
+            ASSERT_EQ(pixel(1270 + column, 715 + row), 0xFF010000u | row << 8 | column)
+                << column << ", " << row;
     EXPECT_EQ(pixel(1269, 715), kBlack);
     EXPECT_EQ(pixel(0, 716), kBlack) << "no wrap into the next row";
 }
 
 TEST_F(DrawTest, BlitOpaqueCopiesAWholeScreenImage) {
-    auto image = makeImage(1280, 720, [](int c, int r) { return Bgra{std::uint8_t(c), std::uint8_t(r), 9, 255}; });
+    auto image = makeImage(1280, 720, [](int c, int r) {
+        return Bgra{std::uint8_t(c), std::uint8_t(r), 9, 255};
+    });
     draw->blitOpaque(0, 0, 1280, 720, image->pixels.get());
     EXPECT_EQ(0, std::memcmp(headless.screen.data(), image->pixels.get(), headless.screen.size()));
 }
@@ -202,7 +211,8 @@ TEST_F(DrawTest, BlitOpaqueAboveOrLeftOfTheScreenWritesOnlyWhatIsVisible) {
     EXPECT_EQ(pixel(10, 0), kBlack);
     EXPECT_EQ(pixel(0, 6), kBlack);
     for (int y = 0; y < 720; ++y)
-        for (int x = 1270; x < 1280; ++x) ASSERT_EQ(pixel(x, y), kBlack) << "wrapped to " << x << ", " << y;
+        for (int x = 1270; x < 1280; ++x)
+            ASSERT_EQ(pixel(x, y), kBlack) << "wrapped to " << x << ", " << y;
 }
 
 TEST_F(DrawTest, SpriteAtAngleZeroIsAPlainBlendAtTheRoundedPosition) {
@@ -224,7 +234,8 @@ TEST_F(DrawTest, SpriteTurnedByHalfPiMovesColumnsToRows) {
     const int cx = 216, cy = 116;
     for (int r = 0; r < 32; ++r)
         for (int c = 0; c < 32; ++c)
-            ASSERT_EQ(pixel(cx + 16 - r, cy + c - 16), 0x00010000u | r << 8 | c) << "source " << c << ", " << r;
+            ASSERT_EQ(pixel(cx + 16 - r, cy + c - 16), 0x00010000u | r << 8 | c)
+                << "source " << c << ", " << r;
 }
 
 TEST_F(DrawTest, SpritePartlyOffTheLeftEdgeDrawsItsVisibleColumns) {
@@ -241,7 +252,8 @@ TEST_F(DrawTest, SpritePartlyOffTheLeftEdgeDrawsItsVisibleColumns) {
             for (int column = c.firstVisibleColumn; column < 32; ++column)
                 ASSERT_EQ(pixel(column - c.firstVisibleColumn, 100 + r), 0x00010000u | r << 8 | column);
             ASSERT_EQ(pixel(32 - c.firstVisibleColumn, 100 + r), kBlack);
-            for (int x = 1270; x < 1280; ++x) ASSERT_EQ(pixel(x, 99 + r), kBlack) << "wrapped to " << x;
+            for (int x = 1270; x < 1280; ++x)
+                ASSERT_EQ(pixel(x, 99 + r), kBlack) << "wrapped to " << x;
         }
     }
 }
@@ -252,7 +264,8 @@ TEST_F(DrawTest, SpriteOfACutAssetDrawsTheGivenFrameReadRowAfterRow) {
     const int image = game->add(strip);
     draw->drawSprite(10, 10, 4, 4, image, 0.0f, 5);
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(pixel(10 + c, 10 + r), 0x00010000u | r << 8 | (20 + c));
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(pixel(10 + c, 10 + r), 0x00010000u | r << 8 | (20 + c));
     // A trail particle's 2 x 2 box reads the frame's first four pixels: its top row.
     draw->clear();
     draw->drawSprite(10, 10, 2, 2, image, 0.0f, 31);
@@ -286,7 +299,8 @@ TEST_F(DrawTest, SpriteReadsOnlyThePixelsItsImageHas) {
         draw->drawSprite(300, 300, c.box, c.box, c.image, c.angle, c.frame);
         int drawn = 0;
         for (int y = 250; y < 350; ++y)
-            for (int x = 250; x < 350; ++x) drawn += pixel(x, y) != kBlack;
+            for (int x = 250; x < 350; ++x)
+                drawn += pixel(x, y) != kBlack;
         if (c.angle == 0.0f)
             EXPECT_EQ(drawn, c.drawnPixels);
         else

@@ -12,7 +12,7 @@ constexpr std::uint32_t kLine = 0x00444C66; // red 0x44, green 0x4C, blue 0x66
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
 
 class GridTest : public DrawFixture {
-protected:
+  protected:
     GridPoint& point(int row, int column) { return draw->gridPoints[row * 53 + column]; }
     void drawFrame() {
         draw->clear();
@@ -31,7 +31,8 @@ protected:
     }
     bool atRest() {
         for (const GridPoint& p : draw->gridPoints)
-            if (p.x != p.restX || p.y != p.restY) return false;
+            if (p.x != p.restX || p.y != p.restY)
+                return false;
         return true;
     }
 };
@@ -41,8 +42,8 @@ TEST_F(GridTest, RestsOnAnEvenLatticeThatSpansTheArena) {
     struct Case {
         int row, column;
         float x, y;
-    } cases[] = {{0, 0, 0.0f, 0.0f},          {0, 1, 25.6f, 0.0f},         {1, 0, 0.0f, 21.818182f},
-                 {0, 50, 1280.0f, 0.0f},      {33, 0, 0.0f, 720.0f},       {33, 50, 1280.0f, 720.0f},
+    } cases[] = {{0, 0, 0.0f, 0.0f},           {0, 1, 25.6f, 0.0f},        {1, 0, 0.0f, 21.818182f},
+                 {0, 50, 1280.0f, 0.0f},       {33, 0, 0.0f, 720.0f},      {33, 50, 1280.0f, 720.0f},
                  {35, 52, 1331.2f, 763.6364f}, {7, 13, 332.8f, 152.72728f}};
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + ", column " + std::to_string(c.column));
@@ -60,12 +61,13 @@ TEST_F(GridTest, RestsOnAnEvenLatticeThatSpansTheArena) {
 TEST_F(GridTest, FreshGridLiesOnTheRoundedLatticeInsideAWhiteBorder) {
     drawFrame();
     expectPixels({
-        {0, 0, kWhite},      {1279, 0, kWhite},   {0, 719, kWhite},  // top and left border
-        {1, 22, kLine},      {25, 22, kLine},     {26, 22, kLine},  {1279, 22, kLine}, // row 1 at round(21.82)
-        {26, 1, kLine},      {26, 719, kLine},    {51, 300, kLine}, // columns 1 and 2 at round(25.6), round(51.2)
-        {1254, 5, kLine},    {5, 698, kLine},     // column 49 and row 32
-        {10, 21, kBlack},    {10, 23, kBlack},    {25, 10, kBlack}, {27, 10, kBlack},
-        {1279, 719, kBlack}, {1279, 10, kBlack},  {10, 719, kBlack}, // column 50, row 33, border: off screen
+        {0, 0, kWhite},     {1279, 0, kWhite}, {0, 719, kWhite},                    // top and left border
+        {1, 22, kLine},     {25, 22, kLine},   {26, 22, kLine},  {1279, 22, kLine}, // row 1 at round(21.82)
+        {26, 1, kLine},     {26, 719, kLine},  {51, 300, kLine}, // columns 1 and 2 at round(25.6),
+                                                                 // round(51.2)
+        {1254, 5, kLine},   {5, 698, kLine},                     // column 49 and row 32
+        {10, 21, kBlack},   {10, 23, kBlack},  {25, 10, kBlack}, {27, 10, kBlack},  {1279, 719, kBlack},
+        {1279, 10, kBlack}, {10, 719, kBlack}, // column 50, row 33, border: off screen
     });
 }
 
@@ -73,12 +75,18 @@ TEST_F(GridTest, CameraOffsetShiftsGridAndBorder) {
     draw->cameraX = -40.0f;
     drawFrame();
     expectPixels({
-        {0, 10, kBlack},     // the left border lies at x = -40, off the screen
-        {11, 10, kLine},     // column 2: 51 - 40
-        {51, 10, kBlack},    // where column 2 was
-        {37, 10, kLine},     // column 3: 77 - 40
-        {0, 0, kWhite},      {1239, 0, kWhite},   {1240, 0, kWhite}, {1241, 0, kBlack},
-        {1240, 10, kWhite},  {1240, 719, kWhite}, {1241, 10, kBlack}, {1279, 10, kBlack},
+        {0, 10, kBlack},  // the left border lies at x = -40, off the screen
+        {11, 10, kLine},  // column 2: 51 - 40
+        {51, 10, kBlack}, // where column 2 was
+        {37, 10, kLine},  // column 3: 77 - 40
+        {0, 0, kWhite},
+        {1239, 0, kWhite},
+        {1240, 0, kWhite},
+        {1241, 0, kBlack},
+        {1240, 10, kWhite},
+        {1240, 719, kWhite},
+        {1241, 10, kBlack},
+        {1279, 10, kBlack},
         {5, 22, kLine},
     });
     draw->cameraX = -40.6f; // rounded to -41
@@ -92,8 +100,12 @@ TEST_F(GridTest, BorderStopsOnePixelShortOfItsFarCorner) {
     drawFrame();
     expectPixels({
         {1240, 690, kBlack}, // (right, bottom): no line reaches it
-        {1239, 690, kWhite}, {1240, 689, kWhite}, {0, 690, kWhite}, {1240, 0, kWhite},
-        {1241, 690, kBlack}, {1240, 691, kBlack},
+        {1239, 690, kWhite},
+        {1240, 689, kWhite},
+        {0, 690, kWhite},
+        {1240, 0, kWhite},
+        {1241, 690, kBlack},
+        {1240, 691, kBlack},
     });
 }
 
@@ -105,20 +117,38 @@ TEST_F(GridTest, DentsShowAsStepsAndSegmentsPushedBehindTheirEndVanish) {
         std::vector<Expect> pixels;
     } cases[] = {
         // Point (1, 1) at (29, 25): row 1's first segment now ends at x = 28, its end pixel left out.
-        {"a step", 1, 1, 3.0f, 3.0f, {{28, 22, kLine}, {29, 22, kBlack}, {29, 25, kLine}, {29, 24, kBlack},
-                                      {26, 24, kLine}, {26, 25, kBlack}}},
+        {"a step",
+         1,
+         1,
+         3.0f,
+         3.0f,
+         {{28, 22, kLine},
+          {29, 22, kBlack},
+          {29, 25, kLine},
+          {29, 24, kBlack},
+          {26, 24, kLine},
+          {26, 25, kBlack}}},
         // Point (5, 9) at (260, 113), right of its neighbour (5, 10) at x = 256: its row segment is
         // not drawn, its column segment still is.
-        {"horizontal segment vanishes", 5, 9, 29.6f, 4.0f, {{257, 113, kBlack}, {259, 113, kBlack}, {260, 113, kLine},
-                                                             {260, 130, kLine}, {256, 113, kLine}}},
+        {"horizontal segment vanishes",
+         5,
+         9,
+         29.6f,
+         4.0f,
+         {{257, 113, kBlack}, {259, 113, kBlack}, {260, 113, kLine}, {260, 130, kLine}, {256, 113, kLine}}},
         // Point (5, 9) at (234, 135), below its neighbour (6, 9) at y = 131: its column segment
         // is not drawn, its row segment still is.
-        {"vertical segment vanishes", 5, 9, 3.6f, 25.9f, {{234, 132, kBlack}, {234, 134, kBlack}, {234, 135, kLine},
-                                                           {255, 135, kLine}, {230, 131, kLine}}},
+        {"vertical segment vanishes",
+         5,
+         9,
+         3.6f,
+         25.9f,
+         {{234, 132, kBlack}, {234, 134, kBlack}, {234, 135, kLine}, {255, 135, kLine}, {230, 131, kLine}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (GridPoint& p : draw->gridPoints) p = {p.restX, p.restY, p.restX, p.restY};
+        for (GridPoint& p : draw->gridPoints)
+            p = {p.restX, p.restY, p.restX, p.restY};
         point(c.row, c.column).x += c.dx;
         point(c.row, c.column).y += c.dy;
         drawFrame();
@@ -142,7 +172,8 @@ TEST_F(GridTest, RelaxSnapsWithinHalfAPixelAndOtherwiseClosesAShareOfTheDistance
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (GridPoint& p : draw->gridPoints) p = {p.restX, p.restY, p.restX, p.restY};
+        for (GridPoint& p : draw->gridPoints)
+            p = {p.restX, p.restY, p.restX, p.restY};
         GridPoint& p = point(0, 0); // rest at (0, 0), so the figures are exact
         p.x = p.restX + c.displacement;
         p.y = p.restY - c.displacement;
@@ -166,11 +197,13 @@ TEST_F(GridTest, PushMovesThePointsInsideTheBoxRightAndDownByOneStep) {
     struct Case {
         const char* name;
         float cameraX, cameraY, x, y;
-    } cases[] = {{"camera at rest", 0.0f, 0.0f, 20.0f, 15.0f}, {"camera moved", -40.0f, 10.0f, -20.0f, 25.0f}};
+    } cases[] = {{"camera at rest", 0.0f, 0.0f, 20.0f, 15.0f},
+                 {"camera moved", -40.0f, 10.0f, -20.0f, 25.0f}};
     std::vector<GridPoint> first;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (GridPoint& p : draw->gridPoints) p = {p.restX, p.restY, p.restX, p.restY};
+        for (GridPoint& p : draw->gridPoints)
+            p = {p.restX, p.restY, p.restX, p.restY};
         draw->cameraX = c.cameraX;
         draw->cameraY = c.cameraY;
         draw->pushGrid(box(32, 32, c.x, c.y)); // arena box 20..52 x 15..47
@@ -199,7 +232,8 @@ TEST_F(GridTest, PushMovesThePointsInsideTheBoxRightAndDownByOneStep) {
 
 TEST_F(GridTest, RepeatedPushesNeverTakeAPointTwentyPixelsFromRest) {
     auto object = box(120, 100, 100, 100);
-    for (int frame = 0; frame < 60; ++frame) draw->pushGrid(object);
+    for (int frame = 0; frame < 60; ++frame)
+        draw->pushGrid(object);
     float furthest = 0.0f;
     for (const GridPoint& p : draw->gridPoints) {
         ASSERT_LT(p.x - p.restX, 20.0f);
@@ -213,7 +247,7 @@ TEST_F(GridTest, RepeatedPushesNeverTakeAPointTwentyPixelsFromRest) {
 
 TEST_F(GridTest, PushKeepsAnAxisThatWouldReachTheLimitAndStillMovesTheOther) {
     GridPoint& p = point(1, 1);
-    p.x = p.restX + 18.0f;                 // 43.6: a shallow angle from the corner (20, 20)
+    p.x = p.restX + 18.0f; // 43.6: a shallow angle from the corner (20, 20)
     const float y = p.y;
     draw->pushGrid(box(40, 40, 20, 20));
     EXPECT_EQ(p.x, p.restX + 18.0f) << "18 + about 5 would pass 20";

@@ -13,7 +13,7 @@
 
 // Named in Draw as a friend: the walk over every point is private.
 class PushGridOracle : public DrawFixture {
-protected:
+  protected:
     struct GridState {
         std::vector<GridPoint> points;
         float reach = 0.0f;
@@ -27,8 +27,7 @@ protected:
     float within(float low, float high) { return low + (high - low) * float(next(100001)) / 100000.0f; }
 
     // Runs one step on a grid state, through the fast push or the walk over every point.
-    template <class Step>
-    void on(GridState& state, Step step) {
+    template <class Step> void on(GridState& state, Step step) {
         draw->gridPoints = state.points;
         draw->gridReach = state.reach;
         step();
@@ -39,24 +38,35 @@ protected:
 
     // focused: over a small patch, so the same points are dented again and again.
     std::shared_ptr<GameObject> randomBox(bool focused) {
-        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        const float nan = std::numeric_limits<float>::quiet_NaN(),
+                    inf = std::numeric_limits<float>::infinity();
         const int sizes[] = {0, 1, 8, 16, 32, 32, 32, 64, 200, 2000, -10};
         const int w = sizes[next(11)], h = next(4) == 0 ? sizes[next(11)] : w;
         float x = (focused ? within(300, 400) : within(-100, 1380)) + draw->cameraX;
         float y = (focused ? within(200, 300) : within(-100, 820)) + draw->cameraY;
         switch (next(40)) {
-        case 0: x = nan; break;
-        case 1: y = inf; break;
-        case 2: x = -inf; break;
-        case 3: x = 3e9f; break;
-        default: break;
+        case 0:
+            x = nan;
+            break;
+        case 1:
+            y = inf;
+            break;
+        case 2:
+            x = -inf;
+            break;
+        case 3:
+            x = 3e9f;
+            break;
+        default:
+            break;
         }
         return std::make_shared<GameObject>(w, h, x, y, 0.0f, 0.0f, 0.0f, 0.0f, 2);
     }
 
     static bool sameBits(const std::vector<GridPoint>& a, const std::vector<GridPoint>& b, std::size_t& at) {
         for (at = 0; at < a.size(); ++at)
-            if (std::memcmp(&a[at], &b[at], sizeof(GridPoint)) != 0) return false;
+            if (std::memcmp(&a[at], &b[at], sizeof(GridPoint)) != 0)
+                return false;
         return true;
     }
 };
@@ -65,7 +75,7 @@ TEST_F(PushGridOracle, VisitingNearbyRowsAndColumnsMatchesEveryPoint) {
     struct Run {
         const char* name;
         std::uint32_t seed;
-        float hugeDelta; // the relax step that flings points past their rest
+        float hugeDelta;         // the relax step that flings points past their rest
         int offset, laterOffset; // maxGridOffset, switched now and then between the two
         bool focused;            // boxes over a small patch
     };
@@ -100,7 +110,8 @@ TEST_F(PushGridOracle, VisitingNearbyRowsAndColumnsMatchesEveryPoint) {
                 const std::size_t k = std::size_t(next(int(rest.size())));
                 const float limit = float(draw->maxGridOffset);
                 const float dx = within(-limit, limit);
-                for (GridState* s : {&fast, &every}) s->points[k].x = s->points[k].restX + dx;
+                for (GridState* s : {&fast, &every})
+                    s->points[k].x = s->points[k].restX + dx;
             } else {
                 const std::shared_ptr<GameObject> box = randomBox(run.focused);
                 on(fast, [&] { draw->pushGrid(box); });
@@ -108,8 +119,8 @@ TEST_F(PushGridOracle, VisitingNearbyRowsAndColumnsMatchesEveryPoint) {
             }
             std::size_t at = 0;
             ASSERT_TRUE(sameBits(fast.points, every.points, at))
-                << "step " << step << ", point " << at << ": " << fast.points[at].x << ", " << fast.points[at].y
-                << " against " << every.points[at].x << ", " << every.points[at].y;
+                << "step " << step << ", point " << at << ": " << fast.points[at].x << ", "
+                << fast.points[at].y << " against " << every.points[at].x << ", " << every.points[at].y;
             for (const GridPoint& p : every.points)
                 farthest = std::max(farthest, std::max(std::fabs(p.x - p.restX), std::fabs(p.y - p.restY)));
         }
@@ -130,7 +141,8 @@ TEST_F(PushGridOracle, DeepDentsAreFoundAfterTheLimitIsLowered) {
     };
     draw->maxGridOffset = 60;
     const auto dent = std::make_shared<GameObject>(64, 64, 280.0f, 180.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2);
-    for (int i = 0; i < 15; ++i) both(dent);
+    for (int i = 0; i < 15; ++i)
+        both(dent);
     draw->maxGridOffset = 3;
     for (float y = 170.0f; y < 320.0f; y += 3.0f)
         for (float x = 270.0f; x < 420.0f; x += 3.0f)

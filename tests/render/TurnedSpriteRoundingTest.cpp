@@ -12,7 +12,7 @@
 namespace {
 
 class TurnedSpriteRounding : public DrawFixture {
-protected:
+  protected:
     void SetUp() override {
         DrawFixture::SetUp();
         // Alpha never 0 or 255 away from the ends, so a pixel landing one off always shows, even
@@ -20,9 +20,11 @@ protected:
         const auto pixel = [&](int, int) {
             return Bgra{byte(), byte(), byte(), std::uint8_t(byte() % 8 == 0 ? 0 : 1 + byte() % 254)};
         };
-        for (const Size& s : sizes) images.push_back(game->add(makeImage(s.imageW, s.imageH, pixel)));
+        for (const Size& s : sizes)
+            images.push_back(game->add(makeImage(s.imageW, s.imageH, pixel)));
         background.resize(1280 * 720 * 4);
-        for (std::uint8_t& b : background) b = byte();
+        for (std::uint8_t& b : background)
+            b = byte();
     }
 
     std::uint8_t byte() {
@@ -34,10 +36,10 @@ protected:
         int imageW, imageH, boxW, boxH;
     };
     // The last three are too wide or tall for the fast floor's range: the exact path alone.
-    const std::vector<Size> sizes = {{1, 1, 1, 1},     {2, 2, 2, 2},     {3, 3, 3, 3},       {4, 4, 4, 4},
-                                     {7, 5, 7, 5},     {16, 16, 16, 16}, {32, 32, 32, 32},   {33, 17, 33, 17},
-                                     {5, 40, 5, 40},   {64, 9, 64, 9},   {4100, 2, 4100, 2}, {3, 4100, 3, 4100},
-                                     {16, 16, 6000, 6000}};
+    const std::vector<Size> sizes = {
+        {1, 1, 1, 1},       {2, 2, 2, 2},       {3, 3, 3, 3},        {4, 4, 4, 4},   {7, 5, 7, 5},
+        {16, 16, 16, 16},   {32, 32, 32, 32},   {33, 17, 33, 17},    {5, 40, 5, 40}, {64, 9, 64, 9},
+        {4100, 2, 4100, 2}, {3, 4100, 3, 4100}, {16, 16, 6000, 6000}};
 
     // Every size at the centre, across a band edge, over each screen edge and corner, and just
     // beyond each edge.
@@ -50,7 +52,8 @@ protected:
                                        {float(-w / 2), float(-h / 2)},   {1280.0f - w / 2, 720.0f - h / 2},
                                        {float(-w - 1), 50.0f},           {1281.0f, 600.0f},
                                        {700.0f, float(-h - 1)},          {20.0f, 721.0f}};
-            for (const auto& p : places) draw->drawSprite(p[0], p[1], w, h, images[i], angle, 0);
+            for (const auto& p : places)
+                draw->drawSprite(p[0], p[1], w, h, images[i], angle, 0);
         }
     }
 
@@ -58,9 +61,11 @@ protected:
     std::vector<std::uint8_t> screenAfter(float angle, Way way) {
         headless.screen = background;
         draw->literal = way == Way::Literal;
-        if (way == Way::Recorded) draw->beginFrame();
+        if (way == Way::Recorded)
+            draw->beginFrame();
         drawAll(angle);
-        if (way == Way::Recorded) draw->finishFrame();
+        if (way == Way::Recorded)
+            draw->finishFrame();
         draw->literal = false;
         return headless.screen;
     }
@@ -72,7 +77,8 @@ protected:
 
 std::size_t differingBytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    for (std::size_t i = 0; i < a.size(); ++i)
+        n += a[i] != b[i];
     return n;
 }
 
@@ -80,8 +86,8 @@ TEST_F(TurnedSpriteRounding, AnglesOnTheRoundingBoundaryMatchTheLiteralReference
     const double pi = 3.14159265358979323846;
     // Cosine or sine a half (pi/6, pi/3 and their mirrors), equal (pi/4), zero or one (the right
     // angles), and angles a hair from 0.
-    const double bases[] = {pi / 6, pi / 4, pi / 3, pi / 2, 2 * pi / 3, 3 * pi / 4, 5 * pi / 6, pi,
-                            -pi / 3, -pi / 2, 3 * pi / 2, 2 * pi};
+    const double bases[] = {pi / 6,     pi / 4, pi / 3,  pi / 2,  2 * pi / 3, 3 * pi / 4,
+                            5 * pi / 6, pi,     -pi / 3, -pi / 2, 3 * pi / 2, 2 * pi};
     std::vector<float> angles = {1e-7f, -1e-7f, 1e-30f, 0.001f};
     for (double base : bases) {
         const float nearest = float(base);

@@ -2,8 +2,8 @@
 // every test run, so any change in what the game does or draws shows at once. After an intended
 // change, re-record them with `make golden-replays` (KAVORYN_RECORD_GOLDEN=1 runs the Record
 // test, which writes them) and commit the new files.
-#include "replay/ReplayFile.h"
 #include "program/ReplayCommands.h"
+#include "replay/ReplayFile.h"
 #include "support/KitFixture.h"
 #include "support/ScriptedSession.h"
 
@@ -14,12 +14,13 @@
 
 namespace {
 std::filesystem::path goldenPath(Mode mode) {
-    return std::filesystem::path(KAVORYN_SOURCE_DIR) / "tests" / "replays" / (std::string(modeName(mode)) + ".kvr");
+    return std::filesystem::path(KAVORYN_SOURCE_DIR) / "tests" / "replays" /
+           (std::string(modeName(mode)) + ".kvr");
 }
 } // namespace
 
 class GoldenReplays : public KitFixture {
-protected:
+  protected:
     void SetUp() override {
         KitFixture::SetUp();
         enterDataFolder();
@@ -30,7 +31,8 @@ TEST_F(GoldenReplays, VerifyInEveryMode) {
     for (Mode mode : kModes) {
         SCOPED_TRACE(goldenPath(mode).string());
         const VerifyOutcome outcome = verifyReplayFile(goldenPath(mode).string());
-        EXPECT_EQ(outcome.exitCode, 0) << outcome.message << "\n(after an intended change: make golden-replays)";
+        EXPECT_EQ(outcome.exitCode, 0)
+            << outcome.message << "\n(after an intended change: make golden-replays)";
         ReplayFile golden;
         std::string error;
         ASSERT_TRUE(ReplayFile::load(goldenPath(mode).string(), golden, error)) << error;
@@ -40,14 +42,16 @@ TEST_F(GoldenReplays, VerifyInEveryMode) {
 }
 
 TEST_F(GoldenReplays, Record) {
-    if (!std::getenv("KAVORYN_RECORD_GOLDEN")) GTEST_SKIP() << "set KAVORYN_RECORD_GOLDEN=1 to re-record";
+    if (!std::getenv("KAVORYN_RECORD_GOLDEN"))
+        GTEST_SKIP() << "set KAVORYN_RECORD_GOLDEN=1 to re-record";
     for (Mode mode : kModes) {
         scripted::GamePlan plan;
         plan.mode = mode;
         plan.playFrames = 600;
         scripted::recordSession({plan}, 1, false);
         std::error_code e;
-        std::filesystem::copy_file("lastGame.kvr", goldenPath(mode), std::filesystem::copy_options::overwrite_existing, e);
+        std::filesystem::copy_file("lastGame.kvr", goldenPath(mode),
+                                   std::filesystem::copy_options::overwrite_existing, e);
         ASSERT_FALSE(e) << e.message();
     }
 }

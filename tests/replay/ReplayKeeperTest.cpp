@@ -1,7 +1,7 @@
 // Which files the keeper writes as games end: lastGame.kvr every time, a mode's best only for a
 // finished game that beats it (or when the old best cannot be read).
-#include "platform/kit/HeadlessKit.h"
 #include "replay/ReplayKeeper.h"
+#include "platform/kit/HeadlessKit.h"
 #include "support/KitFixture.h"
 
 #include <gtest/gtest.h>

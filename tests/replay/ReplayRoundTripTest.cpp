@@ -40,19 +40,57 @@ std::vector<Call> calls() {
         {"clock a frame on", [](HeadlessKit& k) { k.advance(16); }, 0},
         {"box answered Yes", [](HeadlessKit& k) { k.queueAnswer(MessageAnswer::Yes); }, 4},
         {"no keys", [](HeadlessKit&) {}, 1},
-        {"W and D down", [](HeadlessKit& k) { k.setKey(0x57, true); k.setKey(0x44, true); }, 1},
-        {"W up, Escape down", [](HeadlessKit& k) { k.setKey(0x57, false); k.setKey(0x1B, true); }, 1},
-        {"every key down", [](HeadlessKit& k) { for (int i = 0; i < 256; ++i) k.setKey(i, true); }, 1},
+        {"W and D down",
+         [](HeadlessKit& k) {
+             k.setKey(0x57, true);
+             k.setKey(0x44, true);
+         },
+         1},
+        {"W up, Escape down",
+         [](HeadlessKit& k) {
+             k.setKey(0x57, false);
+             k.setKey(0x1B, true);
+         },
+         1},
+        {"every key down",
+         [](HeadlessKit& k) {
+             for (int i = 0; i < 256; ++i)
+                 k.setKey(i, true);
+         },
+         1},
         {"keys all up", [](HeadlessKit& k) { k.releaseAllKeys(); }, 1},
         {"mouse still", [](HeadlessKit&) {}, 2},
-        {"mouse far corner, left down", [](HeadlessKit& k) { k.mouse.x = 1279; k.mouse.y = 719; k.mouse.left = true; }, 2},
-        {"mouse back to 0, wheel down", [](HeadlessKit& k) { k.mouse.x = 0; k.mouse.y = 0; k.mouse.wheel = -3; }, 2},
-        {"mouse every button", [](HeadlessKit& k) { k.mouse.right = k.mouse.middle = k.mouse.x1 = k.mouse.x2 = true; }, 2},
+        {"mouse far corner, left down",
+         [](HeadlessKit& k) {
+             k.mouse.x = 1279;
+             k.mouse.y = 719;
+             k.mouse.left = true;
+         },
+         2},
+        {"mouse back to 0, wheel down",
+         [](HeadlessKit& k) {
+             k.mouse.x = 0;
+             k.mouse.y = 0;
+             k.mouse.wheel = -3;
+         },
+         2},
+        {"mouse every button",
+         [](HeadlessKit& k) { k.mouse.right = k.mouse.middle = k.mouse.x1 = k.mouse.x2 = true; }, 2},
         {"controller absent", [](HeadlessKit&) {}, 3},
         {"controller plugged, sticks at the limits",
-         [](HeadlessKit& k) { k.controllerConnected = true; k.controller = extremePad(); }, 3},
+         [](HeadlessKit& k) {
+             k.controllerConnected = true;
+             k.controller = extremePad();
+         },
+         3},
         {"controller unchanged", [](HeadlessKit&) {}, 3},
-        {"controller sticks swing across", [](HeadlessKit& k) { k.controller.thumbLX = 32767; k.controller.thumbRY = 32767; k.controller.a = false; }, 3},
+        {"controller sticks swing across",
+         [](HeadlessKit& k) {
+             k.controller.thumbLX = 32767;
+             k.controller.thumbRY = 32767;
+             k.controller.a = false;
+         },
+         3},
         {"controller unplugged", [](HeadlessKit& k) { k.controllerConnected = false; }, 3},
         {"clock wraps past 2^32", [](HeadlessKit& k) { k.setClock(0xFFFFFFF0u); }, 0},
         {"clock after the wrap", [](HeadlessKit& k) { k.advance(40); }, 0},
@@ -66,7 +104,8 @@ std::vector<Call> calls() {
 // What one call answered, in a form that compares whole.
 std::string answer(Kit& kit, int kind) {
     switch (kind) {
-    case 0: return std::to_string(kit.clock());
+    case 0:
+        return std::to_string(kit.clock());
     case 1: {
         std::uint8_t keys[kKeyCount];
         kit.keyboardState(keys);
@@ -76,22 +115,24 @@ std::string answer(Kit& kit, int kind) {
         MouseState m;
         kit.mouseState(m);
         return std::to_string(m.x) + "," + std::to_string(m.y) + "," + std::to_string(m.wheel) + "," +
-               std::to_string(m.left) + std::to_string(m.right) + std::to_string(m.middle) + std::to_string(m.x1) +
-               std::to_string(m.x2);
+               std::to_string(m.left) + std::to_string(m.right) + std::to_string(m.middle) +
+               std::to_string(m.x1) + std::to_string(m.x2);
     }
     case 3: {
         ControllerState p;
         p.thumbLX = 1234; // left alone when not connected
         const bool connected = kit.controllerState(0, p);
         std::string s = connected ? "connected" : "absent";
-        for (int v : {p.thumbLX, p.thumbLY, p.thumbRX, p.thumbRY, p.leftTrigger, p.rightTrigger}) s += "," + std::to_string(v);
-        for (bool b : {p.dpadUp, p.dpadDown, p.dpadLeft, p.dpadRight, p.start, p.back, p.leftThumb, p.rightThumb,
-                       p.leftShoulder, p.rightShoulder, p.a, p.b, p.x, p.y})
+        for (int v : {p.thumbLX, p.thumbLY, p.thumbRX, p.thumbRY, p.leftTrigger, p.rightTrigger})
+            s += "," + std::to_string(v);
+        for (bool b : {p.dpadUp, p.dpadDown, p.dpadLeft, p.dpadRight, p.start, p.back, p.leftThumb,
+                       p.rightThumb, p.leftShoulder, p.rightShoulder, p.a, p.b, p.x, p.y})
             s += b ? "1" : "0";
         return s;
     }
     default:
-        return std::to_string(int(kit.messageBox("text", "title", kind == 4 ? MessageButtons::YesNo : MessageButtons::Ok)));
+        return std::to_string(
+            int(kit.messageBox("text", "title", kind == 4 ? MessageButtons::YesNo : MessageButtons::Ok)));
     }
 }
 
@@ -114,7 +155,8 @@ TEST(ReplayRoundTrip, PlayerAnswersEveryCallAsTheRealKitDid) {
             }
             script[i].set(real);
             live.push_back(answer(recorder, script[i].kind));
-            if (i + 1 == cut) mark = recorder.mark();
+            if (i + 1 == cut)
+                mark = recorder.mark();
         }
         ReplayFile file = recorder.replay(mark, 1, Mode::Evolved, 0, 0);
         std::string error;

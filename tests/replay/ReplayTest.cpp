@@ -1,14 +1,14 @@
 // Whole recorded sessions: played by a scripted player through the real menus with the recorder
 // and keeper running as in the game, then verified and played back.
+#include "program/ReplayCommands.h"
+#include "render/DeferredBlits.h"
+#include "render/Draw.h"
 #include "replay/FinalScoreBanner.h"
 #include "replay/PlaybackFolder.h"
 #include "replay/ReplayBytes.h"
 #include "replay/ReplayFile.h"
 #include "replay/ReplayKeeper.h"
 #include "replay/ReplayPlayer.h"
-#include "render/DeferredBlits.h"
-#include "render/Draw.h"
-#include "program/ReplayCommands.h"
 #include "support/KitFixture.h"
 #include "support/ScriptedSession.h"
 
@@ -32,7 +32,7 @@ ReplayFile loadOrFail(const std::string& path) {
 } // namespace
 
 class ReplayTest : public KitFixture {
-protected:
+  protected:
     void SetUp() override {
         KitFixture::SetUp();
         enterDataFolder();
@@ -128,7 +128,8 @@ TEST_F(ReplayTest, AGameOverRecordsTheScoreTheScoreFileGot) {
     std::ifstream table("wavesScore.txt");
     std::uint32_t stored = 0;
     ASSERT_TRUE(table >> stored);
-    const ReplayFile last = loadOrFail("lastGame.kvr"), best = loadOrFail(ReplayKeeper::bestName(Mode::Waves));
+    const ReplayFile last = loadOrFail("lastGame.kvr"),
+                     best = loadOrFail(ReplayKeeper::bestName(Mode::Waves));
     EXPECT_EQ(last.result.score, stored);
     EXPECT_EQ(best.encode(), last.encode());
     const VerifyOutcome outcome = verifyReplayFile(ReplayKeeper::bestName(Mode::Waves));
@@ -138,7 +139,8 @@ TEST_F(ReplayTest, AGameOverRecordsTheScoreTheScoreFileGot) {
     std::ifstream again("wavesScore.txt");
     std::string line;
     int lines = 0;
-    while (std::getline(again, line)) ++lines;
+    while (std::getline(again, line))
+        ++lines;
     EXPECT_EQ(lines, 1);
 }
 
@@ -162,13 +164,13 @@ TEST_F(ReplayTest, DrawingOnlyTheLastFrameGivesTheSameResult) {
 TEST_F(ReplayTest, MenusLeftUndrawnBeforeTheGameChangeNothing) {
     GamePlan first, second;
     first.mode = Mode::Deadline;
-    first.startAt = 300;        // idling in the main menu first
+    first.startAt = 300; // idling in the main menu first
     first.playFrames = 100;
     first.pauseAt = 40;
     second.mode = Mode::Waves;
     second.startAt = first.endAt() + 200; // idling in the mode menu after leaving the first
     second.playFrames = 150;
-    second.pauseAt = 90;       // the pause menu inside the recorded game, unseen while verifying
+    second.pauseAt = 90; // the pause menu inside the recorded game, unseen while verifying
     recordSession({first, second}, 2, false);
     const ReplayFile replay = loadOrFail("lastGame.kvr");
     ASSERT_EQ(replay.mode, Mode::Waves);
@@ -177,7 +179,8 @@ TEST_F(ReplayTest, MenusLeftUndrawnBeforeTheGameChangeNothing) {
     const std::size_t droppedBefore = DeferredBlits::droppedCount();
     const VerifyOutcome quick = verifyReplay(replay, false);
     // Each menu frame keeps a background and a few boxes, dropped at the next frame's background.
-    EXPECT_GT(DeferredBlits::droppedCount() - droppedBefore, std::size_t(replay.firstFrame)) << "the menus were drawn";
+    EXPECT_GT(DeferredBlits::droppedCount() - droppedBefore, std::size_t(replay.firstFrame))
+        << "the menus were drawn";
     const VerifyOutcome plain = verifyReplay(replay, true);
     EXPECT_EQ(quick.exitCode, 0) << quick.message;
     EXPECT_EQ(plain.exitCode, 0) << plain.message;
@@ -188,10 +191,13 @@ TEST_F(ReplayTest, MenusLeftUndrawnBeforeTheGameChangeNothing) {
         HeadlessKit screen;
         ReplayPlayer player(screen, replay);
         player.presenting = true;
-        player.beforeFrame = [drawEveryFrame](std::uint32_t, bool seen) { Draw::pixelWrites = seen || drawEveryFrame; };
+        player.beforeFrame = [drawEveryFrame](std::uint32_t, bool seen) {
+            Draw::pixelWrites = seen || drawEveryFrame;
+        };
         std::vector<std::uint64_t> hashes;
         installKit(&player);
-        runGame([&](const World&) { hashes.push_back(quickHash(screen.screen.data(), screen.screen.size())); });
+        runGame(
+            [&](const World&) { hashes.push_back(quickHash(screen.screen.data(), screen.screen.size())); });
         installKit(nullptr);
         Draw::pixelWrites = true;
         EXPECT_TRUE(player.finished()) << player.divergence();
@@ -202,7 +208,8 @@ TEST_F(ReplayTest, MenusLeftUndrawnBeforeTheGameChangeNothing) {
     ASSERT_EQ(everyFrame.size(), kept.size());
     int differing = 0;
     for (std::uint32_t f = replay.firstFrame; f <= replay.sessionFrames; ++f)
-        if (kept[f - 1] != everyFrame[f - 1] && differing++ == 0) ADD_FAILURE() << "first differing frame " << f;
+        if (kept[f - 1] != everyFrame[f - 1] && differing++ == 0)
+            ADD_FAILURE() << "first differing frame " << f;
     EXPECT_EQ(differing, 0);
 }
 
@@ -228,12 +235,14 @@ TEST_F(ReplayTest, DamagedFilesAreRefusedWithAOneLineReason) {
         std::vector<std::uint8_t> b = bytes;
         b[6] = mode;
         const std::uint32_t crc = replaybytes::crc32(b.data(), b.size() - 4);
-        for (int i = 0; i < 4; ++i) b[b.size() - 4 + i] = std::uint8_t(crc >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            b[b.size() - 4 + i] = std::uint8_t(crc >> (8 * i));
         return b;
     };
     std::vector<std::uint8_t> noise(bytes.size());
     std::uint32_t seed = 12345;
-    for (auto& b : noise) b = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    for (auto& b : noise)
+        b = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -246,8 +255,16 @@ TEST_F(ReplayTest, DamagedFilesAreRefusedWithAOneLineReason) {
         {"magic only", {bytes.begin(), bytes.begin() + 4}, "not a replay"},
         {"header cut short", {bytes.begin(), bytes.begin() + 20}, "truncated"},
         {"last byte missing", {bytes.begin(), bytes.end() - 1}, "truncated"},
-        {"cut in the streams", {bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2)}, "truncated"},
-        {"a byte too many", [&] { auto b = bytes; b.push_back(0); return b; }(), "damaged"},
+        {"cut in the streams",
+         {bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2)},
+         "truncated"},
+        {"a byte too many",
+         [&] {
+             auto b = bytes;
+             b.push_back(0);
+             return b;
+         }(),
+         "damaged"},
         {"newer version", withVersion(2), "unknown replay format version 2"},
         {"version 0", withVersion(0), "unknown replay format version 0"},
         {"bit flip in the mode", flipped(6, 1), "damaged"},
@@ -258,7 +275,13 @@ TEST_F(ReplayTest, DamagedFilesAreRefusedWithAOneLineReason) {
         {"bit flip in the input stream", flipped(bytes.size() - 40, 6), "damaged"},
         {"bit flip in the score", flipped(bytes.size() - 20, 0), "damaged"},
         {"bit flip in the checksum", flipped(bytes.size() - 1, 7), "damaged"},
-        {"a stream longer than the file", [&] { auto b = bytes; b[25] = std::uint8_t(b[25] + 4); return b; }(), "truncated"},
+        {"a stream longer than the file",
+         [&] {
+             auto b = bytes;
+             b[25] = std::uint8_t(b[25] + 4);
+             return b;
+         }(),
+         "truncated"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,17 +315,45 @@ TEST_F(ReplayTest, AGameThatGoesAnotherWayIsReportedNotCrashedOn) {
         {"another score", [](ReplayFile& f) { f.result.score += 100; }, "score"},
         {"another picture", [](ReplayFile& f) { f.result.hash ^= 1; }, "hash"},
         {"input cut short", [](ReplayFile& f) { f.inputStream.resize(f.inputStream.size() / 2); }, "more"},
-        {"clock cut short", [](ReplayFile& f) { f.clockStream.resize(f.clockStream.size() / 3); }, "more clock"},
-        {"input scrambled", [](ReplayFile& f) { for (auto& b : f.inputStream) b = std::uint8_t(b * 37 + 11); }, "differs"},
+        {"clock cut short", [](ReplayFile& f) { f.clockStream.resize(f.clockStream.size() / 3); },
+         "more clock"},
+        {"input scrambled",
+         [](ReplayFile& f) {
+             for (auto& b : f.inputStream)
+                 b = std::uint8_t(b * 37 + 11);
+         },
+         "differs"},
         {"another generator", [](ReplayFile& f) { f.randomState = 99; }, "differs"},
         // Every header field a forger could edit and re-checksum: the game played must be the one
         // the header names, or a score lands on another mode's board.
-        {"the header names Deadline", [](ReplayFile& f) { f.mode = Mode::Deadline; }, "played in evolved, the header says deadline"},
-        {"the header names Waves", [](ReplayFile& f) { f.mode = Mode::Waves; }, "played in evolved, the header says waves"},
-        {"a later start frame", [](ReplayFile& f) { ++f.firstFrame; --f.result.frames; }, "the header says"},
-        {"an earlier start frame", [](ReplayFile& f) { --f.firstFrame; ++f.result.frames; }, "the header says"},
-        {"a session a frame shorter", [](ReplayFile& f) { --f.sessionFrames; --f.result.frames; }, "differs"},
-        {"a session a frame longer", [](ReplayFile& f) { ++f.sessionFrames; ++f.result.frames; }, "more"},
+        {"the header names Deadline", [](ReplayFile& f) { f.mode = Mode::Deadline; },
+         "played in evolved, the header says deadline"},
+        {"the header names Waves", [](ReplayFile& f) { f.mode = Mode::Waves; },
+         "played in evolved, the header says waves"},
+        {"a later start frame",
+         [](ReplayFile& f) {
+             ++f.firstFrame;
+             --f.result.frames;
+         },
+         "the header says"},
+        {"an earlier start frame",
+         [](ReplayFile& f) {
+             --f.firstFrame;
+             ++f.result.frames;
+         },
+         "the header says"},
+        {"a session a frame shorter",
+         [](ReplayFile& f) {
+             --f.sessionFrames;
+             --f.result.frames;
+         },
+         "differs"},
+        {"a session a frame longer",
+         [](ReplayFile& f) {
+             ++f.sessionFrames;
+             ++f.result.frames;
+         },
+         "more"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,7 +373,7 @@ namespace {
 // A window whose clock runs ahead at every reading, so a watched replay plays and holds its last
 // frame without real waiting.
 class RushingWindow : public HeadlessKit {
-public:
+  public:
     std::uint32_t clock() override {
         advance(40);
         return HeadlessKit::clock();
@@ -353,19 +404,26 @@ TEST_F(ReplayTest, AWatchedGameEndsOnTheScoreTheGameKept) {
     const std::string banner = finalscore::text(replay.result.score);
     EXPECT_EQ(verified.line.rfind("score " + std::to_string(replay.result.score) + " ", 0), 0u);
     int shown = 0;
-    for (const auto& t : window.lastFrameTexts) shown += t.text == banner;
+    for (const auto& t : window.lastFrameTexts)
+        shown += t.text == banner;
     EXPECT_EQ(shown, 2) << "the banner and its shadow over the held frame: " << banner;
     // The case the banner is for: this game's last frame scored an explosion the game did not keep.
     std::string hud;
     for (const auto& t : window.lastFrameTexts)
-        if (t.y == 40) hud = t.text; // the HUD's score value
+        if (t.y == 40)
+            hud = t.text; // the HUD's score value
     EXPECT_NE(hud, banner.substr(std::string("Final score ").size())) << "the HUD agrees: nothing shown here";
 }
 
 TEST(FinalScoreBanner, GroupsTheDigitsByThrees) {
     const std::pair<std::uint32_t, const char*> cases[] = {
-        {0, "Final score 0"},         {999, "Final score 999"},          {4100, "Final score 4,100"},
-        {9725, "Final score 9,725"},  {100000, "Final score 100,000"}, {4294967295u, "Final score 4,294,967,295"},
+        {0, "Final score 0"},
+        {999, "Final score 999"},
+        {4100, "Final score 4,100"},
+        {9725, "Final score 9,725"},
+        {100000, "Final score 100,000"},
+        {4294967295u, "Final score 4,294,967,295"},
     };
-    for (const auto& c : cases) EXPECT_EQ(finalscore::text(c.first), c.second);
+    for (const auto& c : cases)
+        EXPECT_EQ(finalscore::text(c.first), c.second);
 }

@@ -40,25 +40,31 @@ void writeFile(const fs::path& path, const std::string& text) {
 // so a call that waits for ever fails the test instead of hanging it.
 std::string inChild(bool asNobody, const std::function<std::string()>& body) {
     int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return "error: pipe";
+    if (::pipe(pipeEnds) != 0)
+        return "error: pipe";
     pid_t child = ::fork();
-    if (child < 0) return "error: fork";
+    if (child < 0)
+        return "error: fork";
     if (child == 0) {
         ::close(pipeEnds[0]);
         ::alarm(60);
-        if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
         const std::string out = body();
-        if (::write(pipeEnds[1], out.data(), out.size()) != ssize_t(out.size())) ::_exit(5);
+        if (::write(pipeEnds[1], out.data(), out.size()) != ssize_t(out.size()))
+            ::_exit(5);
         ::_exit(0);
     }
     ::close(pipeEnds[1]);
     std::string out;
     char buffer[256];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, std::size_t(n));
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, std::size_t(n));
     ::close(pipeEnds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return "error: blocked until the watchdog fired";
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        return "error: blocked until the watchdog fired";
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "error: child status " + std::to_string(status) + " (3: could not drop root, 5: pipe)";
     return out;
@@ -66,19 +72,21 @@ std::string inChild(bool asNobody, const std::function<std::string()>& body) {
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
-    for (const std::string& line : lines) text += line + "|";
+    for (const std::string& line : lines)
+        text += line + "|";
     return text;
 }
 
 class HighScores : public KitFixture {
-protected:
+  protected:
     void SetUp() override {
         KitFixture::SetUp();
         folder = enterEmptyFolder();
     }
     std::vector<std::string> folderEntries() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
         return names;
     }
     fs::path folder;
@@ -109,7 +117,8 @@ TEST_F(HighScores, SaveInsertsInOrderAndRewritesTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove("evolvedScore.txt");
-        if (c.before) writeFile("evolvedScore.txt", c.before);
+        if (c.before)
+            writeFile("evolvedScore.txt", c.before);
         saveHighScore(c.score, "evolvedScore");
         EXPECT_EQ(readFile("evolvedScore.txt"), c.after);
     }
@@ -143,7 +152,7 @@ TEST_F(HighScores, LinesThatAreNotPlainScoresKeepTheirPlace) {
 
 TEST_F(HighScores, LineValues) {
     const std::pair<const char*, std::uint32_t> cases[] = {
-        {"120 word", 120}, {"  42", 42}, {"\t7x", 7}, {"007", 7}, {"0", 0},
+        {"120 word", 120},    {"  42", 42},         {"\t7x", 7},   {"007", 7}, {"0", 0},
         {"4294967295", kMax}, {"4294967296", kMax}, {"abc", kMax}, {"", kMax}, {"+5", kMax},
     };
     for (const auto& [line, value] : cases) {
@@ -259,9 +268,10 @@ TEST_F(HighScores, WhatIsNoRegularFileReadsAsNoScoresAndIsNeverReplaced) {
              ::chmod("evolvedScore.txt", 0666);
          },
          [] { return fs::is_fifo("evolvedScore.txt"); }},
-        {"a link to a device",
-         [] { fs::create_symlink("/dev/null", "evolvedScore.txt"); },
-         [] { return fs::read_symlink("evolvedScore.txt") == "/dev/null" && fs::is_character_file("/dev/null"); }},
+        {"a link to a device", [] { fs::create_symlink("/dev/null", "evolvedScore.txt"); },
+         [] {
+             return fs::read_symlink("evolvedScore.txt") == "/dev/null" && fs::is_character_file("/dev/null");
+         }},
         {"a folder", [] { fs::create_directory("evolvedScore.txt"); },
          [] { return fs::is_directory("evolvedScore.txt") && fs::is_empty("evolvedScore.txt"); }},
     };
@@ -285,7 +295,8 @@ TEST_F(HighScores, FilesAndLinesBeyondTheLimitsAreLeftAsTheyAre) {
     // and the new score dropped, so a game over never reads or rewrites something huge.
     const std::string longestLine(kScoreLineMaxBytes, '7');
     std::string largestFile;
-    while (largestFile.size() + 10 <= kScoreFileMaxBytes) largestFile += "123456789\n";
+    while (largestFile.size() + 10 <= kScoreFileMaxBytes)
+        largestFile += "123456789\n";
     largestFile += std::string(kScoreFileMaxBytes - largestFile.size() - 1, '1') + "\n";
     ASSERT_EQ(largestFile.size(), kScoreFileMaxBytes);
 
@@ -330,23 +341,41 @@ TEST_F(HighScores, ALinkUnderTheScoreNameIsKeptAndItsFileUpdatedOrCreated) {
         const char* after;
     };
     const Case cases[] = {
-        {"to an existing file", {{"evolvedScore.txt", "elsewhere/scores.txt"}}, "evolvedScore", "elsewhere/scores.txt",
-         "500\n", "600\n500\n"},
-        {"dangling", {{"evolvedScore.txt", "elsewhere/scores.txt"}}, "evolvedScore", "elsewhere/scores.txt", nullptr,
+        {"to an existing file",
+         {{"evolvedScore.txt", "elsewhere/scores.txt"}},
+         "evolvedScore",
+         "elsewhere/scores.txt",
+         "500\n",
+         "600\n500\n"},
+        {"dangling",
+         {{"evolvedScore.txt", "elsewhere/scores.txt"}},
+         "evolvedScore",
+         "elsewhere/scores.txt",
+         nullptr,
          "600\n"},
-        {"dangling, relative to the link's own folder", {{"sub/evolvedScore.txt", "../elsewhere/scores.txt"}},
-         "sub/evolvedScore", "elsewhere/scores.txt", nullptr, "600\n"},
+        {"dangling, relative to the link's own folder",
+         {{"sub/evolvedScore.txt", "../elsewhere/scores.txt"}},
+         "sub/evolvedScore",
+         "elsewhere/scores.txt",
+         nullptr,
+         "600\n"},
         {"dangling through a second link",
-         {{"evolvedScore.txt", "hop.txt"}, {"hop.txt", "elsewhere/scores.txt"}}, "evolvedScore",
-         "elsewhere/scores.txt", nullptr, "600\n"},
+         {{"evolvedScore.txt", "hop.txt"}, {"hop.txt", "elsewhere/scores.txt"}},
+         "evolvedScore",
+         "elsewhere/scores.txt",
+         nullptr,
+         "600\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+        for (const auto& entry : fs::directory_iterator(folder))
+            fs::remove_all(entry.path());
         fs::create_directory("elsewhere");
         fs::create_directory("sub");
-        for (const auto& [name, target] : c.links) fs::create_symlink(target, name);
-        if (c.before) writeFile(c.file, c.before);
+        for (const auto& [name, target] : c.links)
+            fs::create_symlink(target, name);
+        if (c.before)
+            writeFile(c.file, c.before);
 
         saveHighScore(600, c.baseName);
         for (const auto& [name, target] : c.links) {
@@ -367,11 +396,14 @@ TEST_F(HighScores, LinksThatLeadNowhereUsefulAreLeftAlone) {
     };
     for (const auto& [name, links] : cases) {
         SCOPED_TRACE(name);
-        for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
-        for (const auto& [link, target] : links) fs::create_symlink(target, link);
+        for (const auto& entry : fs::directory_iterator(folder))
+            fs::remove_all(entry.path());
+        for (const auto& [link, target] : links)
+            fs::create_symlink(target, link);
         saveHighScore(600, "evolvedScore");
         EXPECT_EQ(loadHighScores("evolvedScore"), std::vector<std::string>{"NO HIGHSCORES"});
-        for (const auto& [link, target] : links) EXPECT_EQ(fs::read_symlink(link), target) << link;
+        for (const auto& [link, target] : links)
+            EXPECT_EQ(fs::read_symlink(link), target) << link;
         EXPECT_EQ(folderEntries().size(), links.size());
     }
 }
@@ -395,7 +427,8 @@ TEST_F(HighScores, ASaveClearsWhatSavesKilledBeforeTheirRenameLeftBehind) {
     if (live == 0) {
         std::string staged = stageScoreFile("evolvedScore.txt", {"800", "500"}).path;
         char byte = 1;
-        if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(1);
+        if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1)
+            ::_exit(1);
         ::_exit(commitScoreFile(staged, "evolvedScore.txt") ? 0 : 2);
     }
     char byte = 0;
@@ -404,25 +437,30 @@ TEST_F(HighScores, ASaveClearsWhatSavesKilledBeforeTheirRenameLeftBehind) {
     const std::string killedFile = "evolvedScore.txt." + std::to_string(killed) + ".new";
     const std::string liveFile = "evolvedScore.txt." + std::to_string(live) + ".new";
     // Names that are not this file's staged files, whoever made them, are never touched.
-    const std::vector<std::string> others = {
-        "wavesScore.txt." + std::to_string(killed) + ".new", "evolvedScore.txt." + std::to_string(killed) + ".old",
-        "evolvedScore.txt.12ab.new", "evolvedScore.txt.0" + std::to_string(killed) + ".new",
-        "evolvedScore.txt..new", "xevolvedScore.txt." + std::to_string(killed) + ".new"};
-    for (const std::string& name : others) writeFile(name, "keep\n");
+    const std::vector<std::string> others = {"wavesScore.txt." + std::to_string(killed) + ".new",
+                                             "evolvedScore.txt." + std::to_string(killed) + ".old",
+                                             "evolvedScore.txt.12ab.new",
+                                             "evolvedScore.txt.0" + std::to_string(killed) + ".new",
+                                             "evolvedScore.txt..new",
+                                             "xevolvedScore.txt." + std::to_string(killed) + ".new"};
+    for (const std::string& name : others)
+        writeFile(name, "keep\n");
     ASSERT_TRUE(fs::exists(killedFile));
     ASSERT_TRUE(fs::exists(liveFile));
 
     saveHighScore(600, "evolvedScore");
     EXPECT_FALSE(fs::exists(killedFile));
     EXPECT_TRUE(fs::exists(liveFile)) << "a writer still alive keeps its file";
-    for (const std::string& name : others) EXPECT_TRUE(fs::exists(name)) << name;
+    for (const std::string& name : others)
+        EXPECT_TRUE(fs::exists(name)) << name;
     EXPECT_EQ(readFile("evolvedScore.txt"), "600\n500\n");
 
     ASSERT_EQ(::write(go[1], &byte, 1), 1);
     int status = 0;
     ::waitpid(live, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (int fd : {go[0], go[1], ready[0], ready[1]}) ::close(fd);
+    for (int fd : {go[0], go[1], ready[0], ready[1]})
+        ::close(fd);
     // The other game's rename wins, as two copies of the game always could overwrite each other.
     EXPECT_EQ(readFile("evolvedScore.txt"), "800\n500\n");
     EXPECT_FALSE(fs::exists(liveFile));

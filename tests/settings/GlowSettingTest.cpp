@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class GlowSettingFile : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = fs::temp_directory_path() / ("kavoryn-settings-" + std::to_string(::getpid()));
         fs::remove_all(folder);
@@ -47,8 +47,8 @@ TEST_F(GlowSettingFile, ReadsOnlyAClearOn) {
         {"on", "glow = on\n", true, false},
         {"off", "glow = off\n", false, false},
         {"no spaces, a CRLF ending", "glow=on\r\n", true, false},
-        {"among the board's keys and comments", "# mine\nboard = http://127.0.0.1:8080\nname = Ann\nglow = on\n", true,
-         false},
+        {"among the board's keys and comments",
+         "# mine\nboard = http://127.0.0.1:8080\nname = Ann\nglow = on\n", true, false},
         {"the last line wins", "glow = on\nglow = off\n", false, false},
         {"commented out", "# glow = on\n", false, false},
         {"an unknown value", "glow = yes\n", false, true},

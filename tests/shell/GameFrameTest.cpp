@@ -1,7 +1,7 @@
 // One frame of play at a time: the ship's keyboard and stick movement with the diagonal rule and
 // the edges, the volley's timing and aim, the trails, the pause keys and a lost life.
-#include "shell/WorldFixture.h"
 #include "numeric/Trig.h"
+#include "shell/WorldFixture.h"
 
 #include "input/ControlInput.h"
 #include "menus/PauseMenu.h"
@@ -19,7 +19,7 @@ namespace {
 const float kPi = 3.14159265358979f;
 
 class GameFrame : public WorldFixture {
-protected:
+  protected:
     void SetUp() override {
         WorldFixture::SetUp();
         // Before the modes' first spawn time (3000 ms): the ship is alone in the arena.
@@ -40,7 +40,8 @@ protected:
     std::vector<std::shared_ptr<GameObject>> bullets() const {
         std::vector<std::shared_ptr<GameObject>> found;
         for (const auto& o : world->objects)
-            if (o->type == 1) found.push_back(o);
+            if (o->type == 1)
+                found.push_back(o);
         return found;
     }
     std::shared_ptr<Player> ship;
@@ -66,7 +67,8 @@ TEST_F(GameFrame, KeysMoveTheShipThreeAlongAnAxisAndTwoAndTwoDiagonally) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetShip();
-        for (int key : c.keys) headless.setKey(key, true);
+        for (int key : c.keys)
+            headless.setKey(key, true);
         frame(16);
         ASSERT_FLOAT_EQ(world->delta, 1.6f);
         // prevX, prevY hold the position the frame moved the ship to, before the camera shift.
@@ -117,7 +119,8 @@ TEST_F(GameFrame, AHeldMouseButtonFiresAVolleyEverySeventhFrameAt16ms) {
     for (int i = 1; i <= 30; ++i) {
         frame(16);
         int fresh = 0;
-        for (const auto& b : bullets()) fresh += seen.insert(b.get()).second ? 1 : 0;
+        for (const auto& b : bullets())
+            fresh += seen.insert(b.get()).second ? 1 : 0;
         if (fresh > 0) {
             EXPECT_EQ(fresh, 3) << "frame " << i;
             volleyFrames.push_back(i);
@@ -162,8 +165,8 @@ TEST_F(GameFrame, TheSticksActOutsideTheirDeadZones) {
     struct Case {
         const char* name;
         int lx, ly, rx, ry;
-        float dx, dy;  // expected movement this frame, pixels
-        float angle;   // expected heading (1.0 when unchanged)
+        float dx, dy;   // expected movement this frame, pixels
+        float angle;    // expected heading (1.0 when unchanged)
         float fireDirY; // the middle bolt's dirY; NAN when nothing fires
     };
     const float none = NAN;
@@ -276,7 +279,8 @@ TEST_F(GameFrame, TheFirstVolleyAfterChoosingAModeWaitsOutTheMenuLockout) {
     for (int i = 1; i <= 20 && firstVolleyAt < 0; ++i) {
         frame(16);
         for (const auto& o : world->objects)
-            if (o->type == 1) firstVolleyAt = int(headless.clock() - chosen);
+            if (o->type == 1)
+                firstVolleyAt = int(headless.clock() - chosen);
     }
     EXPECT_EQ(firstVolleyAt, 208) << "the first frame past the selection's 200 ms";
 }

@@ -5,9 +5,9 @@
 // game whose drawing is skipped must leave every object and grid point as the others do.
 #include "shell/WorldFixture.h"
 
+#include "numeric/Random.h"
 #include "objects/GameObject.h"
 #include "objects/Player.h"
-#include "numeric/Random.h"
 #include "render/Draw.h"
 
 #include <cstring>
@@ -26,7 +26,7 @@ struct Prints {
 };
 
 class WorldDrawingOracle : public WorldFixture {
-protected:
+  protected:
     // Two fingerprints per frame: the screen; the objects' corners and flags with the grid.
     Prints play(Mode mode, const Way& way, std::uint32_t startState) {
         Random::setState(startState); // the same spawns every way
@@ -59,7 +59,8 @@ protected:
                     std::memcpy(&word, p + b, 8);
                     h = (h ^ word) * 1099511628211ull;
                 }
-                for (; b < bytes; ++b) h = (h ^ p[b]) * 1099511628211ull;
+                for (; b < bytes; ++b)
+                    h = (h ^ p[b]) * 1099511628211ull;
             };
             mix(headless.screen.data(), headless.screen.size());
             prints.screens.push_back(h);

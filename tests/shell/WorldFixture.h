@@ -14,8 +14,9 @@
 #include <vector>
 
 class WorldFixture : public KitFixture {
-protected:
-    static constexpr int keyW = 0x57, keyA = 0x41, keyS = 0x53, keyD = 0x44, keySpace = 0x20, keyEscape = 0x1B;
+  protected:
+    static constexpr int keyW = 0x57, keyA = 0x41, keyS = 0x53, keyD = 0x44, keySpace = 0x20,
+                         keyEscape = 0x1B;
 
     void SetUp() override {
         KitFixture::SetUp();
@@ -42,7 +43,8 @@ protected:
         headless.update();
     }
     void frames(int count, std::uint32_t ms = 16) {
-        for (int i = 0; i < count; ++i) frame(ms);
+        for (int i = 0; i < count; ++i)
+            frame(ms);
     }
     // Holds a key for one frame, then lets go and waits out the menu lockout.
     void tap(int key) {
@@ -55,12 +57,12 @@ protected:
     const std::vector<HeadlessKit::DrawnText>& presentedTexts() const { return headless.lastFrameTexts; }
     bool showed(const std::string& text) const {
         for (const auto& t : presentedTexts())
-            if (t.text == text) return true;
+            if (t.text == text)
+                return true;
         return false;
     }
 
-    template <class Menu>
-    std::shared_ptr<Menu> menuAs() const {
+    template <class Menu> std::shared_ptr<Menu> menuAs() const {
         return std::dynamic_pointer_cast<Menu>(world->currentMenu);
     }
 

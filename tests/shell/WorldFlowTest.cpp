@@ -31,16 +31,18 @@ std::string readFile(const std::string& path) {
 }
 
 class WorldFlow : public WorldFixture {
-protected:
+  protected:
     bool highlighted(const std::string& text) const {
         for (const auto& t : presentedTexts())
-            if (t.text == text) return t.argb == 0xFFB4FF00u;
+            if (t.text == text)
+                return t.argb == 0xFFB4FF00u;
         return false;
     }
     // From the main menu into mode `mode` (0, 1, 2) with Space and S, as a player would.
     void startFromMainMenu(int mode) {
         tap(keySpace);
-        for (int i = 0; i < mode; ++i) tap(keyS);
+        for (int i = 0; i < mode; ++i)
+            tap(keyS);
         headless.setKey(keySpace, true);
         frame(250);
         headless.setKey(keySpace, false);
@@ -49,7 +51,8 @@ protected:
     bool playUntilGameOver(int maxFrames) {
         for (int i = 0; i < maxFrames; ++i) {
             frame(33);
-            if (world->inMenu) return true;
+            if (world->inMenu)
+                return true;
         }
         return false;
     }
@@ -164,7 +167,8 @@ TEST_F(WorldFlow, EachModeStartsFromTheSelectionWithItsMusicAndAPlayerAtTheCentr
         tap(keySpace);
         ASSERT_NE(menuAs<SelectMenu>(), nullptr);
         const AudioChannel menuMusic = world->soundManager->musicChannel;
-        for (int i = 0; i < mode; ++i) tap(keyS);
+        for (int i = 0; i < mode; ++i)
+            tap(keyS);
         EXPECT_TRUE(samePlayback(menuMusic, world->soundManager->musicChannel)) << "menu music runs on";
 
         headless.setKey(keySpace, true);
@@ -247,10 +251,12 @@ TEST_F(WorldFlow, PauseHaltsPlayAndContinueResumesWithoutAJump) {
     EXPECT_TRUE(showed("SCORE")) << "the frame that paused ran to its end";
 
     std::vector<std::pair<float, float>> before;
-    for (const auto& o : world->objects) before.push_back({o->x, o->y});
+    for (const auto& o : world->objects)
+        before.push_back({o->x, o->y});
     frames(300, 16); // almost five seconds in the pause menu
     std::vector<std::pair<float, float>> after;
-    for (const auto& o : world->objects) after.push_back({o->x, o->y});
+    for (const auto& o : world->objects)
+        after.push_back({o->x, o->y});
     EXPECT_EQ(before, after) << "nothing moves behind the pause menu";
     EXPECT_TRUE(showed(" Continue"));
     EXPECT_TRUE(highlighted(" Continue"));
@@ -281,7 +287,8 @@ TEST_F(WorldFlow, PauseExitGameLeadsToTheSelectionAndAFreshGame) {
     EXPECT_EQ(world->currentGame, abandoned) << "kept until the next mode starts";
     EXPECT_TRUE(musicLive());
     EXPECT_FALSE(musicPaused());
-    EXPECT_FALSE(samePlayback(modeMusic, world->soundManager->musicChannel)) << "the menu music from its start";
+    EXPECT_FALSE(samePlayback(modeMusic, world->soundManager->musicChannel))
+        << "the menu music from its start";
 
     const std::shared_ptr<Player> oldShip = world->player;
     headless.setKey(keySpace, true);
@@ -332,7 +339,8 @@ TEST_F(WorldFlow, TheGameOverItemsLeadOnWithTheMenuMusic) {
         frames(20);
         EXPECT_FALSE(musicLive()) << "silent until an item is chosen";
 
-        for (int i = 0; i < c.downs; ++i) tap(keyS);
+        for (int i = 0; i < c.downs; ++i)
+            tap(keyS);
         EXPECT_FALSE(musicLive()) << "the click is no music";
         tap(keySpace);
         EXPECT_TRUE(musicLive());
@@ -413,7 +421,7 @@ TEST_F(WorldFlow, StartModeWithAnUnknownNumberOnlyClearsTheObjects) {
 // The entry function itself, on a kit whose clock moves 16 ms per frame and whose player presses
 // W once, then Space: up from "       Play" to "  Exit Game", then out.
 class ScriptedKit : public HeadlessKit {
-public:
+  public:
     bool update() override {
         bool running = HeadlessKit::update();
         advance(16);
@@ -424,7 +432,7 @@ public:
 };
 
 class Entry : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         savedRandom = Random::state();
         Random::setState(1);

@@ -1,9 +1,9 @@
 // New bests sent by themselves: kept first, sent off the game's thread, kept when the board
 // cannot take them and sent at a later start, and never sent without a board.
+#include "submit/BestSubmitter.h"
 #include "replay/ReplayFile.h"
 #include "replay/ReplayKeeper.h"
 #include "settings/Settings.h"
-#include "submit/BestSubmitter.h"
 #include "support/FakeBoard.h"
 #include "support/KitFixture.h"
 #include "support/ScriptedSession.h"
@@ -29,12 +29,13 @@ std::vector<std::uint8_t> goldenBytes() {
 std::vector<fs::path> filesIn(const fs::path& folder) {
     std::vector<fs::path> files;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) files.push_back(it->path());
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        files.push_back(it->path());
     return files;
 }
 
 class BestSubmitterTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = fs::temp_directory_path() / ("kavoryn-bests-" + std::to_string(::getpid()));
         fs::remove_all(folder);
@@ -106,9 +107,9 @@ TEST_F(BestSubmitterTest, OnlyAnswersNoLaterTryCouldChangeDropAPendingBest) {
         bool kept;
     };
     const Case cases[] = {
-        {"accepted", 201, false},      {"damaged", 400, false},    {"name taken", 403, true},
-        {"too large", 413, false},     {"differs", 422, false},    {"too fast", 429, true},
-        {"queue full", 503, true},     {"server error", 500, true}, {"not a board (yet)", 404, true},
+        {"accepted", 201, false},  {"damaged", 400, false},     {"name taken", 403, true},
+        {"too large", 413, false}, {"differs", 422, false},     {"too fast", 429, true},
+        {"queue full", 503, true}, {"server error", 500, true}, {"not a board (yet)", 404, true},
         {"unreachable", 0, true},
     };
     for (const Case& c : cases) {
@@ -130,10 +131,18 @@ TEST_F(BestSubmitterTest, ABestRefusedForItsNameIsKeptForTheNextName) {
         bool kept;
     };
     const Case cases[] = {
-        {"the name refused", {400, R"({"error":"the name holds a control or invisible character","about":"name"})", {}}, true},
-        {"the name held by another key", {403, R"({"error":"this name belongs to another player","about":"name"})", {}}, true},
-        {"403 from a board that does not say why", {403, R"({"error":"this name belongs to another player"})", {}}, true},
-        {"another key's first game still verified", {409, R"({"error":"verified","about":"name"})", {{"Retry-After", "30"}}}, true},
+        {"the name refused",
+         {400, R"({"error":"the name holds a control or invisible character","about":"name"})", {}},
+         true},
+        {"the name held by another key",
+         {403, R"({"error":"this name belongs to another player","about":"name"})", {}},
+         true},
+        {"403 from a board that does not say why",
+         {403, R"({"error":"this name belongs to another player"})", {}},
+         true},
+        {"another key's first game still verified",
+         {409, R"({"error":"verified","about":"name"})", {{"Retry-After", "30"}}},
+         true},
         {"the file refused", {400, R"({"error":"the checksum is wrong"})", {}}, false},
     };
     for (const Case& c : cases) {
@@ -153,7 +162,8 @@ TEST_F(BestSubmitterTest, ABestRefusedForItsNameIsKeptForTheNextName) {
             ASSERT_TRUE(s.waitIdle(30s));
         }
         ASSERT_EQ(filesIn(folder / "pending").size(), c.kept ? 1u : 0u);
-        if (!c.kept) continue;
+        if (!c.kept)
+            continue;
         board.answer({});
         setup.name = "Bea"; // the player chose another name
         {
@@ -178,15 +188,17 @@ TEST_F(BestSubmitterTest, ClosingTheGameMidSendLosesNothing) {
     setup.say = [](const std::string&) {};
     setup.send = [&sending](const BoardRequest& request) {
         sending = true;
-        while (!request.stop->load()) std::this_thread::sleep_for(1ms); // a board that never answers
+        while (!request.stop->load())
+            std::this_thread::sleep_for(1ms); // a board that never answers
         return BoardAnswer{};
     };
     {
         BestSubmitter s(std::move(setup));
         s.newBest(goldenBytes());
-        while (!sending) std::this_thread::sleep_for(1ms);
+        while (!sending)
+            std::this_thread::sleep_for(1ms);
         s.newBest(goldenBytes()); // handed over while a send hangs: returns at once
-    } // the game closes
+    }                             // the game closes
     EXPECT_EQ(filesIn(folder / "pending").size(), 2u) << "both bests kept for a later start";
 }
 
@@ -247,10 +259,11 @@ TEST_F(BestSubmitterGameTest, AGameOverThatBeatsTheBestReachesTheBoard) {
     plan.mode = Mode::Waves; // one life: the scripted player dies within the plan
     plan.playFrames = 600;
     int bests = 0;
-    const scripted::SessionResult live = scripted::recordSession({plan}, 1, false, [&](const ReplayFile& best) {
-        ++bests;
-        submitter.newBest(best.encode());
-    });
+    const scripted::SessionResult live =
+        scripted::recordSession({plan}, 1, false, [&](const ReplayFile& best) {
+            ++bests;
+            submitter.newBest(best.encode());
+        });
     ASSERT_TRUE(live.gameOver);
     ASSERT_EQ(bests, 1);
     ASSERT_TRUE(submitter.waitIdle(30s));

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class PlayerKeyTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = fs::temp_directory_path() / ("kavoryn-key-" + std::to_string(::getpid()));
         fs::remove_all(folder);
@@ -45,7 +45,8 @@ TEST_F(PlayerKeyTest, MadeOncePrivateAndReused) {
     ASSERT_TRUE(PlayerKey::loadOrCreate(file, again, reason)) << reason;
     EXPECT_EQ(again, key) << "the same key every time";
     std::vector<fs::path> left;
-    for (const auto& entry : fs::directory_iterator(file.parent_path())) left.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        left.push_back(entry.path());
     EXPECT_EQ(left, std::vector<fs::path>{file}) << "no staged file left behind";
 
     // Another player (another folder) gets another key: not derived from anything shared.
@@ -63,7 +64,8 @@ TEST_F(PlayerKeyTest, RunsStartingTogetherEndWithOneKey) {
             std::string reason;
             EXPECT_TRUE(PlayerKey::loadOrCreate(file, key, reason)) << reason;
         });
-    for (auto& run : runs) run.join();
+    for (auto& run : runs)
+        run.join();
     EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 1u);
 }
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <functional>
 #include <sys/stat.h>
 
@@ -21,7 +21,7 @@ std::string readAll(const fs::path& path) {
 }
 
 class SubmitCommandTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         home = fs::temp_directory_path() / ("kavoryn-submit-" + std::to_string(::getpid()));
         fs::remove_all(home);
@@ -30,7 +30,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(home); }
 
-    void writeSettings(const std::string& text) { std::ofstream(home / "config" / "kavoryn" / "kavoryn.conf") << text; }
+    void writeSettings(const std::string& text) {
+        std::ofstream(home / "config" / "kavoryn" / "kavoryn.conf") << text;
+    }
     fs::path keyFile() const { return home / "data" / "kavoryn" / "board.key"; }
 
     ProgramRun submit(std::vector<std::string> args) {
@@ -57,14 +59,31 @@ TEST_F(SubmitCommandTest, EachAnswerOfTheBoardHasItsExitCodeAndMessage) {
     };
     const Case cases[] = {
         {"accepted", {}, 0, "accepted: waves score 1234, rank 2", ""},
-        {"a result that differs", {422, R"({"error":"the recorded result differs: score 99, recorded 100"})", {}}, 1, "",
+        {"a result that differs",
+         {422, R"({"error":"the recorded result differs: score 99, recorded 100"})", {}},
+         1,
+         "",
          "refused by the board (HTTP 422): the recorded result differs: score 99, recorded 100"},
-        {"a name held by another key", {403, R"({"error":"the name is taken"})", {}}, 1, "", "(HTTP 403): the name is taken"},
-        {"too fast", {429, R"({"error":"too many submissions"})", {{"Retry-After", "30"}}}, 1, "",
+        {"a name held by another key",
+         {403, R"({"error":"the name is taken"})", {}},
+         1,
+         "",
+         "(HTTP 403): the name is taken"},
+        {"too fast",
+         {429, R"({"error":"too many submissions"})", {{"Retry-After", "30"}}},
+         1,
+         "",
          "too many submissions (try again in 30 s)"},
-        {"the queue full", {503, R"({"error":"busy"})", {{"Retry-After", "5"}}}, 1, "", "busy (try again in 5 s)"},
+        {"the queue full",
+         {503, R"({"error":"busy"})", {{"Retry-After", "5"}}},
+         1,
+         "",
+         "busy (try again in 5 s)"},
         {"not a board", {404, "<html>no</html>", {}}, 1, "", "HTTP 404 without a board's answer"},
-        {"an error with markup and escapes stays one plain line", {400, "{\"error\":\"bad\\u001b[31m\\nfile\"}", {}}, 1, "",
+        {"an error with markup and escapes stays one plain line",
+         {400, "{\"error\":\"bad\\u001b[31m\\nfile\"}", {}},
+         1,
+         "",
          "(HTTP 400): bad?[31m?file"},
     };
     std::string printed;
@@ -84,7 +103,8 @@ TEST_F(SubmitCommandTest, EachAnswerOfTheBoardHasItsExitCodeAndMessage) {
         } else {
             EXPECT_EQ(run.err, "");
         }
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), *c.err ? 1 : 0) << "one line: " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), *c.err ? 1 : 0)
+            << "one line: " << run.err;
         ASSERT_EQ(board.received().size(), before + 1);
         printed += run.out + run.err;
     }
@@ -94,7 +114,8 @@ TEST_F(SubmitCommandTest, EachAnswerOfTheBoardHasItsExitCodeAndMessage) {
     EXPECT_EQ(sent.front().body, readAll(replay)) << "the file as it lies on disk";
     EXPECT_EQ(sent.front().name, "Ann");
     EXPECT_EQ(sent.front().contentType, "application/octet-stream");
-    for (const auto& request : sent) EXPECT_EQ(request.key, key) << "one key, made once, sent every time";
+    for (const auto& request : sent)
+        EXPECT_EQ(request.key, key) << "one key, made once, sent every time";
     EXPECT_EQ(printed.find(key.substr(0, 16)), std::string::npos) << "the key is never shown";
     struct stat info {};
     ASSERT_EQ(::stat(keyFile().c_str(), &info), 0);
@@ -116,14 +137,23 @@ TEST_F(SubmitCommandTest, NothingIsSentWithoutAGoodFileABoardAndAName) {
         const char* err;
     };
     const Case cases[] = {
-        {"a damaged file", "", {"--submit", damaged.string(), "--board", board.url(), "--name", "Ann"}, "checksum"},
-        {"no file", "", {"--submit", (home / "none.kvr").string(), "--board", board.url(), "--name", "Ann"},
+        {"a damaged file",
+         "",
+         {"--submit", damaged.string(), "--board", board.url(), "--name", "Ann"},
+         "checksum"},
+        {"no file",
+         "",
+         {"--submit", (home / "none.kvr").string(), "--board", board.url(), "--name", "Ann"},
          "cannot submit"},
         {"no board anywhere", "name = Ann\nsubmit_bests = yes\n", {"--submit", replay.string()}, "no board"},
         {"no name anywhere", "", {"--submit", replay.string(), "--board", board.url()}, "no name"},
-        {"a name with a line break", "", {"--submit", replay.string(), "--board", board.url(), "--name", "A\r\nX-Y: z"},
+        {"a name with a line break",
+         "",
+         {"--submit", replay.string(), "--board", board.url(), "--name", "A\r\nX-Y: z"},
          "control"},
-        {"a board that is not a web address", "", {"--submit", replay.string(), "--board", "file:///etc/passwd", "--name", "A"},
+        {"a board that is not a web address",
+         "",
+         {"--submit", replay.string(), "--board", "file:///etc/passwd", "--name", "A"},
          "http://"},
         {"--board without --submit", "", {"--board", board.url()}, "go with --submit"},
     };

@@ -18,7 +18,7 @@
 #include <vector>
 
 class FakeBoard {
-public:
+  public:
     struct Reply {
         int status = 201;
         std::string body = R"({"id":"7","mode":"waves","score":1234,"frames":350,"rank":2})";
@@ -34,7 +34,8 @@ public:
             got.push_back({request.get_header_value("Kavoryn-Name"), request.get_header_value("Kavoryn-Key"),
                            request.get_header_value("Content-Type"), request.body});
             response.status = reply.status;
-            for (const auto& [name, value] : reply.headers) response.set_header(name, value);
+            for (const auto& [name, value] : reply.headers)
+                response.set_header(name, value);
             response.set_content(reply.body, "application/json");
         });
         port = server.bind_to_any_port("127.0.0.1");
@@ -54,7 +55,7 @@ public:
         return got;
     }
 
-private:
+  private:
     httplib::Server server;
     int port = 0;
     std::thread thread;
@@ -65,7 +66,7 @@ private:
 
 // Accepts each connection and closes it at once, reading nothing and answering nothing.
 class ClosingListener {
-public:
+  public:
     ClosingListener() {
         socketFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -79,7 +80,8 @@ public:
         thread = std::thread([this] {
             for (;;) {
                 const int client = ::accept(socketFd, nullptr, nullptr);
-                if (client < 0 || done) break;
+                if (client < 0 || done)
+                    break;
                 ++accepted;
                 ::close(client);
             }
@@ -94,7 +96,7 @@ public:
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port); }
     std::atomic<int> accepted{0};
 
-private:
+  private:
     int socketFd = -1;
     int port = 0;
     std::atomic<bool> done{false};

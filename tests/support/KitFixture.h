@@ -4,8 +4,8 @@
 // sequence afterwards, so tests stay independent.
 #pragma once
 
-#include "platform/kit/HeadlessKit.h"
 #include "numeric/Random.h"
+#include "platform/kit/HeadlessKit.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 
 class KitFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -58,7 +58,7 @@ protected:
 
     HeadlessKit headless;
 
-private:
+  private:
     std::uint32_t savedRandom = 1;
     std::filesystem::path oldCwd, workDir;
 };

@@ -22,17 +22,22 @@ struct ProgramRun {
 };
 
 inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::map<std::string, std::string>& environment, const std::string& scratch) {
+                             const std::map<std::string, std::string>& environment,
+                             const std::string& scratch) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (!environment.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
+        if (!environment.count(entry.substr(0, entry.find('='))))
+            env.push_back(entry);
     }
-    for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
+    for (const auto& [name, value] : environment)
+        env.push_back(name + "=" + value);
     std::vector<char*> argv{const_cast<char*>(program.c_str())}, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
 
     const std::string outPath = scratch + "/run.out", errPath = scratch + "/run.err";
@@ -44,11 +49,13 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) return run;
+    if (spawned != 0)
+        return run;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    if (WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
     auto slurp = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

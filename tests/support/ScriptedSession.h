@@ -4,13 +4,13 @@
 // replays. The frame steps alternate 16 and 17 ms like a 60 Hz display.
 #pragma once
 
-#include "platform/kit/HeadlessKit.h"
 #include "numeric/Trig.h"
+#include "platform/kit/HeadlessKit.h"
+#include "replay/GameWatch.h"
 #include "replay/ReplayBytes.h"
 #include "replay/ReplayKeeper.h"
 #include "replay/ReplayRecorder.h"
 #include "shell/Entry.h"
-#include "replay/GameWatch.h"
 
 #include <cmath>
 #include <cstring>
@@ -19,11 +19,12 @@
 
 // A HeadlessKit whose update() runs the script for the frame about to begin and moves the clock.
 class ScriptedKit : public HeadlessKit {
-public:
+  public:
     using Script = std::function<void(int frame, ScriptedKit& kit)>; // frame: 1 for the first
     explicit ScriptedKit(Script s) : script(std::move(s)) {}
     bool update() override {
-        if (!HeadlessKit::update()) return false;
+        if (!HeadlessKit::update())
+            return false;
         ++frame;
         advance(frame % 3 == 0 ? 17 : 16);
         script(frame, *this);
@@ -31,7 +32,7 @@ public:
     }
     int frame = 0;
 
-private:
+  private:
     Script script;
 };
 
@@ -45,23 +46,28 @@ constexpr int keyW = 0x57, keyA = 0x41, keyS = 0x53, keyD = 0x44, keySpace = 0x2
 struct GamePlan {
     Mode mode = Mode::Evolved;
     int playFrames = 600;
-    int startAt = 1;     // frame of the plan's first step
-    int pauseAt = -1;    // frame of play at which to pause for 30 frames and continue; -1: never
+    int startAt = 1;  // frame of the plan's first step
+    int pauseAt = -1; // frame of play at which to pause for 30 frames and continue; -1: never
     int endAt() const { return startAt + 120 + playFrames + 80; }
 };
 
 inline void press(ScriptedKit& kit, int key, int frame, int at) {
-    if (frame == at) kit.setKey(key, true);
-    if (frame == at + 1) kit.setKey(key, false);
+    if (frame == at)
+        kit.setKey(key, true);
+    if (frame == at + 1)
+        kit.setKey(key, false);
 }
 
 // fromMainMenu: the plan starts at the main menu (else at the select menu, after a pause exit).
 inline void runPlan(const GamePlan& plan, bool fromMainMenu, int frame, ScriptedKit& kit) {
     const int t = frame - plan.startAt;
-    if (t < 0 || frame > plan.endAt()) return;
-    if (fromMainMenu) press(kit, keySpace, t, 10);             // Play
-    for (int i = 0; i < modeNumber(plan.mode); ++i) press(kit, keyS, t, 30 + 20 * i); // down the modes
-    press(kit, keySpace, t, 100);                               // start
+    if (t < 0 || frame > plan.endAt())
+        return;
+    if (fromMainMenu)
+        press(kit, keySpace, t, 10); // Play
+    for (int i = 0; i < modeNumber(plan.mode); ++i)
+        press(kit, keyS, t, 30 + 20 * i); // down the modes
+    press(kit, keySpace, t, 100);         // start
     const int play = t - 101;
     const bool paused = plan.pauseAt >= 0 && play >= plan.pauseAt && play < plan.pauseAt + 30;
     if (paused) {
@@ -72,27 +78,28 @@ inline void runPlan(const GamePlan& plan, bool fromMainMenu, int frame, Scripted
         return;
     }
     if (play >= 0 && play < plan.playFrames) {
-        const int leg = (play / 45) % 4;                        // a square: right, down, left, up
+        const int leg = (play / 45) % 4; // a square: right, down, left, up
         kit.releaseAllKeys();
         kit.setKey(leg == 0 ? keyD : leg == 1 ? keyS : leg == 2 ? keyA : keyW, true);
         const double turn = play * 0.05;
         kit.mouse.x = 640 + int(300 * trig::cos(turn));
         kit.mouse.y = 360 + int(250 * trig::sin(turn));
-        kit.mouse.left = (play / 90) % 5 != 4;                  // fire, with a rest now and then
+        kit.mouse.left = (play / 90) % 5 != 4; // fire, with a rest now and then
     }
     if (play == plan.playFrames) {
         kit.releaseAllKeys();
         kit.mouse.left = false;
         kit.setKey(keyEscape, true);
     }
-    if (play == plan.playFrames + 1) kit.setKey(keyEscape, false);
-    press(kit, keyS, t, 101 + plan.playFrames + 30);            // to Exit Game
-    press(kit, keySpace, t, 101 + plan.playFrames + 55);        // and leave
+    if (play == plan.playFrames + 1)
+        kit.setKey(keyEscape, false);
+    press(kit, keyS, t, 101 + plan.playFrames + 30);     // to Exit Game
+    press(kit, keySpace, t, 101 + plan.playFrames + 55); // and leave
 }
 
 // Passes the news on and remembers whether a game ended, so the script can stop.
 class EndingListener : public GameListener {
-public:
+  public:
     explicit EndingListener(GameListener& n) : next(n) {}
     void gameStarted(Mode mode) override { next.gameStarted(mode); }
     void gameFrameRan(std::uint32_t score, bool handedOver) override {
@@ -132,10 +139,10 @@ inline std::string textsOf(const std::vector<HeadlessKit::DrawnText>& texts) {
 }
 
 struct SessionResult {
-    int frames = 0;                        // session frames run
+    int frames = 0; // session frames run
     int gamesEnded = 0;
-    bool gameOver = false;                 // the last game ended at a game over
-    std::uint32_t score = 0;               // the last game's score
+    bool gameOver = false;                  // the last game ended at a game over
+    std::uint32_t score = 0;                // the last game's score
     std::vector<std::uint64_t> frameHashes; // quickHash after each frame, when asked for
     std::vector<std::string> frameTexts;    // textsOf each frame, when asked for
 };
@@ -152,7 +159,8 @@ inline SessionResult recordSession(const std::vector<GamePlan>& plans, int stopA
             k.close();
             return;
         }
-        for (std::size_t i = 0; i < plans.size(); ++i) runPlan(plans[i], i == 0, frame, k);
+        for (std::size_t i = 0; i < plans.size(); ++i)
+            runPlan(plans[i], i == 0, frame, k);
     });
     ReplayRecorder recorder(kit);
     ReplayKeeper keeper(recorder);
@@ -163,7 +171,8 @@ inline SessionResult recordSession(const std::vector<GamePlan>& plans, int stopA
     installKit(&recorder);
     runGame([&](const World& world) {
         watch.afterFrame(world);
-        if (!hashFrames) return;
+        if (!hashFrames)
+            return;
         result.frameHashes.push_back(quickHash(kit.screen.data(), kit.screen.size()));
         result.frameTexts.push_back(textsOf(kit.texts));
     });

@@ -11,9 +11,10 @@
 #include <vector>
 
 class SpriteGame : public GameState {
-public:
+  public:
     bool loadAssets() override { return true; }
-    void update(ObjectList&, std::shared_ptr<Draw>&, std::shared_ptr<Player>&, std::shared_ptr<SoundManager>&) override {}
+    void update(ObjectList&, std::shared_ptr<Draw>&, std::shared_ptr<Player>&,
+                std::shared_ptr<SoundManager>&) override {}
     std::shared_ptr<Asset> getAsset(int index) override { return assets.at(index); }
     int findAsset(std::string) override { return 0; }
     int getScore() override { return 0; }

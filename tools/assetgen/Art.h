@@ -10,7 +10,7 @@
 #include <vector>
 
 struct ArtFile {
-    std::string path;    // under images/
+    std::string path; // under images/
     Image image;
     bool opaque = false; // written without alpha (full-screen backgrounds)
 };

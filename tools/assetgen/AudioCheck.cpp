@@ -20,8 +20,10 @@ SoundReport measureSound(const Pcm& pcm, const SoundLimits& limits) {
         r.ok = false;
         r.problems += (r.problems.empty() ? "" : "; ") + p;
     };
-    if (r.seconds < limits.minSeconds || r.seconds > limits.maxSeconds) problem("length out of range");
-    if (r.peakDb > limits.maxPeakDb) problem("peak too high");
+    if (r.seconds < limits.minSeconds || r.seconds > limits.maxSeconds)
+        problem("length out of range");
+    if (r.peakDb > limits.maxPeakDb)
+        problem("peak too high");
     if (limits.loops && frames > 3) {
         // A seamless loop continues as smoothly across the loop point as anywhere inside it: the
         // second difference there is no larger than the loop's own near-largest ones.
@@ -36,7 +38,8 @@ SoundReport measureSound(const Pcm& pcm, const SoundLimits& limits) {
         }
         std::nth_element(steps.begin(), steps.begin() + steps.size() * 999 / 1000, steps.end());
         r.typicalStep = steps[steps.size() * 999 / 1000];
-        if (r.joinStep > std::max(r.typicalStep, 1e-3f)) problem("the loop jumps where it wraps");
+        if (r.joinStep > std::max(r.typicalStep, 1e-3f))
+            problem("the loop jumps where it wraps");
     }
     return r;
 }

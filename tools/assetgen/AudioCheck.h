@@ -9,14 +9,14 @@
 
 struct SoundLimits {
     double minSeconds, maxSeconds;
-    bool loops;           // music: the end must join the start
-    float maxPeakDb;      // the highest sample allowed
+    bool loops;      // music: the end must join the start
+    float maxPeakDb; // the highest sample allowed
 };
 
 struct SoundReport {
     double seconds = 0;
     float peakDb = -200, rmsDb = -200;
-    float joinStep = 0;   // second difference across the loop point
+    float joinStep = 0;    // second difference across the loop point
     float typicalStep = 0; // the 99.9th percentile of second differences inside the loop
     bool ok = true;
     std::string problems;

@@ -20,7 +20,8 @@ struct File {
     FILE* f;
     explicit File(const std::string& path) : f(std::fopen(path.c_str(), "wb")) {}
     ~File() {
-        if (f) std::fclose(f);
+        if (f)
+            std::fclose(f);
     }
     bool write(const void* data, std::size_t n) { return f && std::fwrite(data, 1, n, f) == n; }
     bool close() {
@@ -31,7 +32,8 @@ struct File {
 };
 
 void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(std::uint8_t(v >> (8 * i)));
 }
 void put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
     b.push_back(std::uint8_t(v));
@@ -55,17 +57,20 @@ bool writeWav(const std::string& path, const Pcm& pcm) {
     put16(b, 16);
     b.insert(b.end(), {'d', 'a', 't', 'a'});
     put32(b, dataBytes);
-    for (float s : pcm.samples) put16(b, std::uint16_t(toS16(s)));
+    for (float s : pcm.samples)
+        put16(b, std::uint16_t(toS16(s)));
     File f(path);
     return f.write(b.data(), b.size()) && f.close();
 }
 
 bool writeOgg(const std::string& path, const Pcm& pcm, float quality, int serial) {
     File f(path);
-    if (!f.f) return false;
+    if (!f.f)
+        return false;
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, pcm.channels, kSampleRate, quality) != 0) return false;
+    if (vorbis_encode_init_vbr(&vi, pcm.channels, kSampleRate, quality) != 0)
+        return false;
     vorbis_comment vc;
     vorbis_comment_init(&vc); // no tags at all: nothing that could differ between runs
     vorbis_dsp_state vd;
@@ -81,7 +86,8 @@ bool writeOgg(const std::string& path, const Pcm& pcm, float quality, int serial
     ogg_stream_packetin(&os, &codebooks);
     ogg_page page;
     bool ok = true;
-    while (ogg_stream_flush(&os, &page)) ok = ok && f.write(page.header, page.header_len) && f.write(page.body, page.body_len);
+    while (ogg_stream_flush(&os, &page))
+        ok = ok && f.write(page.header, page.header_len) && f.write(page.body, page.body_len);
 
     const std::size_t frames = pcm.frames();
     const std::size_t chunk = 4096;
@@ -93,7 +99,8 @@ bool writeOgg(const std::string& path, const Pcm& pcm, float quality, int serial
         } else {
             float** buf = vorbis_analysis_buffer(&vd, int(n));
             for (std::size_t i = 0; i < n; ++i)
-                for (int c = 0; c < pcm.channels; ++c) buf[c][i] = pcm.samples[(pos + i) * pcm.channels + c];
+                for (int c = 0; c < pcm.channels; ++c)
+                    buf[c][i] = pcm.samples[(pos + i) * pcm.channels + c];
             vorbis_analysis_wrote(&vd, int(n));
             pos += n;
         }
@@ -105,13 +112,16 @@ bool writeOgg(const std::string& path, const Pcm& pcm, float quality, int serial
                 ogg_stream_packetin(&os, &op);
                 while (ogg_stream_pageout(&os, &page)) {
                     ok = ok && f.write(page.header, page.header_len) && f.write(page.body, page.body_len);
-                    if (ogg_page_eos(&page)) eos = true;
+                    if (ogg_page_eos(&page))
+                        eos = true;
                 }
             }
         }
-        if (n == 0) eos = true;
+        if (n == 0)
+            eos = true;
     }
-    while (ogg_stream_flush(&os, &page)) ok = ok && f.write(page.header, page.header_len) && f.write(page.body, page.body_len);
+    while (ogg_stream_flush(&os, &page))
+        ok = ok && f.write(page.header, page.header_len) && f.write(page.body, page.body_len);
     ogg_stream_clear(&os);
     vorbis_block_clear(&vb);
     vorbis_dsp_clear(&vd);
@@ -122,7 +132,8 @@ bool writeOgg(const std::string& path, const Pcm& pcm, float quality, int serial
 
 bool writeMp3(const std::string& path, const Pcm& pcm, int kbps) {
     lame_global_flags* gf = lame_init();
-    if (!gf) return false;
+    if (!gf)
+        return false;
     lame_set_in_samplerate(gf, kSampleRate);
     lame_set_out_samplerate(gf, kSampleRate);
     lame_set_num_channels(gf, pcm.channels);
@@ -147,7 +158,8 @@ bool writeMp3(const std::string& path, const Pcm& pcm, int kbps) {
     const std::size_t chunk = 8192;
     for (std::size_t pos = 0; pos < frames; pos += chunk) {
         const int n = int(std::min(chunk, frames - pos));
-        const int got = lame_encode_buffer_ieee_float(gf, &left[pos], &right[pos], n, out.data(), int(out.size()));
+        const int got =
+            lame_encode_buffer_ieee_float(gf, &left[pos], &right[pos], n, out.data(), int(out.size()));
         if (got < 0) {
             lame_close(gf);
             return false;
@@ -155,12 +167,14 @@ bool writeMp3(const std::string& path, const Pcm& pcm, int kbps) {
         mp3.insert(mp3.end(), out.begin(), out.begin() + got);
     }
     const int tail = lame_encode_flush(gf, out.data(), int(out.size()));
-    if (tail > 0) mp3.insert(mp3.end(), out.begin(), out.begin() + tail);
+    if (tail > 0)
+        mp3.insert(mp3.end(), out.begin(), out.begin() + tail);
     // The first frame was written as a blank placeholder; now that the encoder knows the totals,
     // it hands the real tag over.
     unsigned char tag[2880];
     const std::size_t tagSize = lame_get_lametag_frame(gf, tag, sizeof tag);
-    if (tagSize > 0 && tagSize <= mp3.size()) std::memcpy(mp3.data(), tag, tagSize);
+    if (tagSize > 0 && tagSize <= mp3.size())
+        std::memcpy(mp3.data(), tag, tagSize);
     lame_close(gf);
     File f(path);
     return f.write(mp3.data(), mp3.size()) && f.close();
@@ -168,7 +182,8 @@ bool writeMp3(const std::string& path, const Pcm& pcm, int kbps) {
 
 bool readOgg(const std::string& path, Pcm& out) {
     OggVorbis_File vf;
-    if (ov_fopen(path.c_str(), &vf) != 0) return false;
+    if (ov_fopen(path.c_str(), &vf) != 0)
+        return false;
     vorbis_info* vi = ov_info(&vf, -1);
     out.channels = vi->channels;
     out.samples.clear();
@@ -180,9 +195,11 @@ bool readOgg(const std::string& path, Pcm& out) {
             ov_clear(&vf);
             return false;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         for (long i = 0; i < n; ++i)
-            for (int c = 0; c < out.channels; ++c) out.samples.push_back(pcm[c][i]);
+            for (int c = 0; c < out.channels; ++c)
+                out.samples.push_back(pcm[c][i]);
     }
     ov_clear(&vf);
     return true;

@@ -38,7 +38,8 @@ float calmFactor(const std::vector<Calm>& calm, int x, int y) {
 Image gradient(Rgb top, Rgb bottom) {
     Image img(W, H);
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) img.set(x, y, mix(top, bottom, float(y) / (H - 1)), 1.0f);
+        for (int x = 0; x < W; ++x)
+            img.set(x, y, mix(top, bottom, float(y) / (H - 1)), 1.0f);
     return img;
 }
 
@@ -54,7 +55,8 @@ Image nebula(Rng& rng, const std::vector<std::pair<double, double>>& centres, Rg
             for (int x = 0; x < W; ++x) {
                 const double u = (x - cx) / rx, v = (y - cy) / ry;
                 const float k = strength * float(std::exp(-(u * u + v * v)));
-                if (k < 1e-3f) continue;
+                if (k < 1e-3f)
+                    continue;
                 float* p = img.at(x, y);
                 p[0] += c.r * k;
                 p[1] += c.g * k;
@@ -73,7 +75,8 @@ Image stars(Rng& rng, int count, double maxY) {
         const Rgb tint = mix({0.7f, 0.8f, 1.0f}, {1.0f, 0.8f, 0.95f}, float(rng.uniform()));
         img.set(x, y, tint, bright);
         if (bright > 0.6f) { // the brightest get a small cross of light
-            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) img.set(x + dx, y + dy, tint, bright * 0.35f);
+            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                img.set(x + dx, y + dy, tint, bright * 0.35f);
         }
     }
     return img;
@@ -90,7 +93,8 @@ Image floorGrid(double horizon, Rgb colour, float strength) {
         }
         for (int i = 1; i < 40; ++i) {
             const double y = horizon + 900.0 / (i + 2.2) - 900.0 / 42.2 + 2;
-            if (y <= horizon + 1 || y > H) continue;
+            if (y <= horizon + 1 || y > H)
+                continue;
             cairo_move_to(cr, 0, std::floor(y) + 0.5);
             cairo_line_to(cr, W, std::floor(y) + 0.5);
         }
@@ -132,8 +136,8 @@ PathFn placed(PathFn shape, double cx, double cy, double scale, double angle) {
 }
 
 // A ship with its inner lines, the way the sprites draw them but larger.
-void addShape(Image& dst, PathFn outline, PathFn detail, double cx, double cy, double size, double angle, Rgb colour,
-              float gain) {
+void addShape(Image& dst, PathFn outline, PathFn detail, double cx, double cy, double size, double angle,
+              Rgb colour, float gain) {
     const float width = float(size * 0.55);
     NeonStyle s{colour, width, width * 3.0f, 1.3f, 0.55f, 0.4f, scale(colour, 0.3f), 0.35f};
     addLight(dst, neon(W, H, placed(outline, cx, cy, size, angle), s), gain);

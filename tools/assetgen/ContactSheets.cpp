@@ -8,7 +8,8 @@ namespace {
 
 const Image& find(const std::vector<ArtFile>& art, const std::string& path) {
     for (const ArtFile& f : art)
-        if (f.path == path) return f.image;
+        if (f.path == path)
+            return f.image;
     static const Image empty(1, 1);
     return empty;
 }
@@ -17,7 +18,8 @@ const Image& find(const std::vector<ArtFile>& art, const std::string& path) {
 Image zoom(const Image& src, int k) {
     Image out(src.width() * k, src.height() * k);
     for (int y = 0; y < out.height(); ++y)
-        for (int x = 0; x < out.width(); ++x) std::copy(src.at(x / k, y / k), src.at(x / k, y / k) + 4, out.at(x, y));
+        for (int x = 0; x < out.width(); ++x)
+            std::copy(src.at(x / k, y / k), src.at(x / k, y / k) + 4, out.at(x, y));
     return out;
 }
 
@@ -29,7 +31,8 @@ Image shrink(const Image& src, int k) {
             float* o = out.at(x, y);
             for (int dy = 0; dy < k; ++dy)
                 for (int dx = 0; dx < k; ++dx)
-                    for (int c = 0; c < 4; ++c) o[c] += src.at(x * k + dx, y * k + dy)[c] / float(k * k);
+                    for (int c = 0; c < 4; ++c)
+                        o[c] += src.at(x * k + dx, y * k + dy)[c] / float(k * k);
         }
     return out;
 }
@@ -42,7 +45,8 @@ void gameText(Image& img, const std::string& text, int x, int y, int height, std
         cairo_font_extents_t fe;
         cairo_font_extents(cr, &fe);
         cairo_move_to(cr, x, y + fe.ascent);
-        cairo_set_source_rgb(cr, ((argb >> 16) & 255) / 255.0, ((argb >> 8) & 255) / 255.0, (argb & 255) / 255.0);
+        cairo_set_source_rgb(cr, ((argb >> 16) & 255) / 255.0, ((argb >> 8) & 255) / 255.0,
+                             (argb & 255) / 255.0);
         cairo_show_text(cr, text.c_str());
     });
     over(img, layer);
@@ -60,7 +64,9 @@ void caption(Image& img, const std::string& text, int x, int y) {
 }
 
 // The game's blitAlpha: top-left at (x, y).
-void blit(Image& screen, const Image& img, int x, int y) { over(screen, img, 1.0f, x, y); }
+void blit(Image& screen, const Image& img, int x, int y) {
+    over(screen, img, 1.0f, x, y);
+}
 
 // Boxes are centred on (textX + 80, textY + 18), as the menus place them.
 void item(Image& screen, const Image& box, const std::string& text, int x, int y, bool lit) {
@@ -88,7 +94,8 @@ Image listMenuScreen(const std::vector<ArtFile>& art, const std::vector<std::str
     if (highscores) {
         gameText(screen, "Highscores", 980, 270, 30, 0xFFB4FF00);
         const char* lines[] = {"48250", "31700", "12925", "8400", "2100"};
-        for (int i = 0; i < 5; ++i) gameText(screen, lines[i], 980, 310 + 20 * i, 24, 0xFFB4FF00);
+        for (int i = 0; i < 5; ++i)
+            gameText(screen, lines[i], 980, 310 + 20 * i, 24, 0xFFB4FF00);
     }
     footer(screen, art, posX, posY);
     return screen;
@@ -101,8 +108,8 @@ Image selectScreen(const std::vector<ArtFile>& art) {
     for (int i = 0; i < 4; ++i) {
         const int c = (i % 2) * 500, r = (i / 2) * 220;
         const bool lit = i == 0;
-        item(screen, find(art, lit ? "select_menu_active.png" : "select_menu_nonactive.png"), items[i], posX + c,
-             posY + r, lit);
+        item(screen, find(art, lit ? "select_menu_active.png" : "select_menu_nonactive.png"), items[i],
+             posX + c, posY + r, lit);
     }
     gameText(screen, "Navigate", posX + 240, posY + 375, 20, 0xFF00FF00);
     blit(screen, find(art, "nav_updown.png"), posX + 180, posY + 370);
@@ -132,11 +139,14 @@ void turnedBlit(Image& screen, const Image& img, int x, int y, double angle) {
             const int dx = col - w / 2, dy = r - h / 2;
             const int tx = cx + int(std::floor(c * dx - s * dy + 0.5));
             const int ty = cy + int(std::floor(s * dx + c * dy + 0.5));
-            if (tx < 0 || ty < 0 || tx >= screen.width() || ty >= screen.height()) continue;
+            if (tx < 0 || ty < 0 || tx >= screen.width() || ty >= screen.height())
+                continue;
             const float* p = img.at(col, r);
-            if (p[3] <= 0) continue;
+            if (p[3] <= 0)
+                continue;
             float* d = screen.at(tx, ty);
-            for (int k = 0; k < 4; ++k) d[k] = p[k] + d[k] * (1 - p[3]);
+            for (int k = 0; k < 4; ++k)
+                d[k] = p[k] + d[k] * (1 - p[3]);
         }
 }
 
@@ -147,10 +157,20 @@ Image playField(const std::vector<ArtFile>& art) {
     field.fill({0, 0, 0}, 1.0f);
     for (int y = 0; y < field.height(); ++y)
         for (int x = 0; x < field.width(); ++x)
-            if (x % 25 == 0 || y % 20 == 0) field.set(x, y, {0.1f, 0.1f, 0.3f}, 1.0f);
-    const char* sprites[] = {"Vyx.png", "enemy_blue.png", "enemy_purple.png", "enemy_orange.png", "enemy_purple_mini.png",
-                             "bullet.png", "particle_purple.png", "particle_blue.png", "particle_green.png",
-                             "particle_orange.png", "particle_bullet.png", "particle_vyxdeath.png"};
+            if (x % 25 == 0 || y % 20 == 0)
+                field.set(x, y, {0.1f, 0.1f, 0.3f}, 1.0f);
+    const char* sprites[] = {"Vyx.png",
+                             "enemy_blue.png",
+                             "enemy_purple.png",
+                             "enemy_orange.png",
+                             "enemy_purple_mini.png",
+                             "bullet.png",
+                             "particle_purple.png",
+                             "particle_blue.png",
+                             "particle_green.png",
+                             "particle_orange.png",
+                             "particle_bullet.png",
+                             "particle_vyxdeath.png"};
     int x = 20;
     for (const char* s : sprites) {
         const Image& img = find(art, s);
@@ -176,7 +196,8 @@ Image playField(const std::vector<ArtFile>& art) {
     const Image& trail = find(art, "particle_trail.png");
     for (int f = 0; f < 32; ++f) {
         Image dot(2, 2);
-        for (int i = 0; i < 4; ++i) std::copy(trail.at(f * 4 + i, 0), trail.at(f * 4 + i, 0) + 4, dot.at(i % 2, i / 2));
+        for (int i = 0; i < 4; ++i)
+            std::copy(trail.at(f * 4 + i, 0), trail.at(f * 4 + i, 0) + 4, dot.at(i % 2, i / 2));
         blit(field, zoom(dot, 2), 20 + f * 9, 170);
         blit(field, dot, 20 + f * 9, 185);
     }
@@ -201,9 +222,12 @@ Image allImages(const std::vector<ArtFile>& art) {
     for (const ArtFile& f : art) {
         const int w = f.image.width(), h = f.image.height();
         const std::string size = " " + std::to_string(w) + "x" + std::to_string(h);
-        if (w >= 1000) place(shrink(f.image, 4), f.path + size + " (1/4)");
-        else if (w >= 300) place(f.image, f.path + size);
-        else if (w == 128 && h == 4) place(zoom(f.image, 6), f.path + size + " x6");
+        if (w >= 1000)
+            place(shrink(f.image, 4), f.path + size + " (1/4)");
+        else if (w >= 300)
+            place(f.image, f.path + size);
+        else if (w == 128 && h == 4)
+            place(zoom(f.image, 6), f.path + size + " x6");
         else {
             const int k = w <= 4 ? 16 : w <= 8 ? 12 : w <= 16 ? 8 : w <= 32 ? 6 : 2;
             place(zoom(f.image, k), f.path + size + " x" + std::to_string(k));
@@ -213,7 +237,8 @@ Image allImages(const std::vector<ArtFile>& art) {
     x = 20;
     y += rowHeight + 40;
     rowHeight = 0;
-    place(field, "play field: sprites at 1x and 2x over the grid; exhaust dots as drawn; turned as the game turns them (x2)");
+    place(field, "play field: sprites at 1x and 2x over the grid; exhaust dots as drawn; turned as the game "
+                 "turns them (x2)");
     return sheet;
 }
 
@@ -223,10 +248,12 @@ std::vector<std::string> writeContactSheets(const std::vector<ArtFile>& art, con
     std::vector<std::string> written;
     auto save = [&](const Image& img, const std::string& name) {
         const std::string path = dir + "/" + name;
-        if (writePng(img, path, true)) written.push_back(path);
+        if (writePng(img, path, true))
+            written.push_back(path);
     };
     save(allImages(art), "images.png");
-    save(listMenuScreen(art, {"       Play", "    Options", " How to Play", "  Exit Game"}, 560, false), "main_menu.png");
+    save(listMenuScreen(art, {"       Play", "    Options", " How to Play", "  Exit Game"}, 560, false),
+         "main_menu.png");
     save(listMenuScreen(art, {" Play Again", " Main Menu"}, 560, true), "game_over.png");
     save(listMenuScreen(art, {"Awful Graphics", "         Back"}, 520, false), "options.png");
     save(selectScreen(art), "select_menu.png");

@@ -6,19 +6,23 @@
 
 namespace {
 
-Buffer silence(double seconds) { return Buffer(std::size_t(seconds * kSampleRate), 0.0f); }
+Buffer silence(double seconds) {
+    return Buffer(std::size_t(seconds * kSampleRate), 0.0f);
+}
 
 // Short fades at both ends (so no effect starts or stops on a step), then the level.
 Pcm finish(Buffer b, double fadeInMs, double fadeOutMs, float peakDb = kEffectPeakDb) {
     const std::size_t in = std::size_t(fadeInMs / 1000 * kSampleRate);
     const std::size_t out = std::size_t(fadeOutMs / 1000 * kSampleRate);
-    for (std::size_t i = 0; i < in && i < b.size(); ++i) b[i] *= float(i) / float(in);
+    for (std::size_t i = 0; i < in && i < b.size(); ++i)
+        b[i] *= float(i) / float(in);
     for (std::size_t i = 0; i < out && i < b.size(); ++i) {
         const float k = float(i) / float(out);
         b[b.size() - 1 - i] *= k * k;
     }
     const float gain = dbToGain(peakDb) / std::max(peakOf(b), 1e-6f);
-    for (float& v : b) v *= gain;
+    for (float& v : b)
+        v *= gain;
     Pcm pcm;
     pcm.channels = 1;
     pcm.samples = std::move(b);
@@ -66,9 +70,11 @@ Pcm makeExplosion() {
     for (std::size_t i = 0; i < b.size(); ++i) {
         const float t = float(i) / kSampleRate;
         const float boom = thump.next(42 + 160 * std::exp(-t * 14), Wave::Sine) * std::exp(-t * 8);
-        const float noise = lp.process(rng.noise(), 300 + 5200 * std::exp(-t * 11), 0.2f).low * std::exp(-t * 6.5f);
+        const float noise =
+            lp.process(rng.noise(), 300 + 5200 * std::exp(-t * 11), 0.2f).low * std::exp(-t * 6.5f);
         // Crackle: sparse held noise, like debris.
-        if (i % 48 == 0) held = rng.uniform() < 0.3 ? rng.noise() : 0.0f;
+        if (i % 48 == 0)
+            held = rng.uniform() < 0.3 ? rng.noise() : 0.0f;
         const float crackle = crackleFilter.process(held, 2500, 0.2f).band * std::exp(-t * 9);
         const float mixd = boom * 0.9f + noise * 1.1f + crackle * 0.5f;
         b[i] = std::tanh(mixd * 1.8f);
@@ -93,7 +99,8 @@ Pcm makeSpawnChirp(int kind) {
         case 1: { // green: two quick bleeps, a fifth apart, with a smooth dip where the pitch changes
             const float gap = (u - 0.4f) / 0.025f;
             s = a.next(u < 0.4f ? 880 : 1320, Wave::Square) * 0.5f;
-            s = f.process(s, 2500, 0.2f).low * (u < 0.4f ? 1.0f : 0.8f) * (1.0f - 0.95f * std::exp(-gap * gap));
+            s = f.process(s, 2500, 0.2f).low * (u < 0.4f ? 1.0f : 0.8f) *
+                (1.0f - 0.95f * std::exp(-gap * gap));
             break;
         }
         case 2: { // purple: a warbling FM swoop down and back up

@@ -128,8 +128,8 @@ void smoothClosed(cairo_t* cr, const std::vector<std::pair<double, double>>& p) 
     for (std::size_t i = 0; i < n; ++i) {
         auto p0 = p[(i + n - 1) % n], p1 = p[i], p2 = p[(i + 1) % n], p3 = p[(i + 2) % n];
         cairo_curve_to(cr, p1.first + (p2.first - p0.first) / 6, p1.second + (p2.second - p0.second) / 6,
-                       p2.first - (p3.first - p1.first) / 6, p2.second - (p3.second - p1.second) / 6, p2.first,
-                       p2.second);
+                       p2.first - (p3.first - p1.first) / 6, p2.second - (p3.second - p1.second) / 6,
+                       p2.first, p2.second);
     }
     cairo_close_path(cr);
 }
@@ -158,9 +158,22 @@ void faceButton(cairo_t* cr, double x, double y, Rgb c, const char* letter) {
 
 void controller(cairo_t* cr) {
     text(cr, "CONTROLLER", 777, 62, 24, {0.85f, 0.95f, 1.0f});
-    smoothClosed(cr, {{700, 150}, {777, 158}, {854, 150}, {904, 160}, {934, 210}, {950, 290}, {930, 328},
-                      {895, 322}, {860, 278}, {777, 272}, {694, 278}, {659, 322}, {624, 328}, {604, 290},
-                      {620, 210}, {650, 160}});
+    smoothClosed(cr, {{700, 150},
+                      {777, 158},
+                      {854, 150},
+                      {904, 160},
+                      {934, 210},
+                      {950, 290},
+                      {930, 328},
+                      {895, 322},
+                      {860, 278},
+                      {777, 272},
+                      {694, 278},
+                      {659, 322},
+                      {624, 328},
+                      {604, 290},
+                      {620, 210},
+                      {650, 160}});
     cairo_set_source_rgb(cr, 0.06, 0.07, 0.12);
     cairo_fill_preserve(cr);
     cairo_set_line_width(cr, 2.2);

@@ -70,11 +70,18 @@ PathFn placed(const PathFn& path, int size, double share) {
 Image icon(int size) {
     Image img = tile(size);
     const float k = float(size) / 32.0f; // widths grow with the icon, but never below a pixel
-    NeonStyle hull{palette::ship, std::max(1.2f, 1.4f * k), std::max(0.8f, 1.3f * k), 1.0f, 0.65f, 0.45f,
-                   {0.05f, 0.25f, 0.35f}, 0.55f};
+    NeonStyle hull{palette::ship,
+                   std::max(1.2f, 1.4f * k),
+                   std::max(0.8f, 1.3f * k),
+                   1.0f,
+                   0.65f,
+                   0.45f,
+                   {0.05f, 0.25f, 0.35f},
+                   0.55f};
     over(img, neon(size, size, placed(shipPath(), size, 0.66), hull));
     if (size >= 24) {
-        NeonStyle cockpit{{0.85f, 1.0f, 1.0f}, std::max(1.0f, 1.0f * k), std::max(0.6f, 0.8f * k), 0.6f, 0.8f, 0.5f};
+        NeonStyle cockpit{
+            {0.85f, 1.0f, 1.0f}, std::max(1.0f, 1.0f * k), std::max(0.6f, 0.8f * k), 0.6f, 0.8f, 0.5f};
         over(img, neon(size, size, placed(shipDetail(), size, 0.66), cockpit));
     }
     return img;

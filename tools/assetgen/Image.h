@@ -17,7 +17,7 @@ Rgb mix(Rgb a, Rgb b, float t);
 Rgb scale(Rgb c, float k);
 
 class Image {
-public:
+  public:
     Image() = default;
     Image(int width, int height);
 
@@ -30,7 +30,7 @@ public:
     void set(int x, int y, Rgb c, float alpha);
     void fill(Rgb c, float alpha);
 
-private:
+  private:
     int w = 0, h = 0;
     std::vector<float> px; // r, g, b, a per pixel, premultiplied, 0..1
 };

@@ -5,12 +5,15 @@
 namespace instrument {
 
 namespace {
-std::size_t samplesFor(double seconds) { return std::size_t(std::max(0.0, seconds) * kSampleRate); }
+std::size_t samplesFor(double seconds) {
+    return std::size_t(std::max(0.0, seconds) * kSampleRate);
+}
 
 // Ends a buffer with a few milliseconds of fade so no voice stops on a step.
 void fadeTail(Buffer& b, double ms = 3.0) {
     const std::size_t n = std::min(b.size(), samplesFor(ms / 1000.0));
-    for (std::size_t i = 0; i < n; ++i) b[b.size() - 1 - i] *= float(i) / float(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[b.size() - 1 - i] *= float(i) / float(n);
 }
 } // namespace
 
@@ -55,7 +58,8 @@ Buffer clap(std::uint64_t seed) {
         // Three quick slaps, then the room.
         float env = std::exp(-t * 14) * 0.6f;
         for (float s : {0.0f, 0.011f, 0.022f})
-            if (t >= s) env += std::exp(-(t - s) * 180) * 0.8f;
+            if (t >= s)
+                env += std::exp(-(t - s) * 180) * 0.8f;
         b[i] = bp.process(rng.noise(), 1300.0f, 0.45f).band * env * 1.6f;
     }
     fadeTail(b);
@@ -103,7 +107,8 @@ Buffer pad(const std::vector<double>& notes, double seconds, float brightness, s
     for (std::size_t i = 0; i < b.size(); ++i) {
         const float t = float(i) / kSampleRate;
         float s = 0;
-        for (std::size_t k = 0; k < oscs.size(); ++k) s += oscs[k].next(hz[k], Wave::Saw);
+        for (std::size_t k = 0; k < oscs.size(); ++k)
+            s += oscs[k].next(hz[k], Wave::Saw);
         s /= float(oscs.size()) * 0.5f;
         const float cutoff = 400.0f + 2600.0f * brightness * (0.7f + 0.3f * std::sin(t * 1.3f));
         b[i] = mud.highpass(lp.process(s, cutoff, 0.15f).low, 220.0f) * env.at(t, float(seconds));
@@ -154,7 +159,8 @@ Buffer lead(double note, double seconds, float brightness, Wave wave) {
     for (std::size_t i = 0; i < b.size(); ++i) {
         const float t = float(i) / kSampleRate;
         const float vibrato = lfo.next(5.5, Wave::Sine) * 0.006f * std::clamp((t - 0.18f) * 3.0f, 0.0f, 1.0f);
-        const float s = o1.next(hz * (1 + vibrato), wave) * 0.5f + o2.next(hz * (1.004 + vibrato), wave) * 0.5f;
+        const float s =
+            o1.next(hz * (1 + vibrato), wave) * 0.5f + o2.next(hz * (1.004 + vibrato), wave) * 0.5f;
         const float fc = 800.0f + 4000.0f * brightness * (0.5f + 0.5f * std::exp(-t * 6));
         b[i] = lp.process(s, fc, 0.2f).low * env.at(t, float(seconds));
     }

@@ -8,11 +8,11 @@
 
 namespace instrument {
 
-Buffer kick(float punch = 1.0f);          // a sine dropping from ~150 Hz with a click on top
+Buffer kick(float punch = 1.0f); // a sine dropping from ~150 Hz with a click on top
 Buffer snare(std::uint64_t seed, float tone = 1.0f);
 Buffer clap(std::uint64_t seed);
 Buffer hat(std::uint64_t seed, bool open);
-Buffer tick(double note);                 // a dry woodblock-like tick, for clocks
+Buffer tick(double note); // a dry woodblock-like tick, for clocks
 
 // Detuned saw stack through a soft lowpass; brightness 0..1 opens the filter.
 Buffer pad(const std::vector<double>& notes, double seconds, float brightness, std::uint64_t seed);

@@ -32,9 +32,12 @@ Image panel(int w, int h, double chamfer, bool lit, Rgb frame) {
     over(img, neon(w, h, shape, s));
     // Corner brackets: a brighter touch at each end.
     const double b = inset + 0.5;
-    PathFn brackets = together({polyline({{b + chamfer + 14, b}, {b + chamfer, b}, {b, b + chamfer}, {b, b + chamfer + 8}}),
-                                polyline({{w - b - chamfer - 14, h - b}, {w - b - chamfer, h - b}, {w - b, h - b - chamfer},
-                                          {w - b, h - b - chamfer - 8}})});
+    PathFn brackets =
+        together({polyline({{b + chamfer + 14, b}, {b + chamfer, b}, {b, b + chamfer}, {b, b + chamfer + 8}}),
+                  polyline({{w - b - chamfer - 14, h - b},
+                            {w - b - chamfer, h - b},
+                            {w - b, h - b - chamfer},
+                            {w - b, h - b - chamfer - 8}})});
     NeonStyle bs = lit ? NeonStyle{mix(frame, {1, 1, 1}, 0.4f), 2.6f, 2.0f, 1.0f, 0.7f, 0.45f}
                        : NeonStyle{scale(frame, 0.8f), 1.6f, 1.0f, 0.3f, 0.3f, 0.0f};
     over(img, neon(w, h, brackets, bs));

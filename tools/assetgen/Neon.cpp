@@ -25,14 +25,16 @@ Image neon(int w, int h, const PathFn& path, const NeonStyle& s) {
         over(out, body);
     }
     over(out, stroke(s.width, s.colour));
-    if (s.coreWidth > 0) over(out, stroke(s.width * s.coreWidth, mix(s.colour, {1, 1, 1}, s.coreWhite)));
+    if (s.coreWidth > 0)
+        over(out, stroke(s.width * s.coreWidth, mix(s.colour, {1, 1, 1}, s.coreWhite)));
     return out;
 }
 
 PathFn polygon(std::vector<std::pair<double, double>> points) {
     return [points](cairo_t* cr) {
         cairo_new_sub_path(cr);
-        for (auto [x, y] : points) cairo_line_to(cr, x, y);
+        for (auto [x, y] : points)
+            cairo_line_to(cr, x, y);
         cairo_close_path(cr);
     };
 }
@@ -40,17 +42,25 @@ PathFn polygon(std::vector<std::pair<double, double>> points) {
 PathFn polyline(std::vector<std::pair<double, double>> points) {
     return [points](cairo_t* cr) {
         cairo_new_sub_path(cr);
-        for (auto [x, y] : points) cairo_line_to(cr, x, y);
+        for (auto [x, y] : points)
+            cairo_line_to(cr, x, y);
     };
 }
 
 PathFn together(std::vector<PathFn> parts) {
     return [parts](cairo_t* cr) {
-        for (const PathFn& p : parts) p(cr);
+        for (const PathFn& p : parts)
+            p(cr);
     };
 }
 
 PathFn chamferRect(double x, double y, double w, double h, double c) {
-    return polygon({{x + c, y}, {x + w - c, y}, {x + w, y + c}, {x + w, y + h - c}, {x + w - c, y + h},
-                    {x + c, y + h}, {x, y + h - c}, {x, y + c}});
+    return polygon({{x + c, y},
+                    {x + w - c, y},
+                    {x + w, y + c},
+                    {x + w, y + h - c},
+                    {x + w - c, y + h},
+                    {x + c, y + h},
+                    {x, y + h - c},
+                    {x, y + c}});
 }

@@ -10,14 +10,14 @@
 using PathFn = std::function<void(cairo_t*)>;
 
 struct NeonStyle {
-    Rgb colour;              // the tube's colour
-    float width = 1.5f;      // stroke width, pixels
-    float glowSigma = 1.5f;  // halo blur, pixels
-    float glowGain = 1.0f;   // halo strength
-    float coreWhite = 0.6f;  // how far the core goes toward white
-    float coreWidth = 0.5f;  // core width as a share of width
-    Rgb fill{0, 0, 0};       // colour inside the path
-    float fillAlpha = 0.0f;  // 0: hollow
+    Rgb colour;             // the tube's colour
+    float width = 1.5f;     // stroke width, pixels
+    float glowSigma = 1.5f; // halo blur, pixels
+    float glowGain = 1.0f;  // halo strength
+    float coreWhite = 0.6f; // how far the core goes toward white
+    float coreWidth = 0.5f; // core width as a share of width
+    Rgb fill{0, 0, 0};      // colour inside the path
+    float fillAlpha = 0.0f; // 0: hollow
 };
 
 Image neon(int w, int h, const PathFn& path, const NeonStyle& style);

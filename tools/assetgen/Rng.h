@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class Rng {
-public:
+  public:
     explicit Rng(std::uint64_t seed) : state(seed ? seed : 0x9E3779B97F4A7C15ull) {}
     std::uint64_t next() {
         state ^= state >> 12;
@@ -17,6 +17,6 @@ public:
     double range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
     float noise() { return float(uniform() * 2.0 - 1.0); } // [-1, 1)
 
-private:
+  private:
     std::uint64_t state;
 };

@@ -5,7 +5,8 @@
 Song::Song(double beatsPerMinute, int bars)
     : bpm(beatsPerMinute), barCount(bars),
       frames(std::size_t(std::llround(bars * 4 * 60.0 / beatsPerMinute * kSampleRate))) {
-    for (Buffer* b : {&dryL, &dryR, &revL, &revR, &dlyL, &dlyR}) b->assign(frames, 0.0f);
+    for (Buffer* b : {&dryL, &dryR, &revL, &revR, &dlyL, &dlyR})
+        b->assign(frames, 0.0f);
 }
 
 float Song::pumpAt(std::size_t sample) const {
@@ -15,7 +16,8 @@ float Song::pumpAt(std::size_t sample) const {
     return float(1.0 - pumpDepth * (1.0 - t * t * (3 - 2 * t)));
 }
 
-void Song::place(const Buffer& voice, double beat, float gain, float pan, float reverb, float delay, bool pumped) {
+void Song::place(const Buffer& voice, double beat, float gain, float pan, float reverb, float delay,
+                 bool pumped) {
     const std::size_t start = std::size_t(std::llround(beat * beatSeconds() * kSampleRate)) % frames;
     const float angle = float((std::clamp(pan, -1.0f, 1.0f) + 1.0f) * M_PI / 4);
     const float gl = std::cos(angle) * gain, gr = std::sin(angle) * gain;
@@ -63,7 +65,8 @@ void limit(Buffer& l, Buffer& r, float ceiling) {
     // most the peak's own need.
     const std::size_t half = hold / 2;
     double sum = 0;
-    for (std::size_t k = 0; k <= 2 * half; ++k) sum += released[(n + k - half) % n];
+    for (std::size_t k = 0; k <= 2 * half; ++k)
+        sum += released[(n + k - half) % n];
     for (std::size_t i = 0; i < n; ++i) {
         const float gain = float(sum / double(2 * half + 1));
         l[i] *= gain;
@@ -96,7 +99,8 @@ Pcm Song::mixdown(const MixSettings& m) const {
         const float outLeft = lineL[pos], outRight = lineR[pos];
         lineL[pos] = (l + r) * 0.5f + toneR.lowpass(outRight, 3500.0f) * m.delayFeedback;
         lineR[pos] = toneL.lowpass(outLeft, 3500.0f) * m.delayFeedback;
-        if (++pos == delayLen) pos = 0;
+        if (++pos == delayLen)
+            pos = 0;
         l = outLeft;
         r = outRight;
     });

@@ -18,7 +18,7 @@ struct MixSettings {
 };
 
 class Song {
-public:
+  public:
     Song(double bpm, int bars);
 
     double beatSeconds() const { return 60.0 / bpm; }
@@ -28,13 +28,13 @@ public:
     // Adds a mono voice at a beat (from the loop's start), equal-power panned (-1 left, +1 right),
     // with sends to the reverb and delay. pumped voices duck on every beat, as if the kick
     // squeezed them.
-    void place(const Buffer& voice, double beat, float gain, float pan, float reverb = 0.0f, float delay = 0.0f,
-               bool pumped = false);
+    void place(const Buffer& voice, double beat, float gain, float pan, float reverb = 0.0f,
+               float delay = 0.0f, bool pumped = false);
     void setPump(float depth) { pumpDepth = depth; }
 
     Pcm mixdown(const MixSettings& mix) const;
 
-private:
+  private:
     float pumpAt(std::size_t sample) const;
 
     double bpm;

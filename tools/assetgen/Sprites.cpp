@@ -8,13 +8,27 @@
 #include <algorithm>
 #include <cmath>
 
-PathFn shipPath() { return polygon({{29.5, 16}, {9, 4.5}, {4.5, 7}, {11.5, 16}, {4.5, 25}, {9, 27.5}}); }
-PathFn bluePath() { return polygon({{29, 16}, {16, 3.5}, {3, 16}, {16, 28.5}}); }
-PathFn purplePath() { return polygon({{6.5, 6.5}, {25.5, 6.5}, {25.5, 25.5}, {6.5, 25.5}}); }
-PathFn orangePath() { return polygon({{29.5, 16}, {23, 7.5}, {6.5, 7.5}, {2.5, 16}, {6.5, 24.5}, {23, 24.5}}); }
-PathFn shipDetail() { return polyline({{15.5, 16}, {23.5, 16}}); }
-PathFn blueDetail() { return polygon({{23, 16}, {17, 10}, {11, 16}, {17, 22}}); }
-PathFn purpleDetail() { return polygon({{16, 2.5}, {29.5, 16}, {16, 29.5}, {2.5, 16}}); }
+PathFn shipPath() {
+    return polygon({{29.5, 16}, {9, 4.5}, {4.5, 7}, {11.5, 16}, {4.5, 25}, {9, 27.5}});
+}
+PathFn bluePath() {
+    return polygon({{29, 16}, {16, 3.5}, {3, 16}, {16, 28.5}});
+}
+PathFn purplePath() {
+    return polygon({{6.5, 6.5}, {25.5, 6.5}, {25.5, 25.5}, {6.5, 25.5}});
+}
+PathFn orangePath() {
+    return polygon({{29.5, 16}, {23, 7.5}, {6.5, 7.5}, {2.5, 16}, {6.5, 24.5}, {23, 24.5}});
+}
+PathFn shipDetail() {
+    return polyline({{15.5, 16}, {23.5, 16}});
+}
+PathFn blueDetail() {
+    return polygon({{23, 16}, {17, 10}, {11, 16}, {17, 22}});
+}
+PathFn purpleDetail() {
+    return polygon({{16, 2.5}, {29.5, 16}, {16, 29.5}, {2.5, 16}});
+}
 PathFn orangeDetail() {
     return together({polyline({{20.5, 11.5}, {24.5, 16}, {20.5, 20.5}}), polyline({{8.5, 16}, {16.5, 16}})});
 }
@@ -70,32 +84,24 @@ Image fromPattern(const std::vector<const char*>& rows, Rgb colour, Rgb hot) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const char c = rows[y][x];
-            if (c == 'W') img.set(x, y, hot, 1.0f);
-            else if (c >= '1' && c <= '9') img.set(x, y, colour, float(c - '0') / 9.0f);
+            if (c == 'W')
+                img.set(x, y, hot, 1.0f);
+            else if (c >= '1' && c <= '9')
+                img.set(x, y, colour, float(c - '0') / 9.0f);
         }
     return img;
 }
 
 // The purple mini: the purple enemy's diamond in small, a ring around a hot core.
 Image makeMini() {
-    return fromPattern({"...99...",
-                        "..9559..",
-                        ".95..59.",
-                        "95.WW.59",
-                        "95.WW.59",
-                        ".95..59.",
-                        "..9559..",
-                        "...99..."},
-                       palette::purple, {1.0f, 0.85f, 1.0f});
+    return fromPattern(
+        {"...99...", "..9559..", ".95..59.", "95.WW.59", "95.WW.59", ".95..59.", "..9559..", "...99..."},
+        palette::purple, {1.0f, 0.85f, 1.0f});
 }
 
 // A spark: a short streak pointing up, hottest at its head.
 Image makeSpark(Rgb colour, Rgb hot) {
-    return fromPattern({"3WW3",
-                        "2992",
-                        ".66.",
-                        ".33."},
-                       colour, hot);
+    return fromPattern({"3WW3", "2992", ".66.", ".33."}, colour, hot);
 }
 
 // The bolt: a slim hot needle pointing up inside a warm halo.
@@ -112,15 +118,16 @@ Image makeBolt() {
 // reads), going from white-hot through orange and red to a faint ember.
 Image makeTrail() {
     Image img(128, 4);
-    const Rgb stops[] = {{1.0f, 0.97f, 0.75f}, {1.0f, 0.8f, 0.3f}, {1.0f, 0.5f, 0.1f}, {0.85f, 0.2f, 0.08f},
-                         {0.45f, 0.06f, 0.12f}, {0.18f, 0.02f, 0.08f}};
+    const Rgb stops[] = {{1.0f, 0.97f, 0.75f}, {1.0f, 0.8f, 0.3f},    {1.0f, 0.5f, 0.1f},
+                         {0.85f, 0.2f, 0.08f}, {0.45f, 0.06f, 0.12f}, {0.18f, 0.02f, 0.08f}};
     for (int f = 0; f < 32; ++f) {
         const float t = float(f) / 31.0f * 5.0f;
         const int i = std::min(4, int(t));
         const Rgb c = mix(stops[i], stops[i + 1], t - float(i));
         const float alpha = 1.0f - 0.8f * std::pow(float(f) / 31.0f, 1.5f);
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x) img.set(f * 4 + x, y, c, alpha);
+            for (int x = 0; x < 4; ++x)
+                img.set(f * 4 + x, y, c, alpha);
     }
     return img;
 }

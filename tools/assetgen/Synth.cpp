@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-double midiToHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+double midiToHz(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 namespace {
 // The polyBLEP residual: smooths the step of a discontinuity within one sample of it.
@@ -42,18 +44,23 @@ float Osc::next(double hz, Wave wave) {
     }
     }
     phase += dt;
-    if (phase >= 1.0) phase -= 1.0;
+    if (phase >= 1.0)
+        phase -= 1.0;
     return float(v);
 }
 
 float Adsr::at(float t, float held) const {
     auto sustained = [&](float u) {
-        if (u < attack) return u / attack;
-        if (u < attack + decay) return 1.0f - (1.0f - sustain) * (u - attack) / decay;
+        if (u < attack)
+            return u / attack;
+        if (u < attack + decay)
+            return 1.0f - (1.0f - sustain) * (u - attack) / decay;
         return sustain;
     };
-    if (t < 0) return 0;
-    if (t < held) return sustained(t);
+    if (t < 0)
+        return 0;
+    if (t < held)
+        return sustained(t);
     const float from = sustained(held);
     const float u = (t - held) / std::max(release, 1e-4f);
     return u >= 1.0f ? 0.0f : from * (1.0f - u) * (1.0f - u);
@@ -80,8 +87,10 @@ float OnePole::lowpass(float x, float cutoffHz) {
 }
 
 Reverb::Reverb(float roomSize, float damping, int spread) : feedback(roomSize), damp(damping) {
-    for (int len : {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617}) combs.push_back({Buffer(len + spread, 0.0f)});
-    for (int len : {556, 441, 341, 225}) allpasses.push_back({Buffer(len + spread, 0.0f)});
+    for (int len : {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617})
+        combs.push_back({Buffer(len + spread, 0.0f)});
+    for (int len : {556, 441, 341, 225})
+        allpasses.push_back({Buffer(len + spread, 0.0f)});
 }
 
 float Reverb::process(float x) {
@@ -90,13 +99,15 @@ float Reverb::process(float x) {
         const float y = c.line[c.pos];
         c.store = y * (1 - damp) + c.store * damp;
         c.line[c.pos] = x + c.store * feedback;
-        if (++c.pos == c.line.size()) c.pos = 0;
+        if (++c.pos == c.line.size())
+            c.pos = 0;
         out += y;
     }
     for (Allpass& a : allpasses) {
         const float b = a.line[a.pos];
         a.line[a.pos] = out + b * 0.5f;
-        if (++a.pos == a.line.size()) a.pos = 0;
+        if (++a.pos == a.line.size())
+            a.pos = 0;
         out = b - out;
     }
     return out * 0.125f;
@@ -104,12 +115,14 @@ float Reverb::process(float x) {
 
 float peakOf(const Buffer& b) {
     float p = 0;
-    for (float v : b) p = std::max(p, std::fabs(v));
+    for (float v : b)
+        p = std::max(p, std::fabs(v));
     return p;
 }
 
 float rmsOf(const Buffer& b) {
     double s = 0;
-    for (float v : b) s += double(v) * v;
+    for (float v : b)
+        s += double(v) * v;
     return b.empty() ? 0.0f : float(std::sqrt(s / b.size()));
 }

@@ -17,11 +17,11 @@ enum class Wave { Sine, Triangle, Saw, Square, Pulse25 };
 
 // A phase accumulator with polyBLEP-corrected edges, so saws and squares do not alias.
 class Osc {
-public:
+  public:
     explicit Osc(double startPhase = 0) : phase(startPhase) {}
     float next(double hz, Wave wave);
 
-private:
+  private:
     double phase; // 0..1
 };
 
@@ -34,33 +34,33 @@ struct Adsr {
 
 // Zavalishin's topology-preserving state-variable filter: stable under fast cutoff sweeps.
 class Svf {
-public:
+  public:
     struct Out {
         float low, band, high;
     };
     Out process(float x, float cutoffHz, float resonance); // resonance 0..~0.95
 
-private:
+  private:
     float ic1 = 0, ic2 = 0;
 };
 
 class OnePole {
-public:
+  public:
     float lowpass(float x, float cutoffHz);
     float highpass(float x, float cutoffHz) { return x - lowpass(x, cutoffHz); }
 
-private:
+  private:
     float z = 0;
 };
 
 // A Schroeder-Moorer reverb (parallel damped combs into series allpasses), one per channel with
 // slightly different lengths so the room is wide.
 class Reverb {
-public:
+  public:
     Reverb(float roomSize, float damping, int spread);
     float process(float x);
 
-private:
+  private:
     struct Comb {
         Buffer line;
         std::size_t pos = 0;
@@ -95,5 +95,9 @@ void processLooped(const Buffer& inL, const Buffer& inR, Buffer& outL, Buffer& o
 
 float peakOf(const Buffer& b);
 float rmsOf(const Buffer& b);
-inline float dbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
-inline float gainToDb(float g) { return 20.0f * std::log10(std::max(g, 1e-9f)); }
+inline float dbToGain(float db) {
+    return std::pow(10.0f, db / 20.0f);
+}
+inline float gainToDb(float g) {
+    return 20.0f * std::log10(std::max(g, 1e-9f));
+}

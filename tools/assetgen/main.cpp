@@ -21,7 +21,8 @@ namespace {
 
 bool writeArt(const std::string& dataDir, const std::string& contactDir) {
     std::vector<ArtFile> art = makeSprites();
-    for (ArtFile& f : makeMenuArt()) art.push_back(std::move(f));
+    for (ArtFile& f : makeMenuArt())
+        art.push_back(std::move(f));
     bool ok = true;
     for (const ArtFile& f : art) {
         const fs::path path = fs::path(dataDir) / "images" / f.path;
@@ -32,7 +33,8 @@ bool writeArt(const std::string& dataDir, const std::string& contactDir) {
         ok = ok && wrote;
     }
     fs::create_directories(contactDir);
-    for (const std::string& sheet : writeContactSheets(art, contactDir)) std::printf("contact sheet %s\n", sheet.c_str());
+    for (const std::string& sheet : writeContactSheets(art, contactDir))
+        std::printf("contact sheet %s\n", sheet.c_str());
     return ok;
 }
 
@@ -49,7 +51,8 @@ bool writeSound(const std::string& dataDir, const SoundJob& job) {
     const std::string ext = path.extension().string();
     // Each stream's serial number comes from its file name (FNV-1a), the same on every run.
     std::uint32_t serial = 2166136261u;
-    for (const char* c = job.file; *c; ++c) serial = (serial ^ std::uint8_t(*c)) * 16777619u;
+    for (const char* c = job.file; *c; ++c)
+        serial = (serial ^ std::uint8_t(*c)) * 16777619u;
     const bool music = job.limits.loops;
     bool wrote = ext == ".wav"   ? writeWav(path.string(), pcm)
                  : ext == ".ogg" ? writeOgg(path.string(), pcm, music ? 0.3f : 0.4f, int(serial & 0x7FFFFFFF))
@@ -74,8 +77,10 @@ bool writeSound(const std::string& dataDir, const SoundJob& job) {
             r.peakDb = std::max(r.peakDb, d.peakDb);
         }
     }
-    std::printf("sounds/%-24s %7.3f s  peak %6.2f dBFS  rms %6.2f dBFS", job.file, r.seconds, r.peakDb, r.rmsDb);
-    if (music) std::printf("  seam %.4f (inside %.4f)", r.joinStep, r.typicalStep);
+    std::printf("sounds/%-24s %7.3f s  peak %6.2f dBFS  rms %6.2f dBFS", job.file, r.seconds, r.peakDb,
+                r.rmsDb);
+    if (music)
+        std::printf("  seam %.4f (inside %.4f)", r.joinStep, r.typicalStep);
     std::printf("  %s%s\n", wrote ? "" : "WRITE FAILED ", r.ok ? "ok" : r.problems.c_str());
     return wrote && r.ok;
 }
@@ -97,7 +102,8 @@ bool writeSounds(const std::string& dataDir) {
         {"waves.ogg", composeWaves, music},
     };
     bool ok = true;
-    for (const SoundJob& job : jobs) ok = writeSound(dataDir, job) && ok;
+    for (const SoundJob& job : jobs)
+        ok = writeSound(dataDir, job) && ok;
     return ok;
 }
 
@@ -107,7 +113,8 @@ bool writeIcons(const std::string& dataDir) {
         const fs::path path = fs::path(dataDir) / f.path;
         fs::create_directories(path.parent_path());
         const bool wrote = writePng(f.image, path.string());
-        std::printf("%-40s %4dx%-4d %s\n", f.path.c_str(), f.image.width(), f.image.height(), wrote ? "" : "WRITE FAILED");
+        std::printf("%-40s %4dx%-4d %s\n", f.path.c_str(), f.image.width(), f.image.height(),
+                    wrote ? "" : "WRITE FAILED");
         ok = ok && wrote;
     }
     return ok;
@@ -122,9 +129,13 @@ int main(int argc, char** argv) {
     }
     const std::string dataDir = argv[1], contactDir = argv[2], only = argc > 3 ? argv[3] : "";
     bool ok = true;
-    if (only.empty() || only == "art") ok = writeArt(dataDir, contactDir) && ok;
-    if (only.empty() || only == "sound") ok = writeSounds(dataDir) && ok;
-    if (only.empty() || only == "icons") ok = writeIcons(dataDir) && ok;
-    if (!ok) std::fprintf(stderr, "assetgen: some files failed their checks (see above)\n");
+    if (only.empty() || only == "art")
+        ok = writeArt(dataDir, contactDir) && ok;
+    if (only.empty() || only == "sound")
+        ok = writeSounds(dataDir) && ok;
+    if (only.empty() || only == "icons")
+        ok = writeIcons(dataDir) && ok;
+    if (!ok)
+        std::fprintf(stderr, "assetgen: some files failed their checks (see above)\n");
     return ok ? 0 : 1;
 }

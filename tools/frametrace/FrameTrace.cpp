@@ -24,10 +24,10 @@ struct Fnv {
     std::uint64_t h = 0xcbf29ce484222325ull;
     void add(const void* p, std::size_t n) {
         const auto* b = static_cast<const std::uint8_t*>(p);
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+        for (std::size_t i = 0; i < n; ++i)
+            h = (h ^ b[i]) * 0x100000001b3ull;
     }
-    template <typename T>
-    void add(const T& v) { add(&v, sizeof v); }
+    template <typename T> void add(const T& v) { add(&v, sizeof v); }
 };
 
 std::uint64_t objectsHash(const World& world) {
@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
                     player.screenHash(), objectsHash(world));
     });
     installKit(nullptr);
-    std::printf("finished %s%s\n", player.finished() ? "as recorded" : "early: ", player.divergence().c_str());
+    std::printf("finished %s%s\n",
+                player.finished() ? "as recorded" : "early: ", player.divergence().c_str());
     return 0;
 }

@@ -21,17 +21,20 @@ volatile std::sig_atomic_t wanted = 0;
 bool save(SdlKit& sdl, const std::string& path) {
     std::vector<std::uint32_t> pixels;
     int w = 0, h = 0;
-    if (!sdl.activePresenter() || !sdl.activePresenter()->readBack(pixels, w, h)) return false;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
+    if (!sdl.activePresenter() || !sdl.activePresenter()->readBack(pixels, w, h))
+        return false;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
     const bool saved = surface && IMG_SavePNG(surface, path.c_str()) == 0;
     SDL_FreeSurface(surface);
-    std::fprintf(stderr, "glowshot: %s %s (%d x %d)\n", saved ? "saved" : "could not save", path.c_str(), w, h);
+    std::fprintf(stderr, "glowshot: %s %s (%d x %d)\n", saved ? "saved" : "could not save", path.c_str(), w,
+                 h);
     return saved;
 }
 
 // Passes everything through, keeping the frame's texts so the frame can be shown again.
 class ShotKit : public PassThroughKit {
-public:
+  public:
     ShotKit(SdlKit& sdl, std::string off, std::string on) : PassThroughKit(sdl), sdl(sdl), off(off), on(on) {}
 
     void setFont(const std::string& face, int height, int weight) override {
@@ -51,12 +54,14 @@ public:
         const bool going = inner.update() && save(sdl, off);
         // The buffer still holds the frame: only the texts must be given again.
         sdl.setGlow(true);
-        for (const Call& c : texts) c.font ? inner.setFont(c.face, c.height, c.weight) : inner.drawText(c.x, c.y, c.argb, c.text);
-        if (going && inner.update()) save(sdl, on);
+        for (const Call& c : texts)
+            c.font ? inner.setFont(c.face, c.height, c.weight) : inner.drawText(c.x, c.y, c.argb, c.text);
+        if (going && inner.update())
+            save(sdl, on);
         return false;
     }
 
-private:
+  private:
     struct Call {
         bool font;
         std::string face;

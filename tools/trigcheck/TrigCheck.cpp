@@ -1,7 +1,7 @@
 // kavoryn_trig_check: holds the game's trigonometry (src/numeric/Trig.h) to MPFR on every float
-// below 2^24 in magnitude, billions more floats and millions of doubles, and counts where the C library answers differently.
-// Minutes long, so it is a make target (make trig-check), not a test. Prints one line per family:
-// cases checked, results not correctly rounded, the largest error in ulps, differences with the C
+// below 2^24 in magnitude, billions more floats and millions of doubles, and counts where the C library
+// answers differently. Minutes long, so it is a make target (make trig-check), not a test. Prints one line
+// per family: cases checked, results not correctly rounded, the largest error in ulps, differences with the C
 // library on all inputs and on the game's ranges, and the inputs closest to a rounding boundary.
 #include "numeric/MpfrReference.h"
 #include "numeric/Trig.h"
@@ -41,12 +41,14 @@ struct Tally {
     }
     void keepClosest() {
         std::sort(closest.begin(), closest.end());
-        if (closest.size() > 8) closest.resize(8);
+        if (closest.size() > 8)
+            closest.resize(8);
     }
 };
 
 bool same(double a, double b) {
-    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
     return a == b && std::signbit(a) == std::signbit(b);
 }
 
@@ -63,14 +65,18 @@ Reference reference(TrigFunction f, double a, double b, double got, bool isFloat
     mpfr_init2(rounded, isFloat ? 24 : 53);
     mpfr_set_d(x, a, MPFR_RNDN);
     mpfr_set_d(y, b, MPFR_RNDN);
-    if (f == TrigFunction::Sin) mpfr_sin(exact, x, MPFR_RNDN);
-    else if (f == TrigFunction::Cos) mpfr_cos(exact, x, MPFR_RNDN);
-    else mpfr_atan2(exact, x, y, MPFR_RNDN);
+    if (f == TrigFunction::Sin)
+        mpfr_sin(exact, x, MPFR_RNDN);
+    else if (f == TrigFunction::Cos)
+        mpfr_cos(exact, x, MPFR_RNDN);
+    else
+        mpfr_atan2(exact, x, y, MPFR_RNDN);
     if (mpfr_nan_p(exact) || mpfr_zero_p(exact) || mpfr_inf_p(exact)) {
         r.nearest = mpfr_get_d(exact, MPFR_RNDN);
         r.boundaryUlps = 0.5; // exact: nowhere near a boundary
     } else {
-        r.nearest = isFloat ? double(mpfrref::nearestFloat(f, float(a), float(b))) : mpfrref::nearestDouble(f, a, b);
+        r.nearest =
+            isFloat ? double(mpfrref::nearestFloat(f, float(a), float(b))) : mpfrref::nearestDouble(f, a, b);
         long e = 0;
         mpfr_get_d_2exp(&e, exact, MPFR_RNDN);
         const long ulpExponent = std::max(e - (isFloat ? 24 : 53), isFloat ? -149L : -1074L);
@@ -90,20 +96,24 @@ Reference reference(TrigFunction f, double a, double b, double got, bool isFloat
 void record(Tally& t, TrigFunction f, double a, double b, double got, bool isFloat) {
     const Reference r = reference(f, a, b, got, isFloat);
     ++t.viaMpfr;
-    if (!same(got, r.nearest)) ++t.wrong;
+    if (!same(got, r.nearest))
+        ++t.wrong;
     t.maxUlps = std::max(t.maxUlps, r.oursUlps);
     t.noteBoundary(r.boundaryUlps, f == TrigFunction::Atan2 && b != 1 ? a / b : a);
 }
 
 void print(const char* family, const Tally& t) {
     std::printf("%-34s checked %12" PRIu64 "  not correctly rounded %" PRIu64 "  max error %.9f ulp  "
-                "(MPFR on %" PRIu64 ")\n", family, t.checked, t.wrong, t.maxUlps, t.viaMpfr);
+                "(MPFR on %" PRIu64 ")\n",
+                family, t.checked, t.wrong, t.maxUlps, t.viaMpfr);
     std::printf("%-34s differ from the C library: %" PRIu64 " of all, %" PRIu64 " of %" PRIu64
-                " in the game's range\n", "", t.differFromC, t.gameDifferFromC, t.gameChecked);
+                " in the game's range\n",
+                "", t.differFromC, t.gameDifferFromC, t.gameChecked);
     std::printf("%-34s closest to a rounding boundary (ulps from the midpoint, input):", "");
     for (std::size_t i = 0; i < std::min<std::size_t>(t.closest.size(), 4); ++i)
         std::printf(" %.2e %a", t.closest[i].first, t.closest[i].second);
-    if (t.closest.empty()) std::printf(" none went to MPFR");
+    if (t.closest.empty())
+        std::printf(" none went to MPFR");
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -119,7 +129,8 @@ float floatFromBits(std::uint32_t bits) {
 // only the rest goes to MPFR.
 bool doubleDecidesFloat(double d, float& nearest) {
     nearest = float(d);
-    if (!std::isfinite(d) || d == 0) return false;
+    if (!std::isfinite(d) || d == 0)
+        return false;
     const float other = std::nextafter(nearest, double(nearest) > d ? -INFINITY : INFINITY);
     const double midpoint = (double(nearest) + double(other)) * 0.5;
     return std::fabs(d - midpoint) > 8 * std::fabs(std::nextafter(d, INFINITY) - d);
@@ -141,19 +152,25 @@ Tally everyFloat(TrigFunction f, float fixedX, std::uint64_t from, std::uint64_t
         const float got = f == TrigFunction::Sin   ? trig::sin(v)
                           : f == TrigFunction::Cos ? trig::cos(v)
                                                    : trig::atan2(v, fixedX);
-        const float libc = f == TrigFunction::Sin ? ::sinf(v) : f == TrigFunction::Cos ? ::cosf(v) : ::atan2f(v, fixedX);
+        const float libc = f == TrigFunction::Sin   ? ::sinf(v)
+                           : f == TrigFunction::Cos ? ::cosf(v)
+                                                    : ::atan2f(v, fixedX);
         const double wide = f == TrigFunction::Sin   ? ::sin(double(v))
                             : f == TrigFunction::Cos ? ::cos(double(v))
                                                      : ::atan2(double(v), double(fixedX));
         ++t.checked;
         const bool differs = !same(got, libc);
         t.differFromC += differs;
-        if (std::fabs(v) <= gameLimit) ++t.gameChecked, t.gameDifferFromC += differs;
+        if (std::fabs(v) <= gameLimit)
+            ++t.gameChecked, t.gameDifferFromC += differs;
         float nearest;
         if (doubleDecidesFloat(wide, nearest) && !std::isnan(v)) {
-            if (!same(got, nearest)) record(t, f, v, atan ? fixedX : 1, got, true);
-            else t.maxUlps = std::max(t.maxUlps, floatUlps(got, wide)); // the double is 2^-29 ulp from exact
-            if (!atan || fixedX > 0) t.noteBoundary(0.5 - floatUlps(nearest, wide), v);
+            if (!same(got, nearest))
+                record(t, f, v, atan ? fixedX : 1, got, true);
+            else
+                t.maxUlps = std::max(t.maxUlps, floatUlps(got, wide)); // the double is 2^-29 ulp from exact
+            if (!atan || fixedX > 0)
+                t.noteBoundary(0.5 - floatUlps(nearest, wide), v);
         } else {
             record(t, f, v, atan ? fixedX : 1, got, true);
         }
@@ -161,14 +178,17 @@ Tally everyFloat(TrigFunction f, float fixedX, std::uint64_t from, std::uint64_t
     return t;
 }
 
-Tally inThreads(int threads, std::uint64_t count, const std::function<Tally(std::uint64_t, std::uint64_t)>& part) {
+Tally inThreads(int threads, std::uint64_t count,
+                const std::function<Tally(std::uint64_t, std::uint64_t)>& part) {
     std::vector<Tally> parts(threads);
     std::vector<std::thread> pool;
     for (int i = 0; i < threads; ++i)
         pool.emplace_back([&, i] { parts[i] = part(count * i / threads, count * (i + 1) / threads); });
-    for (auto& th : pool) th.join();
+    for (auto& th : pool)
+        th.join();
     Tally all;
-    for (auto& p : parts) all.add(p);
+    for (auto& p : parts)
+        all.add(p);
     return all;
 }
 
@@ -179,12 +199,17 @@ Tally doubles(TrigFunction f, std::uint64_t count, std::uint64_t seed,
     Tally t;
     for (std::uint64_t i = 0; i < count; ++i) {
         const auto [a, b] = draw(random);
-        const double got = f == TrigFunction::Sin ? trig::sin(a) : f == TrigFunction::Cos ? trig::cos(a) : trig::atan2(a, b);
-        const double libc = f == TrigFunction::Sin ? ::sin(a) : f == TrigFunction::Cos ? ::cos(a) : ::atan2(a, b);
+        const double got = f == TrigFunction::Sin   ? trig::sin(a)
+                           : f == TrigFunction::Cos ? trig::cos(a)
+                                                    : trig::atan2(a, b);
+        const double libc = f == TrigFunction::Sin   ? ::sin(a)
+                            : f == TrigFunction::Cos ? ::cos(a)
+                                                     : ::atan2(a, b);
         ++t.checked;
         const bool differs = !same(got, libc);
         t.differFromC += differs;
-        if (std::fabs(a) <= gameLimit && std::fabs(b) <= gameLimit) ++t.gameChecked, t.gameDifferFromC += differs;
+        if (std::fabs(a) <= gameLimit && std::fabs(b) <= gameLimit)
+            ++t.gameChecked, t.gameDifferFromC += differs;
         record(t, f, a, b, got, false);
     }
     return t;
@@ -200,7 +225,8 @@ double fromBits(std::uint64_t bits) {
 
 int main(int argc, char** argv) {
     // --scale N divides every count by N (a quick look); the default checks everything.
-    std::uint64_t scale = argc > 2 && std::strcmp(argv[1], "--scale") == 0 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    std::uint64_t scale =
+        argc > 2 && std::strcmp(argv[1], "--scale") == 0 ? std::strtoull(argv[2], nullptr, 10) : 1;
     const int threads = 2;
     // Every float below 2^24 in magnitude (far past any angle the game reaches, and every float the
     // quick reduction takes), in both signs; beyond, every 64th, through the full reduction.
@@ -212,9 +238,10 @@ int main(int argc, char** argv) {
             t.add(inThreads(threads, belowTwoTo24 / step, [&](std::uint64_t a, std::uint64_t b) {
                 return everyFloat(f, 1, a, b, 64, step, sign);
             }));
-            t.add(inThreads(threads, (0x80000000u - belowTwoTo24) / (64 * step), [&](std::uint64_t a, std::uint64_t b) {
-                return everyFloat(f, 1, a, b, 64, 64 * step, sign + belowTwoTo24);
-            }));
+            t.add(inThreads(threads, (0x80000000u - belowTwoTo24) / (64 * step),
+                            [&](std::uint64_t a, std::uint64_t b) {
+                                return everyFloat(f, 1, a, b, 64, 64 * step, sign + belowTwoTo24);
+                            }));
         }
         print(f == TrigFunction::Sin ? "float sin, every |x| < 2^24" : "float cos, every |x| < 2^24", t);
     }
@@ -241,7 +268,8 @@ int main(int argc, char** argv) {
                 const float libc = ::atan2f(y, x);
                 ++tally.checked;
                 tally.differFromC += !same(got, libc);
-                if (game) ++tally.gameChecked, tally.gameDifferFromC += !same(got, libc);
+                if (game)
+                    ++tally.gameChecked, tally.gameDifferFromC += !same(got, libc);
                 float nearest;
                 const double wide = ::atan2(double(y), double(x));
                 if (doubleDecidesFloat(wide, nearest) && same(got, nearest)) {
@@ -266,20 +294,34 @@ int main(int argc, char** argv) {
             std::snprintf(family, sizeof family, "double %s, %s", name, what);
             print(family, t);
         };
-        run("random bit patterns", n, [](std::mt19937_64& r) { return std::make_pair(fromBits(r()), 1.0); }, 0);
-        run("in [-8, 8]", n, [](std::mt19937_64& r) {
-            return std::make_pair(std::uniform_real_distribution<double>(-8, 8)(r), 1.0); }, 8);
-        run("in [-2000, 2000]", n, [](std::mt19937_64& r) {
-            return std::make_pair(std::uniform_real_distribution<double>(-2000, 2000)(r), 1.0); }, 2000);
+        run(
+            "random bit patterns", n, [](std::mt19937_64& r) { return std::make_pair(fromBits(r()), 1.0); },
+            0);
+        run(
+            "in [-8, 8]", n,
+            [](std::mt19937_64& r) {
+                return std::make_pair(std::uniform_real_distribution<double>(-8, 8)(r), 1.0);
+            },
+            8);
+        run(
+            "in [-2000, 2000]", n,
+            [](std::mt19937_64& r) {
+                return std::make_pair(std::uniform_real_distribution<double>(-2000, 2000)(r), 1.0);
+            },
+            2000);
         // The doubles next to k pi/2 for k up to 2^40: the reduction's hardest cancellations.
-        run("next to multiples of pi/2", n / 4, [](std::mt19937_64& r) {
-            const double k = double(r() >> (24 + r() % 40));
-            const double near = k * 0x1.921fb54442d18p+0;
-            const int step = int(r() % 7) - 3;
-            double v = near;
-            for (int i = 0; i < std::abs(step); ++i) v = std::nextafter(v, step < 0 ? 0.0 : INFINITY);
-            return std::make_pair(v, 1.0);
-        }, 0);
+        run(
+            "next to multiples of pi/2", n / 4,
+            [](std::mt19937_64& r) {
+                const double k = double(r() >> (24 + r() % 40));
+                const double near = k * 0x1.921fb54442d18p+0;
+                const int step = int(r() % 7) - 3;
+                double v = near;
+                for (int i = 0; i < std::abs(step); ++i)
+                    v = std::nextafter(v, step < 0 ? 0.0 : INFINITY);
+                return std::make_pair(v, 1.0);
+            },
+            0);
     }
     {
         auto run = [&](const char* what, std::uint64_t count,
@@ -291,13 +333,22 @@ int main(int argc, char** argv) {
             std::snprintf(family, sizeof family, "double atan2, %s", what);
             print(family, t);
         };
-        run("random bit patterns", n / 2, [](std::mt19937_64& r) {
-            return std::make_pair(fromBits(r()), fromBits(r())); }, 0);
-        run("in [-1500, 1500]^2", n / 2, [](std::mt19937_64& r) {
-            std::uniform_real_distribution<double> d(-1500, 1500);
-            return std::make_pair(d(r), d(r)); }, 1500);
-        run("integers in [-1000, 1000]^2", n / 2, [](std::mt19937_64& r) {
-            return std::make_pair(double(int(r() % 2001) - 1000), double(int(r() % 2001) - 1000)); }, 1000);
+        run(
+            "random bit patterns", n / 2,
+            [](std::mt19937_64& r) { return std::make_pair(fromBits(r()), fromBits(r())); }, 0);
+        run(
+            "in [-1500, 1500]^2", n / 2,
+            [](std::mt19937_64& r) {
+                std::uniform_real_distribution<double> d(-1500, 1500);
+                return std::make_pair(d(r), d(r));
+            },
+            1500);
+        run(
+            "integers in [-1000, 1000]^2", n / 2,
+            [](std::mt19937_64& r) {
+                return std::make_pair(double(int(r() % 2001) - 1000), double(int(r() % 2001) - 1000));
+            },
+            1000);
     }
     return 0;
 }

@@ -36,7 +36,7 @@ double takeBits(mpfr_t v, int bits) {
 
 int main() {
     mpfr_t pi, v, t;
-    mpfr_inits2(kBits, pi, v, t, (mpfr_ptr)nullptr);
+    mpfr_inits2(kBits, pi, v, t, (mpfr_ptr) nullptr);
     mpfr_const_pi(pi, MPFR_RNDN);
 
     std::printf("// 2/pi in 32-bit words, the most significant first.\n");
@@ -50,7 +50,8 @@ int main() {
     }
     std::printf("\n\n// pi/2 in three 33-bit parts and the rest.\n");
     mpfr_div_2ui(v, pi, 1, MPFR_RNDN);
-    for (int i = 0; i < 3; ++i) std::printf("%a\n", takeBits(v, 33));
+    for (int i = 0; i < 3; ++i)
+        std::printf("%a\n", takeBits(v, 33));
     std::printf("%a\n", mpfr_get_d(v, MPFR_RNDN));
 
     std::printf("\n// double-doubles\n");
@@ -60,7 +61,8 @@ int main() {
     std::printf("\n// 1/n!, n = 0..30\n");
     mpfr_set_ui(v, 1, MPFR_RNDN);
     for (int n = 0; n <= 30; ++n) {
-        if (n > 0) mpfr_div_ui(v, v, n, MPFR_RNDN);
+        if (n > 0)
+            mpfr_div_ui(v, v, n, MPFR_RNDN);
         char name[16];
         std::snprintf(name, sizeof name, "1/%d!", n);
         printPair(name, v);
@@ -82,6 +84,6 @@ int main() {
         std::snprintf(name, sizeof name, "atan(%d/16)", i);
         printPair(name, v);
     }
-    mpfr_clears(pi, v, t, (mpfr_ptr)nullptr);
+    mpfr_clears(pi, v, t, (mpfr_ptr) nullptr);
     return 0;
 }

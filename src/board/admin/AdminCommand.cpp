@@ -102,7 +102,8 @@ int changeKeyBan(const Context& c, const Words& w, bool ban) {
         return c.fail("no player '" + shown(name) + "'");
     name = player->name; // as its owner spelt it, for the audit
     if (player->keyPrint.empty())
-        return c.fail("the key of '" + shown(name) + "' is not known yet: it is kept from the player's next " +
+        return c.fail("the key of '" + shown(name) +
+                      "' is not known yet: it is kept from the player's next " +
                       "submission (ban the name meanwhile)");
     const std::string& print = player->keyPrint;
     const bool done = ban ? c.store.banKey(print, name, w[2], BoardClock::nowMs())
@@ -147,7 +148,8 @@ int showPlayer(const Context& c, const std::string& asked) {
     const std::string key = NameKey::of(name).key;
     const std::optional<PlayerRecord> player = c.store.findPlayer(key);
     const std::optional<std::string> ban = c.store.nameBan(key);
-    if (player) name = player->name; // as its owner spelt it
+    if (player)
+        name = player->name; // as its owner spelt it
     if (!player && !ban)
         return c.fail("no player '" + shown(name) + "'");
     std::fprintf(c.out, "'%s'", shown(name).c_str());
@@ -164,9 +166,9 @@ int showPlayer(const Context& c, const std::string& asked) {
                      keyBan ? shown(*keyBan).c_str() : "");
     }
     for (const RankedEntry& b : c.store.playerBests(key))
-        std::fprintf(c.out, "  %s: entry %lld score %u frames %u submitted %s\n",
-                     modeText(b.entry.mode), static_cast<long long>(b.entry.id), b.entry.score,
-                     b.entry.frames, when(b.entry.submitted).c_str());
+        std::fprintf(c.out, "  %s: entry %lld score %u frames %u submitted %s\n", modeText(b.entry.mode),
+                     static_cast<long long>(b.entry.id), b.entry.score, b.entry.frames,
+                     when(b.entry.submitted).c_str());
     return 0;
 }
 

@@ -6,25 +6,31 @@
 #include <exception>
 #include <filesystem>
 
-BoardServer::BoardServer(const BoardConfig& c, BoardStore& s, std::FILE* logTo) : config(c), store(s), log(logTo) {
+BoardServer::BoardServer(const BoardConfig& c, BoardStore& s, std::FILE* logTo)
+    : config(c), store(s), log(logTo) {
     if (config.verifyWorkers > 0) {
-        worker = std::make_unique<VerifyWorker>(store, VerifyWorker::Settings{config.verifierProgram, config.gameData,
-                                                                              config.verifyWorkers, config.leaseMs,
-                                                                              config.verifyAttempts});
-        worker->onVerdict = [this](bool accepted, double seconds) { counters.verification(accepted, seconds); };
+        worker = std::make_unique<VerifyWorker>(
+            store, VerifyWorker::Settings{config.verifierProgram, config.gameData, config.verifyWorkers,
+                                          config.leaseMs, config.verifyAttempts});
+        worker->onVerdict = [this](bool accepted, double seconds) {
+            counters.verification(accepted, seconds);
+        };
     }
     upload = std::make_unique<UploadRoute>(config, store, worker.get());
-    pages = std::make_unique<PageRoutes>(config.pageDir, (std::filesystem::path(config.gameData) / "images").string(),
-                                         config.webRoot);
+    pages = std::make_unique<PageRoutes>(
+        config.pageDir, (std::filesystem::path(config.gameData) / "images").string(), config.webRoot);
     reads = std::make_unique<ReadRoutes>(store, pages->hasWebRoot());
     addRoutes();
-    api = std::make_unique<HttpServer>(config.http, apiRoutes, [this](const HttpServer::Answered& a) { answered(a); });
+    api = std::make_unique<HttpServer>(config.http, apiRoutes,
+                                       [this](const HttpServer::Answered& a) { answered(a); });
 }
 
 BoardServer::~BoardServer() {
     stop();
-    if (metricsThread.joinable()) metricsThread.join();
-    if (worker) worker->stop();
+    if (metricsThread.joinable())
+        metricsThread.join();
+    if (worker)
+        worker->stop();
 }
 
 void BoardServer::addRoutes() {
@@ -111,8 +117,10 @@ void BoardServer::answered(const HttpServer::Answered& a) {
 }
 
 bool BoardServer::start(std::string& error) {
-    if (!config.logFile.empty() && !log.open(config.logFile, error)) return false;
-    if (!api->start(config.host, config.port, error)) return false;
+    if (!config.logFile.empty() && !log.open(config.logFile, error))
+        return false;
+    if (!api->start(config.host, config.port, error))
+        return false;
     if (config.metricsPort >= 0) {
         HttpLimits small = config.http;
         small.maxConnections = 64;
@@ -126,14 +134,16 @@ bool BoardServer::start(std::string& error) {
             metrics.reset();
         }
     }
-    if (worker) worker->start();
+    if (worker)
+        worker->start();
     return true;
 }
 
 void BoardServer::run() {
     api->run();
     // Every answer has gone out (or the grace ran out); the verifier finishes the job in hand.
-    if (worker) worker->stop();
+    if (worker)
+        worker->stop();
 }
 
 void BoardServer::stop() {
@@ -141,5 +151,6 @@ void BoardServer::stop() {
     // answered (503, still queued) rather than cut off.
     upload->stopWaiting(std::max<std::int64_t>(0, config.http.shutdownMs - 1500));
     api->stop();
-    if (metrics) metrics->stop();
+    if (metrics)
+        metrics->stop();
 }

@@ -21,7 +21,7 @@
 #include <thread>
 
 class BoardServer {
-public:
+  public:
     // store: owned by the caller, outlives the server. log: where request lines and the causes of
     // failed requests go (null: none) unless config.logFile names a file.
     BoardServer(const BoardConfig& config, BoardStore& store, std::FILE* log = stderr);
@@ -44,7 +44,7 @@ public:
     // Null when this process verifies nothing.
     VerifyWorker* verifier() { return worker.get(); }
 
-private:
+  private:
     void addRoutes();
     void answered(const HttpServer::Answered& a);
     // Routes whose failure is answered by what failed (the database: 503; else 500) and logged.

@@ -11,7 +11,7 @@
 #include <string>
 
 class PageRoutes {
-public:
+  public:
     // pageDir: web/board; imagesDir: the game's images/; webRoot: empty when there is none.
     PageRoutes(std::string pageDir, std::string imagesDir, std::string webRoot);
 
@@ -28,11 +28,10 @@ public:
     // with '.': nothing climbs out of the folder or reaches a hidden file.
     static bool safeRelative(const std::string& path) { return StaticFiles::safeRelative(path); }
 
-private:
+  private:
     static void sendFile(const StaticFiles& files, const std::string& relative, const HttpRequest& req,
                          HttpResponse& res);
 
     std::string webRoot;
     StaticFiles page, images, web; // the three folders, each with its own headers
-
 };

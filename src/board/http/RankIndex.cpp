@@ -9,16 +9,19 @@ std::shared_ptr<const std::vector<BoardKey>> RankIndex::current(Mode which, std:
     {
         std::lock_guard<std::mutex> hold(lock);
         const Order& o = orders[mode];
-        if (fresh(o)) return o.keys;
+        if (fresh(o))
+            return o.keys;
         // Another process changed a big board and a thread is re-reading it: answer from the
         // order we have rather than read a million rows again.
-        if (o.reading && o.keys && o.keys->size() > kReadInline && o.localChanges == local) return o.keys;
+        if (o.reading && o.keys && o.keys->size() > kReadInline && o.localChanges == local)
+            return o.keys;
     }
     // One reader per mode; those who waited for it find the order fresh.
     std::lock_guard<std::mutex> one(readers[mode]);
     {
         std::lock_guard<std::mutex> hold(lock);
-        if (fresh(orders[mode])) return orders[mode].keys;
+        if (fresh(orders[mode]))
+            return orders[mode].keys;
         orders[mode].reading = true;
     }
     std::shared_ptr<const std::vector<BoardKey>> keys;

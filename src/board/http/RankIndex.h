@@ -13,13 +13,13 @@
 #include <vector>
 
 class RankIndex {
-public:
+  public:
     explicit RankIndex(BoardStore& store) : store(store) {} // store: owned by BoardServer
 
     // 1 for the best; version: the mode's board version as the caller last read it.
     std::int64_t rank(Mode mode, const BoardKey& key, std::int64_t version);
 
-private:
+  private:
     struct Order {
         std::int64_t version = -1;
         std::uint64_t localChanges = 0;
@@ -29,7 +29,7 @@ private:
     std::shared_ptr<const std::vector<BoardKey>> current(Mode mode, std::int64_t version);
 
     BoardStore& store;
-    std::mutex lock;       // guards orders
+    std::mutex lock;                // guards orders
     std::mutex readers[kModeCount]; // held by the one thread reading a mode's order
     Order orders[kModeCount];       // by modeNumber
     // Boards up to this size are re-read by whoever finds them stale: exact, and cheap.

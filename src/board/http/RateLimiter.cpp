@@ -5,7 +5,8 @@
 
 bool RateLimiter::allow(const std::string& who, std::int64_t nowMs, int& retryAfterSeconds) {
     std::lock_guard<std::mutex> hold(lock);
-    if (buckets.size() >= kSweepAt) forgetFullBuckets(nowMs);
+    if (buckets.size() >= kSweepAt)
+        forgetFullBuckets(nowMs);
     auto found = buckets.try_emplace(who, Bucket{static_cast<double>(burst), nowMs}).first;
     Bucket& b = found->second;
     if (nowMs > b.at) {

@@ -16,15 +16,17 @@ namespace {
 using nlohmann::json;
 
 json entryJson(const EntryRecord& e) {
-    return {{"id", e.id}, {"name", e.name}, {"mode", modeName(static_cast<Mode>(e.mode))},
+    return {{"id", e.id},       {"name", e.name},     {"mode", modeName(static_cast<Mode>(e.mode))},
             {"score", e.score}, {"frames", e.frames}, {"submitted", e.submitted}};
 }
 
 // A whole non-negative decimal number within [0, most]; anything else is false.
 bool wholeNumber(const std::string& text, long long most, long long& out) {
-    if (text.empty() || text.size() > 18) return false;
+    if (text.empty() || text.size() > 18)
+        return false;
     for (char c : text)
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
     out = std::strtoll(text.c_str(), nullptr, 10);
     return out <= most;
 }
@@ -43,7 +45,8 @@ bool idFrom(const HttpRequest& req, HttpResponse& res, std::int64_t& id) {
 
 void ReadRoutes::board(const HttpRequest& req, HttpResponse& res) {
     const std::optional<Mode> mode = modeFromName(req.matches[1]);
-    if (!mode) return JsonReply::error(res, 404, "no such mode (evolved, deadline or waves)");
+    if (!mode)
+        return JsonReply::error(res, 404, "no such mode (evolved, deadline or waves)");
     long long offset = 0, limit = 100;
     if (req.has_param("offset") && !wholeNumber(req.get_param_value("offset"), 1000000000LL, offset))
         return JsonReply::error(res, 400, "offset must be a whole number");
@@ -56,12 +59,15 @@ void ReadRoutes::board(const HttpRequest& req, HttpResponse& res) {
 std::int64_t ReadRoutes::currentVersion(Mode which) {
     const int mode = modeNumber(which);
     const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch()).count();
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
     {
         std::lock_guard<std::mutex> hold(cacheLock);
-        if (versions[mode] >= 0 && now - versionsReadAt[mode] < kVersionAgeMs) return versions[mode];
+        if (versions[mode] >= 0 && now - versionsReadAt[mode] < kVersionAgeMs)
+            return versions[mode];
         // One thread asks the database; the others keep the version it is replacing meanwhile.
-        if (versions[mode] >= 0) versionsReadAt[mode] = now;
+        if (versions[mode] >= 0)
+            versionsReadAt[mode] = now;
     }
     const std::int64_t version = store.boardVersion(mode);
     std::lock_guard<std::mutex> hold(cacheLock);
@@ -90,21 +96,24 @@ std::shared_ptr<const std::string> ReadRoutes::boardJson(Mode mode, int offset, 
         entries.push_back(std::move(e));
     }
     auto text = std::make_shared<const std::string>(
-        json{{"mode", modeName(mode)}, {"total", slice.total}, {"entries", entries}}
-            .dump(-1, ' ', false, json::error_handler_t::replace));
+        json{{"mode", modeName(mode)}, {"total", slice.total}, {"entries", entries}}.dump(
+            -1, ' ', false, json::error_handler_t::replace));
     std::lock_guard<std::mutex> hold(cacheLock);
-    if (cache.size() >= kCachedPages) cache.clear(); // deep pages come and go; the top ones refill at once
+    if (cache.size() >= kCachedPages)
+        cache.clear(); // deep pages come and go; the top ones refill at once
     cache[key] = {version, local, text};
     return text;
 }
 
 void ReadRoutes::player(const HttpRequest& req, HttpResponse& res) {
     std::string name, reason;
-    if (!PlayerNameRule::accept(req.matches[1], name, reason)) return JsonReply::error(res, 404, "no such player");
+    if (!PlayerNameRule::accept(req.matches[1], name, reason))
+        return JsonReply::error(res, 404, "no such player");
     // Any of a name's lookalikes finds its player; the answer names the player as it is shown.
     const std::string key = NameKey::of(name).key;
     const std::optional<PlayerRecord> player = store.findPlayer(key);
-    if (!player || !player->owned) return JsonReply::error(res, 404, "no such player");
+    if (!player || !player->owned)
+        return JsonReply::error(res, 404, "no such player");
     name = player->name;
     const std::vector<RankedEntry> bests = store.playerBests(key);
     json modes = json::object();
@@ -119,17 +128,21 @@ void ReadRoutes::player(const HttpRequest& req, HttpResponse& res) {
 
 void ReadRoutes::entry(const HttpRequest& req, HttpResponse& res) {
     std::int64_t id = 0;
-    if (!idFrom(req, res, id)) return;
+    if (!idFrom(req, res, id))
+        return;
     const std::optional<EntryRecord> e = store.entry(id);
-    if (!e) return JsonReply::error(res, 404, "no such entry");
+    if (!e)
+        return JsonReply::error(res, 404, "no such entry");
     JsonReply::send(res, 200, entryJson(*e));
 }
 
 void ReadRoutes::replay(const HttpRequest& req, HttpResponse& res) {
     std::int64_t id = 0;
-    if (!idFrom(req, res, id)) return;
+    if (!idFrom(req, res, id))
+        return;
     const std::optional<Bytes> bytes = store.replayBytes(id);
-    if (!bytes) return JsonReply::error(res, 404, "no such entry");
+    if (!bytes)
+        return JsonReply::error(res, 404, "no such entry");
     res.status = 200;
     // The file name is made of the id alone: nothing a player wrote reaches the header.
     res.set_header("Content-Disposition", "attachment; filename=\"kavoryn-" + std::to_string(id) + ".kvr\"");

@@ -17,7 +17,7 @@
 #include <tuple>
 
 class ReadRoutes {
-public:
+  public:
     // store: owned by BoardServer. watchPages: the browser build is served, so the page may link
     // to /watch/{id}.
     ReadRoutes(BoardStore& store, bool watchPages) : store(store), watchPages(watchPages), ranks(store) {}
@@ -28,7 +28,7 @@ public:
     void replay(const HttpRequest& req, HttpResponse& res);
     void health(const HttpRequest& req, HttpResponse& res);
 
-private:
+  private:
     struct CachedPage {
         std::int64_t version;
         std::uint64_t localChanges;
@@ -43,8 +43,8 @@ private:
     RankIndex ranks;
     std::mutex cacheLock;
     std::map<std::tuple<int, int, int>, CachedPage> cache; // (modeNumber, offset, limit)
-    std::int64_t versions[kModeCount] = {-1, -1, -1};  // last read from the database, by modeNumber
-    std::int64_t versionsReadAt[kModeCount] = {};      // steady ms when read
+    std::int64_t versions[kModeCount] = {-1, -1, -1};      // last read from the database, by modeNumber
+    std::int64_t versionsReadAt[kModeCount] = {};          // steady ms when read
     static constexpr std::size_t kCachedPages = 512;
     static constexpr std::int64_t kVersionAgeMs = 50;
 };

@@ -67,6 +67,7 @@ void RequestLog::failure(const std::string& method, const std::string& target, c
     std::lock_guard<std::mutex> hold(lock);
     if (!out)
         return;
-    std::fprintf(out, "%s %s failed: %s\n", loggable(method).c_str(), loggable(target).c_str(), loggable(why).c_str());
+    std::fprintf(out, "%s %s failed: %s\n", loggable(method).c_str(), loggable(target).c_str(),
+                 loggable(why).c_str());
     std::fflush(out);
 }

@@ -17,7 +17,7 @@
 #include "board/net/HttpResponse.h"
 
 class UploadRoute {
-public:
+  public:
     // store and worker: owned by BoardServer, outlive the route. worker may be null (no local
     // verifying): the submission then waits on the database alone.
     UploadRoute(const BoardConfig& config, BoardStore& store, JobSignal* worker);
@@ -29,7 +29,8 @@ public:
     void handleAdmitted(const HttpRequest& req, HttpResponse& res);
     // Both, for callers that hold the whole request already.
     void handle(const HttpRequest& req, HttpResponse& res) {
-        if (admit(req, res)) handleAdmitted(req, res);
+        if (admit(req, res))
+            handleAdmitted(req, res);
     }
     // The board is stopping: a submission whose replay is not verified within graceMs is
     // answered 503 (its replay stays queued) instead of holding the shutdown up.
@@ -47,7 +48,7 @@ public:
     // The checks that need nothing but the request: false with the answer already written.
     bool read(const HttpRequest& req, HttpResponse& res, Upload& upload) const;
 
-private:
+  private:
     // Queues the replay for the player holding the name, or for a new claim of this key when
     // nobody holds it, and returns the job's id; 0 (answered) when another key holds the name or
     // the queue is full.

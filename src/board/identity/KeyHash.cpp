@@ -16,12 +16,15 @@ constexpr std::size_t kSaltBytes = 16, kHashBytes = 32;
 // big free), and a burst would leave the board the size of the burst.
 int mapBlocks(std::uint8_t** memory, std::size_t bytes) {
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return ARGON2_MEMORY_ALLOCATION_ERROR;
+    if (p == MAP_FAILED)
+        return ARGON2_MEMORY_ALLOCATION_ERROR;
     *memory = static_cast<std::uint8_t*>(p);
     return ARGON2_OK;
 }
 
-void unmapBlocks(std::uint8_t* memory, std::size_t bytes) { munmap(memory, bytes); }
+void unmapBlocks(std::uint8_t* memory, std::size_t bytes) {
+    munmap(memory, bytes);
+}
 } // namespace
 
 bool KeyHash::newSalt(Bytes& salt) {
@@ -29,8 +32,10 @@ bool KeyHash::newSalt(Bytes& salt) {
     std::size_t got = 0;
     while (got < salt.size()) {
         const ssize_t n = getrandom(salt.data() + got, salt.size() - got, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         got += static_cast<std::size_t>(n);
     }
     return true;
@@ -57,14 +62,17 @@ Bytes KeyHash::hash(const std::string& key, const Bytes& salt) const {
     c.allocate_cbk = mapBlocks;
     c.free_cbk = unmapBlocks;
     HashGate::Pass pass(gate);
-    if (argon2_ctx(&c, Argon2_id) != ARGON2_OK) out.clear(); // matches nothing: an empty hash never equals a stored one
+    if (argon2_ctx(&c, Argon2_id) != ARGON2_OK)
+        out.clear(); // matches nothing: an empty hash never equals a stored one
     return out;
 }
 
 bool KeyHash::matches(const std::string& key, const Bytes& salt, const Bytes& expected) const {
     const Bytes got = hash(key, salt);
-    if (got.empty() || got.size() != expected.size()) return false;
+    if (got.empty() || got.size() != expected.size())
+        return false;
     unsigned char differ = 0;
-    for (std::size_t i = 0; i < got.size(); ++i) differ |= got[i] ^ expected[i];
+    for (std::size_t i = 0; i < got.size(); ++i)
+        differ |= got[i] ^ expected[i];
     return differ == 0;
 }

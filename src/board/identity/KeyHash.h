@@ -11,7 +11,7 @@
 #include <string>
 
 class KeyHash {
-public:
+  public:
     static constexpr std::size_t kMinKey = 32, kMaxKey = 128; // characters (bytes) in a key
 
     // memoryKiB and passes set the cost; tests and fuzzing lower it, the board keeps the default.
@@ -29,7 +29,7 @@ public:
 
     int waiting() const { return gate.waiting(); } // hashes waiting for their turn
 
-private:
+  private:
     std::uint32_t memory, passes;
     mutable HashGate gate;
 };

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <csignal>
-#include <sys/resource.h>
 #include <cstdio>
 #include <filesystem>
+#include <sys/resource.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -22,7 +22,8 @@ namespace {
 std::string firstFolder(std::initializer_list<const char*> candidates) {
     std::error_code e;
     for (const char* c : candidates)
-        if (c && *c && fs::is_directory(c, e)) return fs::absolute(c, e).string();
+        if (c && *c && fs::is_directory(c, e))
+            return fs::absolute(c, e).string();
     return {};
 }
 
@@ -30,27 +31,35 @@ std::string firstFolder(std::initializer_list<const char*> candidates) {
 // the working folder while it runs.
 void fillDefaults(BoardConfig& c) {
     std::error_code e;
-    if (c.gameData.empty()) c.gameData = firstFolder({KAVORYN_BOARD_INSTALLED_DATA, KAVORYN_BOARD_SOURCE_DATA});
-    if (c.pageDir.empty()) c.pageDir = firstFolder({KAVORYN_BOARD_INSTALLED_PAGE, KAVORYN_BOARD_SOURCE_PAGE});
-    if (c.webRoot.empty()) c.webRoot = firstFolder({KAVORYN_BOARD_INSTALLED_WEB, KAVORYN_BOARD_BUILD_WEB});
+    if (c.gameData.empty())
+        c.gameData = firstFolder({KAVORYN_BOARD_INSTALLED_DATA, KAVORYN_BOARD_SOURCE_DATA});
+    if (c.pageDir.empty())
+        c.pageDir = firstFolder({KAVORYN_BOARD_INSTALLED_PAGE, KAVORYN_BOARD_SOURCE_PAGE});
+    if (c.webRoot.empty())
+        c.webRoot = firstFolder({KAVORYN_BOARD_INSTALLED_WEB, KAVORYN_BOARD_BUILD_WEB});
     for (std::string* dir : {&c.gameData, &c.pageDir, &c.webRoot, &c.logFile})
-        if (!dir->empty()) *dir = fs::absolute(*dir, e).string();
+        if (!dir->empty())
+            *dir = fs::absolute(*dir, e).string();
     // A folder without the two pages serves no watching: the board's page then links to none.
-    if (!c.webRoot.empty() &&
-        (!fs::is_regular_file(fs::path(c.webRoot) / "play.html", e) || !fs::is_regular_file(fs::path(c.webRoot) / "watch.html", e))) {
-        std::fprintf(stderr, "kavoryn-board: %s holds no play.html and watch.html; not serving it\n", c.webRoot.c_str());
+    if (!c.webRoot.empty() && (!fs::is_regular_file(fs::path(c.webRoot) / "play.html", e) ||
+                               !fs::is_regular_file(fs::path(c.webRoot) / "watch.html", e))) {
+        std::fprintf(stderr, "kavoryn-board: %s holds no play.html and watch.html; not serving it\n",
+                     c.webRoot.c_str());
         c.webRoot.clear();
     }
-    if (c.db.find("://") == std::string::npos) c.db = fs::absolute(c.db, e).string();
+    if (c.db.find("://") == std::string::npos)
+        c.db = fs::absolute(c.db, e).string();
 }
 
 // Every connection is a descriptor: the soft limit (often 1024) would refuse connections long
 // before the board's own limit does.
 void raiseDescriptorLimit(int connections) {
     rlimit r{};
-    if (getrlimit(RLIMIT_NOFILE, &r) != 0) return;
+    if (getrlimit(RLIMIT_NOFILE, &r) != 0)
+        return;
     const rlim_t wanted = static_cast<rlim_t>(connections) + 256;
-    if (r.rlim_cur >= wanted) return;
+    if (r.rlim_cur >= wanted)
+        return;
     r.rlim_cur = r.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, r.rlim_max);
     setrlimit(RLIMIT_NOFILE, &r);
 }
@@ -61,19 +70,22 @@ int main(int argc, char** argv) {
     // A verifier process this board started (VerifierChild): not a command for people.
     if (argc == 4 && std::string(argv[1]) == "verify-worker" && std::string(argv[2]) == "--game-data")
         return runVerifyWorker(argv[3]);
-    if (AdminCommand::handles(argc, argv)) return AdminCommand::run(argc, argv, stdout, stderr);
+    if (AdminCommand::handles(argc, argv))
+        return AdminCommand::run(argc, argv, stdout, stderr);
     BoardCommandLine line = BoardCommandLine::parse(argc, argv);
     if (line.action == BoardCommandLine::Action::Help) {
         std::fputs((BoardCommandLine::usage() + AdminCommand::usage()).c_str(), stdout);
         return 0;
     }
     if (line.action == BoardCommandLine::Action::Mistake) {
-        std::fprintf(stderr, "kavoryn-board: %s\nTry 'kavoryn-board --help' for more information.\n", line.mistake.c_str());
+        std::fprintf(stderr, "kavoryn-board: %s\nTry 'kavoryn-board --help' for more information.\n",
+                     line.mistake.c_str());
         return 2;
     }
     BoardConfig& config = line.config;
     fillDefaults(config);
-    if (config.webRoot.empty()) std::fprintf(stderr, "kavoryn-board: no browser build found; /play and /watch answer 404\n");
+    if (config.webRoot.empty())
+        std::fprintf(stderr, "kavoryn-board: no browser build found; /play and /watch answer 404\n");
 
     // Signals are taken by one thread with sigwait, so no handler runs inside the server's code.
     sigset_t stopSignals;
@@ -103,9 +115,11 @@ int main(int argc, char** argv) {
         for (;;) {
             int which = 0;
             sigwait(&stopSignals, &which);
-            if (which != SIGHUP) break;
+            if (which != SIGHUP)
+                break;
             std::string why;
-            if (!server.reopenLog(why)) std::fprintf(stderr, "kavoryn-board: %s\n", why.c_str());
+            if (!server.reopenLog(why))
+                std::fprintf(stderr, "kavoryn-board: %s\n", why.c_str());
         }
         server.stop();
     });

@@ -54,7 +54,9 @@ struct RankedEntry {
 struct BoardKey {
     std::uint32_t score = 0;
     std::int64_t replayId = 0;
-    bool operator<(const BoardKey& o) const { return score != o.score ? score > o.score : replayId < o.replayId; }
+    bool operator<(const BoardKey& o) const {
+        return score != o.score ? score > o.score : replayId < o.replayId;
+    }
 };
 
 struct BoardSlice {

@@ -47,7 +47,8 @@ inline constexpr AddedColumn kAddedColumns[] = {
 
 // Made once the players have their keys (after a migration, on an older board). NULL keys (let
 // go, or never given) repeat freely.
-inline constexpr const char* kNameKeyIndex = "CREATE UNIQUE INDEX IF NOT EXISTS players_by_name_key ON players (name_key)";
+inline constexpr const char* kNameKeyIndex =
+    "CREATE UNIQUE INDEX IF NOT EXISTS players_by_name_key ON players (name_key)";
 
 // What a board made before name keys becomes: PostgreSQL alters the table in place (SQLite
 // rebuilds it, see SqliteStore); the keys are then filled by the store.

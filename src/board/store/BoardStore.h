@@ -12,11 +12,12 @@
 #include <string>
 
 class BoardStore {
-public:
+  public:
     virtual ~BoardStore() = default;
 
     // Why a job is refused when its verifier's lease ran out on every attempt it had.
-    static constexpr const char* kLeaseRanOut = "the replay's verification stopped without a verdict every time it was tried";
+    static constexpr const char* kLeaseRanOut =
+        "the replay's verification stopped without a verdict every time it was tried";
 
     // --- players ---
     // The owner of the name key, or the claim holding it while its first submissions are verified.
@@ -115,9 +116,9 @@ public:
     // moves, without asking the database.
     std::uint64_t localChanges() const { return changes.load(std::memory_order_acquire); }
 
-protected:
+  protected:
     void noteChange() { changes.fetch_add(1, std::memory_order_acq_rel); }
 
-private:
+  private:
     std::atomic<std::uint64_t> changes{0};
 };

@@ -10,7 +10,7 @@
 struct pg_conn;
 
 class PostgresStore : public BoardStore {
-public:
+  public:
     // url: postgresql://... as libpq reads it. Null with a one-line reason when it cannot connect
     // or make the tables.
     static std::unique_ptr<PostgresStore> open(const std::string& url, std::string& error);
@@ -52,13 +52,13 @@ public:
     void insertVerified(const std::vector<EntryRecord>& entries) override;
     void eraseEverything() override;
 
-private:
+  private:
     using Pool = ConnectionPool<pg_conn>;
     using Lease = Pool::Lease;
 
     explicit PostgresStore(std::string url);
-    bool setEntryStatus(std::int64_t id, JobStatus from, JobStatus to, const char* action, const std::string& reason,
-                        std::int64_t now);
+    bool setEntryStatus(std::int64_t id, JobStatus from, JobStatus to, const char* action,
+                        const std::string& reason, std::int64_t now);
     pg_conn* connect(std::string& error);
 
     std::string url; // holds the password when the URL does: never logged

@@ -17,13 +17,16 @@ namespace {
 
 // One prepared statement, finalized when it goes out of scope. Binds are 1-based, columns 0-based.
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const char* sql) : db(db) {
         if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
             throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db));
     }
     ~Statement() { sqlite3_finalize(stmt); }
-    Statement& bind(int i, std::int64_t v) { sqlite3_bind_int64(stmt, i, v); return *this; }
+    Statement& bind(int i, std::int64_t v) {
+        sqlite3_bind_int64(stmt, i, v);
+        return *this;
+    }
     Statement& bind(int i, const std::string& v) {
         sqlite3_bind_text(stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         return *this;
@@ -35,8 +38,10 @@ public:
     // True while a row is there to read.
     bool step() {
         const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
         throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db));
     }
     std::int64_t integer(int c) { return sqlite3_column_int64(stmt, c); }
@@ -54,7 +59,7 @@ public:
         return p ? Bytes(p, p + sqlite3_column_bytes(stmt, c)) : Bytes();
     }
 
-private:
+  private:
     sqlite3* db;
     sqlite3_stmt* stmt = nullptr;
 };
@@ -71,17 +76,18 @@ void run(sqlite3* db, const char* sql) {
 // BEGIN IMMEDIATE takes the write lock up front, so two writers wait on the busy timeout instead
 // of failing half-way; the destructor rolls back anything not committed.
 class WriteTransaction {
-public:
+  public:
     explicit WriteTransaction(sqlite3* db) : db(db) { run(db, "BEGIN IMMEDIATE"); }
     ~WriteTransaction() {
-        if (!done) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!done)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     void commit() {
         run(db, "COMMIT");
         done = true;
     }
 
-private:
+  private:
     sqlite3* db;
     bool done = false;
 };
@@ -103,12 +109,17 @@ void addMissingColumns(sqlite3* db) {
         Statement has(db, "SELECT COUNT(*) FROM pragma_table_info(?1) WHERE name = ?2");
         has.bind(1, std::string(added.table)).bind(2, std::string(added.column));
         has.step();
-        if (has.integer(0) > 0) continue;
-        run(db, (std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column + " " + added.definition).c_str());
+        if (has.integer(0) > 0)
+            continue;
+        run(db, (std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column + " " +
+                 added.definition)
+                    .c_str());
     }
 }
 
-int stateNumber(JobStatus s) { return static_cast<int>(s); }
+int stateNumber(JobStatus s) {
+    return static_cast<int>(s);
+}
 
 // Two range counts, each one walk along bests_order (one OR'd condition would scan the mode).
 constexpr const char* kRankSql =
@@ -128,14 +139,16 @@ void addNameKeys(sqlite3* db) {
     try {
         WriteTransaction t(db);
         if (!playersHaveNameKeys(db)) { // another board may have just done it
-            run(db, ("CREATE TABLE players_keyed " + BoardSchema::playerColumns(BoardSchema::kSqlite)).c_str());
+            run(db,
+                ("CREATE TABLE players_keyed " + BoardSchema::playerColumns(BoardSchema::kSqlite)).c_str());
             // key_print is there already: addMissingColumns ran first.
             run(db, "INSERT INTO players_keyed (id, name, key_hash, key_salt, first_used, key_print) "
                     "SELECT id, name, key_hash, key_salt, first_used, key_print FROM players; "
                     "DROP TABLE players; ALTER TABLE players_keyed RENAME TO players;");
             std::vector<OldNameKeys::Player> players;
             Statement all(db, "SELECT id, name FROM players");
-            while (all.step()) players.push_back({all.integer(0), all.text(1), ""});
+            while (all.step())
+                players.push_back({all.integer(0), all.text(1), ""});
             Statement set(db, "UPDATE players SET name = ?2, name_key = NULLIF(?3, '') WHERE id = ?1");
             for (const OldNameKeys::Player& p : OldNameKeys::keysFor(players)) {
                 set.bind(1, p.id).bind(2, p.name).bind(3, p.key);
@@ -143,7 +156,8 @@ void addNameKeys(sqlite3* db) {
                 set.reset();
             }
             Statement broken(db, "PRAGMA foreign_key_check");
-            if (broken.step()) throw std::runtime_error("sqlite: a reference broke while adding name keys");
+            if (broken.step())
+                throw std::runtime_error("sqlite: a reference broke while adding name keys");
         }
         t.commit();
     } catch (...) {
@@ -167,19 +181,23 @@ bool queueFull(sqlite3* db, int queueLimit) {
 void letGoOfRefusedClaim(sqlite3* db, std::int64_t playerId) {
     static const std::string sql = BoardSchema::withStates(
         "UPDATE players SET name_key = NULL WHERE (?1 = 0 OR id = ?1) AND owned = 0 AND name_key IS NOT NULL "
-        "AND NOT EXISTS (SELECT 1 FROM replays WHERE player_id = players.id AND status IN ({queued}, {verifying}))");
+        "AND NOT EXISTS (SELECT 1 FROM replays WHERE player_id = players.id AND status IN ({queued}, "
+        "{verifying}))");
     Statement letGo(db, sql.c_str());
     letGo.bind(1, playerId);
     letGo.step();
 }
 
 // Ties keep the earlier replay: only a higher score replaces a best.
-void keepIfBest(sqlite3* db, std::int64_t mode, std::int64_t playerId, std::int64_t replayId, std::uint32_t score) {
+void keepIfBest(sqlite3* db, std::int64_t mode, std::int64_t playerId, std::int64_t replayId,
+                std::uint32_t score) {
     Statement held(db, "SELECT score FROM bests WHERE mode = ?1 AND player_id = ?2");
     held.bind(1, mode).bind(2, playerId);
     const bool had = held.step();
-    if (had && static_cast<std::uint32_t>(held.integer(0)) >= score) return;
-    Statement best(db, "INSERT OR REPLACE INTO bests (mode, player_id, replay_id, score) VALUES (?1, ?2, ?3, ?4)");
+    if (had && static_cast<std::uint32_t>(held.integer(0)) >= score)
+        return;
+    Statement best(
+        db, "INSERT OR REPLACE INTO bests (mode, player_id, replay_id, score) VALUES (?1, ?2, ?3, ?4)");
     best.bind(1, mode).bind(2, playerId).bind(3, replayId).bind(4, score);
     best.step();
     Statement bump(db, "UPDATE board_versions SET version = version + 1, total = total + ?2 WHERE mode = ?1");
@@ -199,11 +217,11 @@ std::int64_t insertJob(sqlite3* db, std::int64_t playerId, int mode, const Bytes
 } // namespace
 
 SqliteStore::SqliteStore(std::string path)
-    : file(std::move(path)),
-      pool({[this](std::string& error) { return connect(error); },
-            // Left inside a transaction (a ROLLBACK that failed): its next borrower would write
-            // inside someone else's half-done change.
-            [](sqlite3* db) { return sqlite3_get_autocommit(db) != 0; }, [](sqlite3* db) { sqlite3_close(db); }}) {}
+    : file(std::move(path)), pool({[this](std::string& error) { return connect(error); },
+                                   // Left inside a transaction (a ROLLBACK that failed): its next borrower
+                                   // would write inside someone else's half-done change.
+                                   [](sqlite3* db) { return sqlite3_get_autocommit(db) != 0; },
+                                   [](sqlite3* db) { sqlite3_close(db); }}) {}
 
 sqlite3* SqliteStore::connect(std::string& error) {
     sqlite3* db = nullptr;
@@ -228,13 +246,15 @@ sqlite3* SqliteStore::connect(std::string& error) {
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, std::string& error) {
     std::unique_ptr<SqliteStore> store(new SqliteStore(path));
     sqlite3* db = store->connect(error);
-    if (!db) return nullptr;
+    if (!db)
+        return nullptr;
     try {
         WriteTransaction t(db);
         run(db, BoardSchema::tables(BoardSchema::kSqlite).c_str());
         addMissingColumns(db);
         t.commit();
-        if (!playersHaveNameKeys(db)) addNameKeys(db);
+        if (!playersHaveNameKeys(db))
+            addNameKeys(db);
         run(db, BoardSchema::kNameKeyIndex);
     } catch (const std::exception& e) {
         error = std::string("cannot prepare the tables: ") + e.what();
@@ -252,7 +272,8 @@ std::optional<PlayerRecord> SqliteStore::findPlayer(const std::string& nameKey) 
     Statement s(c.db, "SELECT id, name, key_hash, key_salt, first_used, owned, key_print FROM players "
                       "WHERE name_key = ?1");
     s.bind(1, nameKey);
-    if (!s.step()) return std::nullopt;
+    if (!s.step())
+        return std::nullopt;
     PlayerRecord p;
     p.id = s.integer(0);
     p.name = s.text(1);
@@ -285,10 +306,12 @@ std::int64_t SqliteStore::enqueue(std::int64_t playerId, int mode, const Bytes& 
                                   int queueLimit) {
     Lease c(pool);
     WriteTransaction t(c.db);
-    if (queueFull(c.db, queueLimit)) return 0;
+    if (queueFull(c.db, queueLimit))
+        return 0;
     Statement holds(c.db, "SELECT 1 FROM players WHERE id = ?1 AND name_key IS NOT NULL");
     holds.bind(1, playerId);
-    if (!holds.step()) return kNameLetGo;
+    if (!holds.step())
+        return kNameLetGo;
     const std::int64_t id = insertJob(c.db, playerId, mode, replay, now);
     t.commit();
     return id;
@@ -298,12 +321,18 @@ std::int64_t SqliteStore::enqueueClaim(PlayerRecord& claim, int mode, const Byte
                                        int queueLimit) {
     Lease c(pool);
     WriteTransaction t(c.db);
-    if (queueFull(c.db, queueLimit)) return 0;
+    if (queueFull(c.db, queueLimit))
+        return 0;
     Statement s(c.db, "INSERT INTO players (name, name_key, owned, key_hash, key_salt, first_used) "
                       "VALUES (?1, ?2, 0, ?3, ?4, ?5) ON CONFLICT (name_key) DO NOTHING");
-    s.bind(1, claim.name).bind(2, claim.nameKey).bind(3, claim.keyHash).bind(4, claim.keySalt).bind(5, claim.firstUsed);
+    s.bind(1, claim.name)
+        .bind(2, claim.nameKey)
+        .bind(3, claim.keyHash)
+        .bind(4, claim.keySalt)
+        .bind(5, claim.firstUsed);
     s.step();
-    if (sqlite3_changes(c.db) == 0) return kNameLetGo;
+    if (sqlite3_changes(c.db) == 0)
+        return kNameLetGo;
     claim.id = sqlite3_last_insert_rowid(c.db);
     claim.owned = false;
     const std::int64_t id = insertJob(c.db, claim.id, mode, replay, now);
@@ -314,9 +343,10 @@ std::int64_t SqliteStore::enqueueClaim(PlayerRecord& claim, int mode, const Byte
 // Every job query names the waiting index's own condition, so SQLite walks that index and not
 // the whole table of replays.
 std::optional<Job> SqliteStore::claimJob(std::int64_t now, std::int64_t leaseMs, int maxAttempts) {
-    static const std::string refuseSql = BoardSchema::withStates(
-        "UPDATE replays SET status = {refused}, reason = ?3, bytes = NULL WHERE status IN ({queued}, {verifying}) "
-        "AND status = {verifying} AND lease_until < ?1 AND attempts >= ?2");
+    static const std::string refuseSql =
+        BoardSchema::withStates("UPDATE replays SET status = {refused}, reason = ?3, bytes = NULL WHERE "
+                                "status IN ({queued}, {verifying}) "
+                                "AND status = {verifying} AND lease_until < ?1 AND attempts >= ?2");
     static const std::string pickSql = BoardSchema::withStates(
         "SELECT id, bytes, attempts FROM replays WHERE status IN ({queued}, {verifying}) "
         "AND (status = {queued} OR lease_until < ?1) ORDER BY id LIMIT 1");
@@ -327,7 +357,8 @@ std::optional<Job> SqliteStore::claimJob(std::int64_t now, std::int64_t leaseMs,
     Statement refuse(c.db, refuseSql.c_str());
     refuse.bind(1, now).bind(2, maxAttempts).bind(3, std::string(kLeaseRanOut));
     refuse.step();
-    if (sqlite3_changes(c.db) > 0) letGoOfRefusedClaim(c.db, 0);
+    if (sqlite3_changes(c.db) > 0)
+        letGoOfRefusedClaim(c.db, 0);
     Statement pick(c.db, pickSql.c_str());
     pick.bind(1, now);
     if (!pick.step()) {
@@ -356,12 +387,12 @@ bool SqliteStore::renewLease(std::int64_t id, std::int64_t until) {
 }
 
 void SqliteStore::abandonJob(std::int64_t id, const std::string& reason, int maxAttempts) {
-    static const std::string sql = BoardSchema::withStates(
-        "UPDATE replays SET lease_until = 0, "
-        "status = CASE WHEN attempts >= ?2 THEN {refused} ELSE {queued} END, "
-        "reason = CASE WHEN attempts >= ?2 THEN ?3 ELSE reason END, "
-        "bytes = CASE WHEN attempts >= ?2 THEN NULL ELSE bytes END "
-        "WHERE id = ?1 AND status = {verifying}");
+    static const std::string sql =
+        BoardSchema::withStates("UPDATE replays SET lease_until = 0, "
+                                "status = CASE WHEN attempts >= ?2 THEN {refused} ELSE {queued} END, "
+                                "reason = CASE WHEN attempts >= ?2 THEN ?3 ELSE reason END, "
+                                "bytes = CASE WHEN attempts >= ?2 THEN NULL ELSE bytes END "
+                                "WHERE id = ?1 AND status = {verifying}");
     Lease c(pool);
     WriteTransaction t(c.db);
     Statement s(c.db, sql.c_str());
@@ -370,7 +401,8 @@ void SqliteStore::abandonJob(std::int64_t id, const std::string& reason, int max
     if (sqlite3_changes(c.db) == 1) {
         Statement job(c.db, "SELECT player_id FROM replays WHERE id = ?1");
         job.bind(1, id);
-        if (job.step()) letGoOfRefusedClaim(c.db, job.integer(0));
+        if (job.step())
+            letGoOfRefusedClaim(c.db, job.integer(0));
     }
     t.commit();
 }
@@ -378,12 +410,16 @@ void SqliteStore::abandonJob(std::int64_t id, const std::string& reason, int max
 void SqliteStore::finishJob(std::int64_t id, const JobOutcome& outcome) {
     static const std::string markSql = BoardSchema::withStates(
         "UPDATE replays SET status = ?1, score = ?2, frames = ?3, reason = ?4, bytes = "
-        "CASE WHEN ?1 = {accepted} THEN bytes ELSE NULL END WHERE id = ?5 AND status IN ({queued}, {verifying})");
+        "CASE WHEN ?1 = {accepted} THEN bytes ELSE NULL END WHERE id = ?5 AND status IN ({queued}, "
+        "{verifying})");
     Lease c(pool);
     WriteTransaction t(c.db);
     Statement mark(c.db, markSql.c_str());
     mark.bind(1, stateNumber(outcome.accepted ? JobStatus::Accepted : JobStatus::Refused))
-        .bind(2, outcome.score).bind(3, outcome.frames).bind(4, outcome.reason).bind(5, id);
+        .bind(2, outcome.score)
+        .bind(3, outcome.frames)
+        .bind(4, outcome.reason)
+        .bind(5, id);
     mark.step();
     // A job finished twice (a lease that ran out while the first verifier still worked) counts once.
     if (sqlite3_changes(c.db) == 1) {
@@ -409,7 +445,8 @@ JobState SqliteStore::jobState(std::int64_t id) {
     Statement s(c.db, "SELECT status, mode, score, frames, reason, player_id FROM replays WHERE id = ?1");
     s.bind(1, id);
     JobState state;
-    if (!s.step()) return state;
+    if (!s.step())
+        return state;
     state.status = static_cast<JobStatus>(s.integer(0));
     state.mode = static_cast<int>(s.integer(1));
     state.score = static_cast<std::uint32_t>(s.integer(2));
@@ -431,16 +468,19 @@ std::int64_t SqliteStore::boardVersion(int mode) {
 BoardSlice SqliteStore::board(int mode, int offset, int limit) {
     Lease c(pool);
     BoardSlice slice;
-    Statement s(c.db, "SELECT v.total, x.id, x.name, x.mode, x.score, x.frames, x.submitted FROM board_versions v "
-                      "LEFT JOIN (SELECT r.id, p.name, r.mode, r.score, r.frames, r.submitted, b.score AS best, "
-                      "b.replay_id FROM bests b JOIN replays r ON r.id = b.replay_id JOIN players p ON p.id = b.player_id "
-                      "WHERE b.mode = ?1 ORDER BY b.score DESC, b.replay_id ASC LIMIT ?2 OFFSET ?3) x ON 1 "
-                      "WHERE v.mode = ?1 ORDER BY x.best DESC, x.replay_id ASC");
+    Statement s(
+        c.db,
+        "SELECT v.total, x.id, x.name, x.mode, x.score, x.frames, x.submitted FROM board_versions v "
+        "LEFT JOIN (SELECT r.id, p.name, r.mode, r.score, r.frames, r.submitted, b.score AS best, "
+        "b.replay_id FROM bests b JOIN replays r ON r.id = b.replay_id JOIN players p ON p.id = b.player_id "
+        "WHERE b.mode = ?1 ORDER BY b.score DESC, b.replay_id ASC LIMIT ?2 OFFSET ?3) x ON 1 "
+        "WHERE v.mode = ?1 ORDER BY x.best DESC, x.replay_id ASC");
     s.bind(1, mode).bind(2, limit).bind(3, offset);
     std::int64_t rank = offset;
     while (s.step()) {
         slice.total = s.integer(0);
-        if (sqlite3_column_type(s.handle(), 1) != SQLITE_NULL) slice.entries.push_back({++rank, entryFrom(s, 1)});
+        if (sqlite3_column_type(s.handle(), 1) != SQLITE_NULL)
+            slice.entries.push_back({++rank, entryFrom(s, 1)});
     }
     return slice;
 }
@@ -452,16 +492,19 @@ std::vector<RankedEntry> SqliteStore::playerBests(const std::string& nameKey) {
                       "WHERE p.name_key = ?1 ORDER BY b.mode");
     s.bind(1, nameKey);
     std::vector<RankedEntry> bests;
-    while (s.step()) bests.push_back({0, entryFrom(s, 0)});
+    while (s.step())
+        bests.push_back({0, entryFrom(s, 0)});
     return bests;
 }
 
 std::vector<BoardKey> SqliteStore::boardOrder(int mode) {
     Lease c(pool);
-    Statement s(c.db, "SELECT score, replay_id FROM bests WHERE mode = ?1 ORDER BY score DESC, replay_id ASC");
+    Statement s(c.db,
+                "SELECT score, replay_id FROM bests WHERE mode = ?1 ORDER BY score DESC, replay_id ASC");
     s.bind(1, mode);
     std::vector<BoardKey> order;
-    while (s.step()) order.push_back({static_cast<std::uint32_t>(s.integer(0)), s.integer(1)});
+    while (s.step())
+        order.push_back({static_cast<std::uint32_t>(s.integer(0)), s.integer(1)});
     return order;
 }
 
@@ -469,7 +512,8 @@ std::int64_t SqliteStore::rankOfBest(int mode, std::int64_t playerId) {
     Lease c(pool);
     Statement best(c.db, "SELECT score, replay_id FROM bests WHERE mode = ?1 AND player_id = ?2");
     best.bind(1, mode).bind(2, playerId);
-    if (!best.step()) return 0;
+    if (!best.step())
+        return 0;
     Statement rank(c.db, kRankSql);
     rank.bind(1, mode).bind(2, best.integer(0)).bind(3, best.integer(1));
     rank.step();
@@ -478,12 +522,13 @@ std::int64_t SqliteStore::rankOfBest(int mode, std::int64_t playerId) {
 
 std::optional<EntryRecord> SqliteStore::entry(std::int64_t id) {
     Lease c(pool);
-    static const std::string sql =
-        BoardSchema::withStates("SELECT r.id, p.name, r.mode, r.score, r.frames, r.submitted FROM replays r "
-                                "JOIN players p ON p.id = r.player_id WHERE r.id = ?1 AND r.status = {accepted}");
+    static const std::string sql = BoardSchema::withStates(
+        "SELECT r.id, p.name, r.mode, r.score, r.frames, r.submitted FROM replays r "
+        "JOIN players p ON p.id = r.player_id WHERE r.id = ?1 AND r.status = {accepted}");
     Statement s(c.db, sql.c_str());
     s.bind(1, id);
-    if (!s.step()) return std::nullopt;
+    if (!s.step())
+        return std::nullopt;
     return entryFrom(s, 0);
 }
 
@@ -493,7 +538,8 @@ std::optional<Bytes> SqliteStore::replayBytes(std::int64_t id) {
         BoardSchema::withStates("SELECT bytes FROM replays WHERE id = ?1 AND status = {accepted}");
     Statement s(c.db, sql.c_str());
     s.bind(1, id);
-    if (!s.step()) return std::nullopt;
+    if (!s.step())
+        return std::nullopt;
     return s.blob(0);
 }
 
@@ -503,9 +549,9 @@ void SqliteStore::insertVerified(const std::vector<EntryRecord>& entries) {
     Statement player(c.db, "INSERT INTO players (name, name_key, key_hash, key_salt, first_used) "
                            "VALUES (?1, ?3, x'', x'', ?2) "
                            "ON CONFLICT (name_key) DO UPDATE SET owned = 1 RETURNING id");
-    static const std::string replaySql =
-        BoardSchema::withStates("INSERT INTO replays (player_id, mode, bytes, submitted, status, score, frames) "
-                                "VALUES (?1, ?2, x'', ?3, {accepted}, ?4, ?5)");
+    static const std::string replaySql = BoardSchema::withStates(
+        "INSERT INTO replays (player_id, mode, bytes, submitted, status, score, frames) "
+        "VALUES (?1, ?2, x'', ?3, {accepted}, ?4, ?5)");
     Statement replay(c.db, replaySql.c_str());
     Statement best(c.db, "INSERT INTO bests (mode, player_id, replay_id, score) VALUES (?1, ?2, ?3, ?4) "
                          "ON CONFLICT (mode, player_id) DO UPDATE SET replay_id = excluded.replay_id, "
@@ -514,12 +560,15 @@ void SqliteStore::insertVerified(const std::vector<EntryRecord>& entries) {
         player.bind(1, e.name).bind(2, e.submitted).bind(3, NameKey::of(e.name).key);
         player.step();
         const std::int64_t playerId = player.integer(0);
-        while (player.step()) {}
+        while (player.step()) {
+        }
         replay.bind(1, playerId).bind(2, e.mode).bind(3, e.submitted).bind(4, e.score).bind(5, e.frames);
         replay.step();
         best.bind(1, e.mode).bind(2, playerId).bind(3, sqlite3_last_insert_rowid(c.db)).bind(4, e.score);
         best.step();
-        player.reset(); replay.reset(); best.reset();
+        player.reset();
+        replay.reset();
+        best.reset();
     }
     run(c.db, "UPDATE board_versions SET version = version + 1, "
               "total = (SELECT COUNT(*) FROM bests WHERE bests.mode = board_versions.mode)");
@@ -530,7 +579,8 @@ void SqliteStore::insertVerified(const std::vector<EntryRecord>& entries) {
 void SqliteStore::eraseEverything() {
     Lease c(pool);
     WriteTransaction t(c.db);
-    run(c.db, "DELETE FROM bests; DELETE FROM replays; DELETE FROM players; DELETE FROM bans; DELETE FROM key_bans; "
+    run(c.db, "DELETE FROM bests; DELETE FROM replays; DELETE FROM players; DELETE FROM bans; DELETE FROM "
+              "key_bans; "
               "DELETE FROM audit; "
               "UPDATE board_versions SET version = version + 1, total = 0;");
     t.commit();
@@ -539,7 +589,8 @@ void SqliteStore::eraseEverything() {
 
 namespace {
 
-void writeAudit(sqlite3* db, std::int64_t now, const char* action, const std::string& target, const std::string& reason) {
+void writeAudit(sqlite3* db, std::int64_t now, const char* action, const std::string& target,
+                const std::string& reason) {
     Statement s(db, "INSERT INTO audit (at, action, target, reason) VALUES (?1, ?2, ?3, ?4)");
     s.bind(1, now).bind(2, std::string(action)).bind(3, target).bind(4, reason);
     s.step();
@@ -548,7 +599,8 @@ void writeAudit(sqlite3* db, std::int64_t now, const char* action, const std::st
 // The player's best in the mode made again from their accepted replays, and the mode's count.
 void refreshBest(sqlite3* db, std::int64_t mode, std::int64_t playerId) {
     static const std::string bestSql = BoardSchema::withStates(
-        "INSERT INTO bests (mode, player_id, replay_id, score) SELECT mode, player_id, id, score FROM replays "
+        "INSERT INTO bests (mode, player_id, replay_id, score) SELECT mode, player_id, id, score FROM "
+        "replays "
         "WHERE player_id = ?2 AND mode = ?1 AND status = {accepted} ORDER BY score DESC, id ASC LIMIT 1");
     Statement drop(db, "DELETE FROM bests WHERE mode = ?1 AND player_id = ?2");
     drop.bind(1, mode).bind(2, playerId);
@@ -576,11 +628,14 @@ bool SqliteStore::setEntryStatus(std::int64_t id, JobStatus from, JobStatus to, 
                                  const std::string& reason, std::int64_t now) {
     Lease c(pool);
     WriteTransaction t(c.db);
-    Statement mark(c.db, "UPDATE replays SET status = ?3 WHERE id = ?1 AND status = ?2 RETURNING mode, player_id");
+    Statement mark(c.db,
+                   "UPDATE replays SET status = ?3 WHERE id = ?1 AND status = ?2 RETURNING mode, player_id");
     mark.bind(1, id).bind(2, stateNumber(from)).bind(3, stateNumber(to));
-    if (!mark.step()) return false;
+    if (!mark.step())
+        return false;
     const std::int64_t mode = mark.integer(0), playerId = mark.integer(1);
-    while (mark.step()) {}
+    while (mark.step()) {
+    }
     refreshBest(c.db, mode, playerId);
     writeAudit(c.db, now, action, std::to_string(id), reason);
     t.commit();
@@ -591,10 +646,12 @@ bool SqliteStore::setEntryStatus(std::int64_t id, JobStatus from, JobStatus to, 
 bool SqliteStore::banName(const std::string& name, const std::string& reason, std::int64_t now) {
     Lease c(pool);
     WriteTransaction t(c.db);
-    Statement s(c.db, "INSERT INTO bans (name, reason, since) VALUES (?1, ?2, ?3) ON CONFLICT (name) DO NOTHING");
+    Statement s(c.db,
+                "INSERT INTO bans (name, reason, since) VALUES (?1, ?2, ?3) ON CONFLICT (name) DO NOTHING");
     s.bind(1, name).bind(2, reason).bind(3, now);
     s.step();
-    if (sqlite3_changes(c.db) == 0) return false;
+    if (sqlite3_changes(c.db) == 0)
+        return false;
     writeAudit(c.db, now, "ban", name, reason);
     t.commit();
     return true;
@@ -606,7 +663,8 @@ bool SqliteStore::unbanName(const std::string& name, const std::string& reason, 
     Statement s(c.db, "DELETE FROM bans WHERE name = ?1");
     s.bind(1, name);
     s.step();
-    if (sqlite3_changes(c.db) == 0) return false;
+    if (sqlite3_changes(c.db) == 0)
+        return false;
     writeAudit(c.db, now, "unban", name, reason);
     t.commit();
     return true;
@@ -616,7 +674,8 @@ std::optional<std::string> SqliteStore::nameBan(const std::string& name) {
     Lease c(pool);
     Statement s(c.db, "SELECT reason FROM bans WHERE name = ?1");
     s.bind(1, name);
-    if (!s.step()) return std::nullopt;
+    if (!s.step())
+        return std::nullopt;
     return s.text(0);
 }
 
@@ -628,7 +687,8 @@ bool SqliteStore::banKey(const std::string& keyPrint, const std::string& name, c
                       "ON CONFLICT (key_print) DO NOTHING");
     s.bind(1, keyPrint).bind(2, reason).bind(3, now);
     s.step();
-    if (sqlite3_changes(c.db) == 0) return false;
+    if (sqlite3_changes(c.db) == 0)
+        return false;
     writeAudit(c.db, now, "ban-key", keyTarget(name, keyPrint), reason);
     t.commit();
     return true;
@@ -641,7 +701,8 @@ bool SqliteStore::unbanKey(const std::string& keyPrint, const std::string& name,
     Statement s(c.db, "DELETE FROM key_bans WHERE key_print = ?1");
     s.bind(1, keyPrint);
     s.step();
-    if (sqlite3_changes(c.db) == 0) return false;
+    if (sqlite3_changes(c.db) == 0)
+        return false;
     writeAudit(c.db, now, "unban-key", keyTarget(name, keyPrint), reason);
     t.commit();
     return true;
@@ -651,7 +712,8 @@ std::optional<std::string> SqliteStore::keyBan(const std::string& keyPrint) {
     Lease c(pool);
     Statement s(c.db, "SELECT reason FROM key_bans WHERE key_print = ?1");
     s.bind(1, keyPrint);
-    if (!s.step()) return std::nullopt;
+    if (!s.step())
+        return std::nullopt;
     return s.text(0);
 }
 
@@ -663,20 +725,24 @@ std::vector<QueuedJob> SqliteStore::waitingJobs() {
     Statement s(c.db, sql.c_str());
     std::vector<QueuedJob> jobs;
     while (s.step())
-        jobs.push_back({s.integer(0), s.text(1), static_cast<int>(s.integer(2)), static_cast<JobStatus>(s.integer(3)),
-                        static_cast<int>(s.integer(4)), s.integer(5), s.integer(6)});
+        jobs.push_back({s.integer(0), s.text(1), static_cast<int>(s.integer(2)),
+                        static_cast<JobStatus>(s.integer(3)), static_cast<int>(s.integer(4)), s.integer(5),
+                        s.integer(6)});
     return jobs;
 }
 
 std::vector<Refusal> SqliteStore::recentRefusals(int limit) {
-    static const std::string sql = BoardSchema::withStates(
-        "SELECT r.id, p.name, r.mode, r.submitted, r.reason FROM replays r JOIN players p ON p.id = r.player_id "
-        "WHERE r.status = {refused} ORDER BY r.id DESC LIMIT ?1");
+    static const std::string sql =
+        BoardSchema::withStates("SELECT r.id, p.name, r.mode, r.submitted, r.reason FROM replays r JOIN "
+                                "players p ON p.id = r.player_id "
+                                "WHERE r.status = {refused} ORDER BY r.id DESC LIMIT ?1");
     Lease c(pool);
     Statement s(c.db, sql.c_str());
     s.bind(1, limit);
     std::vector<Refusal> refusals;
-    while (s.step()) refusals.push_back({s.integer(0), s.text(1), static_cast<int>(s.integer(2)), s.integer(3), s.text(4)});
+    while (s.step())
+        refusals.push_back(
+            {s.integer(0), s.text(1), static_cast<int>(s.integer(2)), s.integer(3), s.text(4)});
     return refusals;
 }
 
@@ -685,7 +751,8 @@ std::vector<AuditRecord> SqliteStore::auditTrail(int limit) {
     Statement s(c.db, "SELECT id, at, action, target, reason FROM audit ORDER BY id DESC LIMIT ?1");
     s.bind(1, limit);
     std::vector<AuditRecord> trail;
-    while (s.step()) trail.push_back({s.integer(0), s.integer(1), s.text(2), s.text(3), s.text(4)});
+    while (s.step())
+        trail.push_back({s.integer(0), s.integer(1), s.text(2), s.text(3), s.text(4)});
     return trail;
 }
 
@@ -698,7 +765,8 @@ bool SqliteStore::backup(const std::string& file, std::string& error) {
         return false;
     }
     sqlite3* copy = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         error = "cannot make " + file + ": " + (copy ? sqlite3_errmsg(copy) : "out of memory");
         sqlite3_close(copy);
         return false;
@@ -708,12 +776,16 @@ bool SqliteStore::backup(const std::string& file, std::string& error) {
     int rc = b ? SQLITE_OK : SQLITE_ERROR;
     while (b && (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)) {
         rc = sqlite3_backup_step(b, 256);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(20);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            sqlite3_sleep(20);
     }
-    if (b) sqlite3_backup_finish(b);
+    if (b)
+        sqlite3_backup_finish(b);
     const bool ok = rc == SQLITE_DONE && sqlite3_errcode(copy) == SQLITE_OK;
-    if (!ok) error = std::string("the backup failed: ") + sqlite3_errmsg(copy);
+    if (!ok)
+        error = std::string("the backup failed: ") + sqlite3_errmsg(copy);
     sqlite3_close(copy);
-    if (!ok) std::filesystem::remove(file, exists);
+    if (!ok)
+        std::filesystem::remove(file, exists);
     return ok;
 }

@@ -9,7 +9,7 @@
 struct sqlite3;
 
 class SqliteStore : public BoardStore {
-public:
+  public:
     // Null with a one-line reason when the file cannot be opened or its tables made.
     static std::unique_ptr<SqliteStore> open(const std::string& path, std::string& error);
     ~SqliteStore() override;
@@ -50,13 +50,13 @@ public:
     void insertVerified(const std::vector<EntryRecord>& entries) override;
     void eraseEverything() override;
 
-private:
+  private:
     using Pool = ConnectionPool<sqlite3>;
     using Lease = Pool::Lease;
 
     explicit SqliteStore(std::string path);
-    bool setEntryStatus(std::int64_t id, JobStatus from, JobStatus to, const char* action, const std::string& reason,
-                        std::int64_t now);
+    bool setEntryStatus(std::int64_t id, JobStatus from, JobStatus to, const char* action,
+                        const std::string& reason, std::int64_t now);
     sqlite3* connect(std::string& error);
 
     std::string file;

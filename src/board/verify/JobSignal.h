@@ -6,12 +6,12 @@
 #include <cstdint>
 
 class JobSignal {
-public:
+  public:
     // A job was queued: look now instead of at the next poll.
     virtual void wake() = 0;
     // Returns when any job finishes here, or after timeoutMs.
     virtual void waitForNews(std::int64_t timeoutMs) = 0;
 
-protected:
+  protected:
     ~JobSignal() = default;
 };

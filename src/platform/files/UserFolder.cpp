@@ -14,7 +14,8 @@ const char* const kDataFolders[] = {"images", "sounds"};
 bool UserFolder::holdsData(const fs::path& path) {
     std::error_code ec;
     for (const char* name : kDataFolders)
-        if (!fs::is_directory(path / name, ec)) return false;
+        if (!fs::is_directory(path / name, ec))
+            return false;
     return true;
 }
 
@@ -23,7 +24,8 @@ bool UserFolder::prepare() {
     readFrom.clear();
     reason.clear();
     remark.clear();
-    if (holdsData(places.start)) return true;
+    if (holdsData(places.start))
+        return true;
 
     const fs::path* data = nullptr;
     for (const fs::path& candidate : places.installed)
@@ -39,17 +41,20 @@ bool UserFolder::prepare() {
             return true;
         }
         remark = "no images/ and sounds/ here, nor an installed copy";
-        for (const fs::path& candidate : places.installed) remark += " in " + candidate.string();
+        for (const fs::path& candidate : places.installed)
+            remark += " in " + candidate.string();
         return true; // the game itself then shows which file it could not load
     }
     if (own.empty()) {
         reason = "cannot find the per-user folder: neither XDG_DATA_HOME nor HOME is an absolute path";
         return false;
     }
-    if (!makePrivateFolders(own, reason)) return false;
+    if (!makePrivateFolders(own, reason))
+        return false;
     const fs::path absolute = fs::absolute(*data).lexically_normal();
     // Where folders cannot be links, the loaders read the data where it lies.
-    if (kFolderLinks ? !linkData(absolute) : (readFrom = absolute, false)) return false;
+    if (kFolderLinks ? !linkData(absolute) : (readFrom = absolute, false))
+        return false;
     chosen = own;
     return true;
 }
@@ -63,16 +68,19 @@ bool UserFolder::linkData(const fs::path& data) {
         const fs::path link = own / name, target = data / name;
         std::error_code ec;
         const fs::file_status status = fs::symlink_status(link, ec);
-        if (fs::is_symlink(status) && fs::read_symlink(link, ec) == target) continue;
+        if (fs::is_symlink(status) && fs::read_symlink(link, ec) == target)
+            continue;
         if (fs::exists(status) && !fs::is_symlink(status)) {
-            if (fs::is_directory(status)) continue;
+            if (fs::is_directory(status))
+                continue;
             reason = link.string() + " is in the way of the game's " + name + " link";
             return false;
         }
         const fs::path fresh = own / (std::string(".") + name + ".new");
         fs::remove(fresh, ec);
         fs::create_directory_symlink(target, fresh, ec);
-        if (!ec) fs::rename(fresh, link, ec);
+        if (!ec)
+            fs::rename(fresh, link, ec);
         if (ec) {
             reason = "cannot link " + link.string() + " to " + target.string() + ": " + ec.message();
             fs::remove(fresh, ec);
@@ -84,8 +92,10 @@ bool UserFolder::linkData(const fs::path& data) {
 
 bool UserFolder::enter() {
     std::error_code ec;
-    if (!readFrom.empty()) setDataRoot(readFrom);
-    if (chosen.empty() || chosen == places.start) return true;
+    if (!readFrom.empty())
+        setDataRoot(readFrom);
+    if (chosen.empty() || chosen == places.start)
+        return true;
     fs::current_path(chosen, ec);
     if (ec) {
         reason = "cannot enter " + chosen.string() + ": " + ec.message();

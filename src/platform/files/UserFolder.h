@@ -12,13 +12,13 @@
 #include <vector>
 
 class UserFolder {
-public:
+  public:
     // Where to look, all read from the process by fromEnvironment(); tests fill it themselves.
     struct Places {
-        std::filesystem::path start;                    // the working folder at start
-        std::vector<std::filesystem::path> installed;   // data folders to try, in order
-        std::string xdgDataHome;                        // $XDG_DATA_HOME (Windows: %LOCALAPPDATA%), may be empty
-        std::string home;                               // $HOME, or the password entry's home
+        std::filesystem::path start;                  // the working folder at start
+        std::vector<std::filesystem::path> installed; // data folders to try, in order
+        std::string xdgDataHome; // $XDG_DATA_HOME (Windows: %LOCALAPPDATA%), may be empty
+        std::string home;        // $HOME, or the password entry's home
     };
     static Places fromEnvironment();
 
@@ -41,13 +41,13 @@ public:
     // True when path holds both images/ and sounds/ (folders, or links to folders).
     static bool holdsData(const std::filesystem::path& path);
 
-private:
+  private:
     std::filesystem::path perUserFolder() const; // empty when no absolute home is known
     bool linkData(const std::filesystem::path& data);
 
     Places places;
-    std::filesystem::path chosen;  // the folder to play in, after prepare()
+    std::filesystem::path chosen;   // the folder to play in, after prepare()
     std::filesystem::path readFrom; // the installed data, when it is not linked into chosen
-    std::string reason;            // why prepare() or enter() failed
+    std::string reason;             // why prepare() or enter() failed
     std::string remark;
 };

@@ -20,7 +20,6 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
-
 } // namespace
 
 UserFolder::Places UserFolder::fromEnvironment() {
@@ -29,12 +28,14 @@ UserFolder::Places UserFolder::fromEnvironment() {
     places.start = fs::current_path(ec);
     // Beside the binary first, so a tree installed under another prefix finds its own data.
     const fs::path binary = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) places.installed.push_back((binary.parent_path() / KAVORYN_DATA_FROM_BINDIR).lexically_normal());
+    if (!ec)
+        places.installed.push_back((binary.parent_path() / KAVORYN_DATA_FROM_BINDIR).lexically_normal());
     places.installed.push_back(KAVORYN_INSTALLED_DATA);
     places.xdgDataHome = environment("XDG_DATA_HOME");
     places.home = environment("HOME");
     if (places.home.empty()) {
-        if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) places.home = entry->pw_dir;
+        if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+            places.home = entry->pw_dir;
     }
     return places;
 }
@@ -47,4 +48,3 @@ fs::path UserFolder::perUserFolder() const {
         return fs::path(places.home) / ".local" / "share" / "kavoryn";
     return {};
 }
-

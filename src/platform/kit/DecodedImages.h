@@ -15,7 +15,7 @@
 #include <unordered_map>
 
 class DecodedImages {
-public:
+  public:
     // Pictures beyond this many bytes in all are decoded every time (the game's own hold about 13 MB).
     static constexpr std::size_t kMostBytes = std::size_t(64) << 20;
 
@@ -28,7 +28,7 @@ public:
     // Loads answered from a kept decode, for tests and benchmarks.
     int reused() const { return reuses; }
 
-private:
+  private:
     struct Stamp {
         dev_t device;
         ino_t inode;

@@ -2,11 +2,14 @@
 
 bool FailureWatchKit::openScreen(int& width, int& height) {
     const bool opened = PassThroughKit::openScreen(width, height);
-    if (!opened) screenFailed = true;
+    if (!opened)
+        screenFailed = true;
     return opened;
 }
 
-MessageAnswer FailureWatchKit::messageBox(const std::string& text, const std::string& title, MessageButtons buttons) {
-    if (buttons == MessageButtons::Ok) errorBoxShown = true;
+MessageAnswer FailureWatchKit::messageBox(const std::string& text, const std::string& title,
+                                          MessageButtons buttons) {
+    if (buttons == MessageButtons::Ok)
+        errorBoxShown = true;
     return inner.messageBox(text, title, buttons);
 }

@@ -7,16 +7,17 @@
 #include "platform/kit/PassThroughKit.h"
 
 class FailureWatchKit : public PassThroughKit {
-public:
+  public:
     explicit FailureWatchKit(Kit& inner) : PassThroughKit(inner) {}
 
     // True once an OK box was shown or the screen failed to open.
     bool failed() const { return errorBoxShown || screenFailed; }
 
     bool openScreen(int& width, int& height) override;
-    MessageAnswer messageBox(const std::string& text, const std::string& title, MessageButtons buttons) override;
+    MessageAnswer messageBox(const std::string& text, const std::string& title,
+                             MessageButtons buttons) override;
 
-private:
+  private:
     bool errorBoxShown = false;
     bool screenFailed = false;
 };

@@ -6,17 +6,21 @@
 #include <cstring>
 
 bool HeadlessKit::openScreen(int& width, int& height) {
-    if (failOpenScreen || width <= 0 || height <= 0) return false;
+    if (failOpenScreen || width <= 0 || height <= 0)
+        return false;
     screenWidth = width;
     screenHeight = height;
     screen.assign(std::size_t(width) * height * 4, 0);
     return true;
 }
 
-std::uint8_t* HeadlessKit::screenBuffer() { return screen.empty() ? nullptr : screen.data(); }
+std::uint8_t* HeadlessKit::screenBuffer() {
+    return screen.empty() ? nullptr : screen.data();
+}
 
 bool HeadlessKit::update() {
-    if (closed || screen.empty()) return false;
+    if (closed || screen.empty())
+        return false;
     lastFrameTexts.swap(texts);
     texts.clear();
     ++updates;
@@ -38,17 +42,23 @@ void HeadlessKit::drawText(int x, int y, std::uint32_t argb, const std::string& 
     texts.push_back({x, y, argb, text, face, fontHeight, fontWeight});
 }
 
-void HeadlessKit::keyboardState(std::uint8_t out[kKeyCount]) { std::memcpy(out, keys, kKeyCount); }
+void HeadlessKit::keyboardState(std::uint8_t out[kKeyCount]) {
+    std::memcpy(out, keys, kKeyCount);
+}
 
-void HeadlessKit::releaseAllKeys() { std::fill(std::begin(keys), std::end(keys), 0); }
+void HeadlessKit::releaseAllKeys() {
+    std::fill(std::begin(keys), std::end(keys), 0);
+}
 
 bool HeadlessKit::controllerState(int index, ControllerState& pad) {
-    if (index != 0 || !controllerConnected) return false;
+    if (index != 0 || !controllerConnected)
+        return false;
     pad = controller;
     return true;
 }
 
-MessageAnswer HeadlessKit::messageBox(const std::string& text, const std::string& title, MessageButtons buttons) {
+MessageAnswer HeadlessKit::messageBox(const std::string& text, const std::string& title,
+                                      MessageButtons buttons) {
     MessageAnswer answer = buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
     if (!answers.empty()) {
         answer = answers.front();

@@ -10,7 +10,7 @@
 #include <vector>
 
 class HeadlessKit : public Kit {
-public:
+  public:
     struct ShownBox {
         std::string text, title;
         MessageButtons buttons;
@@ -36,32 +36,33 @@ public:
     void keyboardState(std::uint8_t out[kKeyCount]) override;
     void mouseState(MouseState& out) override { out = mouse; }
     bool controllerState(int index, ControllerState& pad) override;
-    MessageAnswer messageBox(const std::string& text, const std::string& title, MessageButtons buttons) override;
+    MessageAnswer messageBox(const std::string& text, const std::string& title,
+                             MessageButtons buttons) override;
 
     // --- what the test controls ---
     void setClock(std::uint32_t ms) { now = ms; }
     void advance(std::uint32_t ms) { now += ms; }
     void setKey(int virtualKey, bool down) { keys[virtualKey & 0xFF] = down ? 1 : 0; }
     void releaseAllKeys();
-    MouseState mouse;                    // read by mouseState()
-    bool controllerConnected = false;    // controllerState() answers false while this is false
-    ControllerState controller;          // copied out while connected
+    MouseState mouse;                 // read by mouseState()
+    bool controllerConnected = false; // controllerState() answers false while this is false
+    ControllerState controller;       // copied out while connected
     void queueAnswer(MessageAnswer a) { answers.push_back(a); }
-    bool failOpenScreen = false;         // makes openScreen() fail
+    bool failOpenScreen = false; // makes openScreen() fail
 
     // --- what the test reads back ---
-    std::vector<ShownBox> boxes;         // every message box, in order
-    std::vector<DrawnText> texts;        // texts drawn since the last update()
+    std::vector<ShownBox> boxes;           // every message box, in order
+    std::vector<DrawnText> texts;          // texts drawn since the last update()
     std::vector<DrawnText> lastFrameTexts; // texts presented by the last update()
     bool closed = false;
-    int updates = 0;                     // frame updates that returned true
+    int updates = 0; // frame updates that returned true
     int screenWidth = 0, screenHeight = 0;
-    std::vector<std::uint8_t> screen;    // screenWidth x screenHeight B,G,R,A pixels
+    std::vector<std::uint8_t> screen; // screenWidth x screenHeight B,G,R,A pixels
 
-private:
+  private:
     std::uint32_t now = 0;
     std::uint8_t keys[kKeyCount] = {};
-    std::deque<MessageAnswer> answers;   // unqueued Yes/No boxes answer No, OK boxes Ok
+    std::deque<MessageAnswer> answers; // unqueued Yes/No boxes answer No, OK boxes Ok
     std::string face;
     int fontHeight = 0, fontWeight = 0;
 };

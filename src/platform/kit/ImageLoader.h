@@ -14,5 +14,5 @@
 bool loadPngFile(const std::string& path, std::unique_ptr<std::uint8_t[]>& pixels, int& width, int& height);
 
 // The same from a PNG already in memory (size bytes at data).
-bool loadPngBytes(const std::uint8_t* data, std::size_t size, std::unique_ptr<std::uint8_t[]>& pixels, int& width,
-                  int& height);
+bool loadPngBytes(const std::uint8_t* data, std::size_t size, std::unique_ptr<std::uint8_t[]>& pixels,
+                  int& width, int& height);

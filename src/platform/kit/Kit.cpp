@@ -11,6 +11,10 @@ Kit& kit() {
     return *installed;
 }
 
-void installKit(Kit* k) { installed = k; }
+void installKit(Kit* k) {
+    installed = k;
+}
 
-bool kitInstalled() { return installed != nullptr; }
+bool kitInstalled() {
+    return installed != nullptr;
+}

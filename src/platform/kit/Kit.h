@@ -1,8 +1,8 @@
 // Kit: the game's only door to the window, screen buffer, clock, images, text, input and
 // message boxes. Three back ends stand behind it, SdlKit (a real window), HeadlessKit (in
 // memory) and, in the browser build, WebKit (the page's canvas), each often wrapped by kits that
-// watch, record or replay the calls (PassThroughKit and those built on it). One kit is installed at a time; game code reaches it through kit() and
-// never sees SDL.
+// watch, record or replay the calls (PassThroughKit and those built on it). One kit is installed at a time;
+// game code reaches it through kit() and never sees SDL.
 #pragma once
 
 #include <cstdint>
@@ -13,18 +13,18 @@
 struct ControllerState {
     bool dpadUp = false, dpadDown = false, dpadLeft = false, dpadRight = false;
     bool start = false, back = false;
-    bool leftThumb = false, rightThumb = false;       // sticks pressed in
+    bool leftThumb = false, rightThumb = false; // sticks pressed in
     bool leftShoulder = false, rightShoulder = false;
     bool a = false, b = false, x = false, y = false;
-    int leftTrigger = 0, rightTrigger = 0;             // 0..255
-    int thumbLX = 0, thumbLY = 0;                      // -32768..32767, y positive upward
+    int leftTrigger = 0, rightTrigger = 0; // 0..255
+    int thumbLX = 0, thumbLY = 0;          // -32768..32767, y positive upward
     int thumbRX = 0, thumbRY = 0;
 };
 
 // The pointer in screen-buffer pixels (0..1279, 0..719 whatever the window's size).
 struct MouseState {
     int x = 0, y = 0;
-    int wheel = 0;                                     // not used by the game
+    int wheel = 0; // not used by the game
     bool left = false, right = false, middle = false, x1 = false, x2 = false;
 };
 
@@ -34,7 +34,7 @@ enum class MessageAnswer { Ok, Yes, No };
 constexpr int kKeyCount = 256; // keyboard state: one flag per Windows virtual-key code
 
 class Kit {
-public:
+  public:
     virtual ~Kit() = default;
 
     // --- screen ---

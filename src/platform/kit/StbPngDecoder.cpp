@@ -15,12 +15,14 @@
 
 bool decodePngWithStb(const std::uint8_t* data, std::size_t size, std::unique_ptr<std::uint8_t[]>& pixels,
                       int& width, int& height) {
-    if (data == nullptr || size > std::size_t(INT_MAX) || !pngChecksPass(data, size)) return false;
+    if (data == nullptr || size > std::size_t(INT_MAX) || !pngChecksPass(data, size))
+        return false;
     int w = 0, h = 0, channels = 0;
     // Four channels asked for: grey, palette and colour-keyed images come out as R,G,B,A with the
     // key's pixels at alpha 0, as SDL's conversion to ARGB8888 gives them.
     stbi_uc* rgba = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
-    if (rgba == nullptr) return false;
+    if (rgba == nullptr)
+        return false;
     if (w <= 0 || h <= 0) {
         stbi_image_free(rgba);
         return false;

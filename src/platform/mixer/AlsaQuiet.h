@@ -6,12 +6,12 @@
 #pragma once
 
 class AlsaQuiet {
-public:
+  public:
     AlsaQuiet();
     ~AlsaQuiet();
     AlsaQuiet(const AlsaQuiet&) = delete;
     AlsaQuiet& operator=(const AlsaQuiet&) = delete;
 
-private:
+  private:
     void* library = nullptr; // dlopen handle of libasound, held while the handler is installed
 };

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-AudioResult AudioChannel::check() const { return audioMixerState().check(slot, generation); }
+AudioResult AudioChannel::check() const {
+    return audioMixerState().check(slot, generation);
+}
 
 AudioResult AudioChannel::isPlaying(bool* playing) const {
     bool paused = false;

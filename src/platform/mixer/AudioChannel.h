@@ -8,19 +8,19 @@
 #include <cstdint>
 
 class AudioChannel {
-public:
+  public:
     // Ok while the playback is live, playing or paused (*playing tells which); InvalidHandle once
     // it is gone.
     AudioResult isPlaying(bool* playing) const;
     AudioResult getPaused(bool* paused) const;
-    AudioResult setVolume(float volume); // 0.0 .. 1.0, clamped
+    AudioResult setVolume(float volume);        // 0.0 .. 1.0, clamped
     AudioResult getVolume(float* volume) const; // as the mixer holds it, in steps of 1/128
     AudioResult setPaused(bool paused);
     AudioResult stop();
 
-private:
+  private:
     friend class AudioSystem;
     AudioResult check() const; // Ok when live, else why not
-    int slot = -2;              // effect channel 0..n-1, or kMusicSlot; -2: never played
+    int slot = -2;             // effect channel 0..n-1, or kMusicSlot; -2: never played
     std::uint32_t generation = 0;
 };

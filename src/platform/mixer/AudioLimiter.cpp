@@ -25,14 +25,16 @@ void AudioLimiter::process(float* samples, int frames) {
     for (int f = 0; f < frames; ++f) {
         float* frame = samples + std::size_t(f) * channels;
         float peak = 0.0f;
-        for (int c = 0; c < channels; ++c) peak = std::max(peak, std::fabs(frame[c]));
+        for (int c = 0; c < channels; ++c)
+            peak = std::max(peak, std::fabs(frame[c]));
         const float need = peak > kCeiling ? kCeiling / peak : 1.0f;
 
         // The newest frame goes where the oldest was; the oldest comes out.
         // The window runs from the frame leaving (still in needed) to the one arriving.
         float* slot = &delayed[std::size_t(position) * channels];
         float minimum = need;
-        for (float n : needed) minimum = std::min(minimum, n);
+        for (float n : needed)
+            minimum = std::min(minimum, n);
         needed[position] = need;
         heldSum += double(minimum) - held[position];
         held[position] = minimum;

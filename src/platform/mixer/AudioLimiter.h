@@ -9,9 +9,9 @@
 #include <vector>
 
 class AudioLimiter {
-public:
-    static constexpr int kLookAheadFrames = 64;    // about 1.5 ms at 44,100 Hz: the output's delay
-    static constexpr float kCeiling = 0.944f;      // -0.5 dBFS, headroom for the device's conversion
+  public:
+    static constexpr int kLookAheadFrames = 64;     // about 1.5 ms at 44,100 Hz: the output's delay
+    static constexpr float kCeiling = 0.944f;       // -0.5 dBFS, headroom for the device's conversion
     static constexpr double kReleaseSeconds = 0.15; // time constant of the gain's recovery
 
     AudioLimiter(int channels, int sampleRate);
@@ -22,13 +22,13 @@ public:
     void reset();
     float gain() const { return currentGain; } // 1 when not limiting
 
-private:
+  private:
     int channels;
-    float releaseStep;               // fraction of the way back to full gain per frame
-    std::vector<float> delayed;      // kLookAheadFrames frames, a ring
-    std::vector<float> needed;       // per frame in the ring: the gain that keeps it under the ceiling
-    std::vector<float> held;         // the windowed minimum of needed, last kLookAheadFrames values
-    double heldSum = 0;              // sum of held
-    int position = 0;                // ring index of the oldest frame
+    float releaseStep;          // fraction of the way back to full gain per frame
+    std::vector<float> delayed; // kLookAheadFrames frames, a ring
+    std::vector<float> needed;  // per frame in the ring: the gain that keeps it under the ceiling
+    std::vector<float> held;    // the windowed minimum of needed, last kLookAheadFrames values
+    double heldSum = 0;         // sum of held
+    int position = 0;           // ring index of the oldest frame
     float currentGain = 1.0f;
 };

@@ -6,14 +6,18 @@ AudioMixerState& audioMixerState() {
 }
 
 bool AudioMixerState::live(int slot, std::uint32_t generation) const {
-    if (!open || generation == 0) return false;
-    if (slot == kMusicSlot) return generation == musicGeneration && slotHoldsSound(kMusicSlot);
-    if (slot < 0 || slot >= static_cast<int>(slotGeneration.size())) return false;
+    if (!open || generation == 0)
+        return false;
+    if (slot == kMusicSlot)
+        return generation == musicGeneration && slotHoldsSound(kMusicSlot);
+    if (slot < 0 || slot >= static_cast<int>(slotGeneration.size()))
+        return false;
     return generation == slotGeneration[slot] && slotHoldsSound(slot);
 }
 
 AudioResult AudioMixerState::check(int slot, std::uint32_t generation) const {
-    if (!open) return AudioResult::Uninitialized;
+    if (!open)
+        return AudioResult::Uninitialized;
     return live(slot, generation) ? AudioResult::Ok : AudioResult::InvalidHandle;
 }
 
@@ -34,7 +38,8 @@ void AudioMixerState::closed() {
 int AudioMixerState::freeEffectSlot() const {
     const int count = static_cast<int>(slotGeneration.size());
     for (int slot = 0; slot < count; ++slot)
-        if (!slotHoldsSound(slot)) return slot;
+        if (!slotHoldsSound(slot))
+            return slot;
     return -1;
 }
 

@@ -13,10 +13,10 @@
 constexpr int kMusicSlot = -1; // AudioChannel::slot of the music stream
 
 struct AudioMixerState {
-    bool open = false;                       // between a successful init() and ~AudioSystem
-    bool silent = false;                     // the fallback "dummy" driver is in use
+    bool open = false;                         // between a successful init() and ~AudioSystem
+    bool silent = false;                       // the fallback "dummy" driver is in use
     std::vector<std::uint32_t> slotGeneration; // per effect channel: the playback it last started
-    std::uint32_t musicGeneration = 0;       // the stream playback last started
+    std::uint32_t musicGeneration = 0;         // the stream playback last started
     // Never reset, so a handle from an earlier mixer never matches a playback of a later one.
     std::uint32_t lastGeneration = 0;
 

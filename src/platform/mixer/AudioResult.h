@@ -4,11 +4,11 @@
 
 enum class AudioResult {
     Ok,
-    InvalidHandle,  // a channel that never played, or whose playback stopped, finished or was replaced
-    FileNotFound,   // createSound: the file cannot be opened
-    Format,         // createSound: the file is not a sound the decoders know
-    ChannelAlloc,   // playSound: no free channel
-    Uninitialized,  // a call before init() or after the system went away
+    InvalidHandle, // a channel that never played, or whose playback stopped, finished or was replaced
+    FileNotFound,  // createSound: the file cannot be opened
+    Format,        // createSound: the file is not a sound the decoders know
+    ChannelAlloc,  // playSound: no free channel
+    Uninitialized, // a call before init() or after the system went away
 };
 
 // createSound modes (bit values as the game's sound table gives them).

@@ -9,22 +9,22 @@ struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
 
 class AudioSound {
-public:
+  public:
     AudioResult release(); // deletes this object
     bool isStream() const { return stream; }
     bool loops() const { return looping; }
 
-private:
+  private:
     friend class AudioSystem;
     friend class AudioChannel;
     AudioSound() = default;
     ~AudioSound() = default;
 #ifdef __EMSCRIPTEN__
-    int pageSound = 0;           // the page's number for the decoded sound; 0: none
+    int pageSound = 0; // the page's number for the decoded sound; 0: none
 #else
-    Mix_Chunk* chunk = nullptr;  // effects: owned
-    Mix_Music* music = nullptr;  // streams: owned
+    Mix_Chunk* chunk = nullptr; // effects: owned
+    Mix_Music* music = nullptr; // streams: owned
 #endif
-    bool stream = false;         // music, played on the music stream
+    bool stream = false; // music, played on the music stream
     bool looping = false;
 };

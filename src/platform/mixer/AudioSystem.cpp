@@ -1,11 +1,11 @@
 #include "platform/mixer/AudioSystem.h"
 
+#include "platform/files/DataRoot.h"
 #include "platform/mixer/AlsaQuiet.h"
 #include "platform/mixer/AudioChannel.h"
 #include "platform/mixer/AudioLimiter.h"
 #include "platform/mixer/AudioMixerState.h"
 #include "platform/mixer/AudioSound.h"
-#include "platform/files/DataRoot.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int kFrequency = 44100; // Hz
+constexpr int kFrequency = 44100;  // Hz
 constexpr int kOutputChannels = 2; // stereo
-constexpr int kChunkSize = 1024;  // sample frames per mix, about 23 ms
+constexpr int kChunkSize = 1024;   // sample frames per mix, about 23 ms
 // SDL_mixer sums channels in the device's format: into 16 bits it clamps every sample that
 // overflows, and a limiter after it would see the damage already done; in float it sums freely,
 // the limiter brings the peaks down, and SDL converts for the device afterwards.
@@ -40,7 +40,8 @@ std::unique_ptr<AudioLimiter>& masterLimiter() {
 void installLimiter() {
     int frequency = 0, channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&frequency, &format, &channels) == 0 || format != kMixFormat || channels != kOutputChannels)
+    if (Mix_QuerySpec(&frequency, &format, &channels) == 0 || format != kMixFormat ||
+        channels != kOutputChannels)
         return; // a mix the limiter cannot read: play it as it comes
     masterLimiter() = std::make_unique<AudioLimiter>(channels, frequency);
     Mix_SetPostMix(limitMix, masterLimiter().get());
@@ -114,7 +115,9 @@ AudioResult AudioSystem::init(int maxChannels, unsigned, void*) {
     return AudioResult::Ok;
 }
 
-void AudioSystem::useSilentDriver() { SDL_setenv("SDL_AUDIODRIVER", "dummy", 1); }
+void AudioSystem::useSilentDriver() {
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
 
 AudioResult AudioSystem::createSound(const std::string& path, unsigned mode, void*, AudioSound** sound) {
     if (sound == nullptr)

@@ -13,7 +13,7 @@ class AudioSound;
 class AudioChannel;
 
 class AudioSystem {
-public:
+  public:
     static AudioResult create(std::unique_ptr<AudioSystem>& out);
     ~AudioSystem(); // stops everything and closes the device; sounds must be released first
 
@@ -39,7 +39,7 @@ public:
     // in a verification, and no device may exist).
     static void useSilentDriver();
 
-private:
+  private:
     AudioSystem() = default;
     AudioResult playStream(AudioSound& sound, AudioChannel& started);
     AudioResult playEffect(AudioSound& sound, AudioChannel& started);

@@ -7,7 +7,7 @@
 #include <SDL.h>
 
 class FullscreenToggle {
-public:
+  public:
     // Whether a key press is the toggle: F11, or Enter (either one) with Alt and no other
     // modifier; a held key's repeats are not.
     static bool isToggle(const SDL_KeyboardEvent& key);
@@ -15,6 +15,6 @@ public:
     bool toggle(SDL_Window* window);
     static bool isFullscreen(SDL_Window* window);
 
-private:
+  private:
     int windowedWidth = 0, windowedHeight = 0; // window units, before going fullscreen
 };

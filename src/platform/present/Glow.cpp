@@ -9,10 +9,12 @@
 const Glow::Look Glow::kLook = {
     /*threshold*/ 128,
     /*narrowFactor*/ 255, /*narrowDoublings*/ 2,
-    /*wideFactor*/ 255, /*wideDoublings*/ 1,
+    /*wideFactor*/ 255,   /*wideDoublings*/ 1,
 };
 
-bool Glow::fits(int width, int height) { return width > 0 && height > 0 && width % 16 == 0 && height % 16 == 0; }
+bool Glow::fits(int width, int height) {
+    return width > 0 && height > 0 && width % 16 == 0 && height % 16 == 0;
+}
 
 Glow::Glow(int width, int height) : pictureWidth(width), pictureHeight(height) {
     half.resize(width / 2, height / 2);
@@ -28,7 +30,8 @@ Glow::Glow(int width, int height) : pictureWidth(width), pictureHeight(height) {
 }
 
 void Glow::halve(const Level& from, Level& to, const GlowSteps& steps) {
-    for (int y = 0; y < to.height; ++y) steps.halveRow(from.row(2 * y), from.row(2 * y + 1), to.row(y), to.width, 0);
+    for (int y = 0; y < to.height; ++y)
+        steps.halveRow(from.row(2 * y), from.row(2 * y + 1), to.row(y), to.width, 0);
 }
 
 void Glow::weighAndBlur(const Level& from, int factor, int doublings, Level& to, const GlowSteps& steps) {
@@ -42,8 +45,8 @@ void Glow::weighAndBlur(const Level& from, int factor, int doublings, Level& to,
         return y < 0 || y >= h ? blackRow.data() : across.pixels.data() + std::size_t(y) * w * 4;
     };
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* const rows[5] = {acrossRow(y - 2), acrossRow(y - 1), acrossRow(y), acrossRow(y + 1),
-                                             acrossRow(y + 2)};
+        const std::uint8_t* const rows[5] = {acrossRow(y - 2), acrossRow(y - 1), acrossRow(y),
+                                             acrossRow(y + 1), acrossRow(y + 2)};
         steps.blurColumn(rows, to.row(y), w * 4);
     }
 }
@@ -60,8 +63,8 @@ void Glow::rowsUnder(const Level& level, int y, const std::uint8_t*& upper, cons
 
 void Glow::gather(const std::uint8_t* picture, int pitch, const GlowSteps& steps) {
     for (int y = 0; y < half.height; ++y)
-        steps.halveRow(picture + std::size_t(2 * y) * pitch, picture + std::size_t(2 * y + 1) * pitch, half.row(y),
-                       half.width, kLook.threshold);
+        steps.halveRow(picture + std::size_t(2 * y) * pitch, picture + std::size_t(2 * y + 1) * pitch,
+                       half.row(y), half.width, kLook.threshold);
     halve(half, quarter, steps);
     halve(quarter, eighth, steps);
     halve(eighth, sixteenth, steps);
@@ -81,7 +84,7 @@ void Glow::addOnto(const std::uint8_t* picture, int pitch, std::uint8_t* out, in
         const std::uint8_t *upper, *lower;
         int upperEighths;
         rowsUnder(mixedLevel, y, upper, lower, upperEighths);
-        steps.enlargeAddRow(upper, lower, upperEighths, picture + std::size_t(y) * pitch, out + std::size_t(y) * outPitch,
-                            mixedLevel.width);
+        steps.enlargeAddRow(upper, lower, upperEighths, picture + std::size_t(y) * pitch,
+                            out + std::size_t(y) * outPitch, mixedLevel.width);
     }
 }

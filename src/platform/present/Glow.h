@@ -11,7 +11,7 @@
 #include <vector>
 
 class Glow {
-public:
+  public:
     // How the light looks, shared by both present paths so they show the same picture.
     struct Look {
         std::uint8_t threshold; // channel value below which nothing shines
@@ -41,7 +41,7 @@ public:
     int width() const { return pictureWidth; }
     int height() const { return pictureHeight; }
 
-private:
+  private:
     // A level: width x height B,G,R,0 pixels, rows packed.
     struct Level {
         int width = 0, height = 0;

@@ -22,12 +22,16 @@ GlowSteps::Tier GlowSteps::processorTier() {
 
 const GlowSteps& GlowSteps::forTier(Tier tier) {
 #ifdef __SSE2__
-    if (tier == Tier::Avx2) return kGlowStepsAvx2;
-    if (tier == Tier::Sse2) return kGlowStepsSse2;
+    if (tier == Tier::Avx2)
+        return kGlowStepsAvx2;
+    if (tier == Tier::Sse2)
+        return kGlowStepsSse2;
 #else
     (void)tier;
 #endif
     return kGlowStepsPlain;
 }
 
-const GlowSteps& GlowSteps::chosen() { return forTier(std::min(processorTier(), widest)); }
+const GlowSteps& GlowSteps::chosen() {
+    return forTier(std::min(processorTier(), widest));
+}

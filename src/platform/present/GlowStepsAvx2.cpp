@@ -13,7 +13,9 @@ namespace {
 
 using Byte = std::uint8_t;
 
-const GlowSteps& plainSteps() { return GlowSteps::forTier(GlowSteps::Tier::Plain); }
+const GlowSteps& plainSteps() {
+    return GlowSteps::forTier(GlowSteps::Tier::Plain);
+}
 
 [[gnu::always_inline]] KAVORYN_GLOW_AVX2 inline __m256i div255(__m256i x) {
     x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
@@ -30,19 +32,23 @@ const GlowSteps& plainSteps() { return GlowSteps::forTier(GlowSteps::Tier::Plain
 // [0, 2 | 1, 3] that unpacking within 128-bit lanes leaves.
 [[gnu::always_inline]] KAVORYN_GLOW_AVX2 inline __m256i pairSums(__m256i above, __m256i below) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i first = _mm256_add_epi16(_mm256_unpacklo_epi8(above, zero), _mm256_unpacklo_epi8(below, zero));
-    const __m256i second = _mm256_add_epi16(_mm256_unpackhi_epi8(above, zero), _mm256_unpackhi_epi8(below, zero));
+    const __m256i first =
+        _mm256_add_epi16(_mm256_unpacklo_epi8(above, zero), _mm256_unpacklo_epi8(below, zero));
+    const __m256i second =
+        _mm256_add_epi16(_mm256_unpackhi_epi8(above, zero), _mm256_unpackhi_epi8(below, zero));
     return _mm256_add_epi16(_mm256_unpacklo_epi64(first, second), _mm256_unpackhi_epi64(first, second));
 }
 
-KAVORYN_GLOW_AVX2 void halveRow(const Byte* above, const Byte* below, Byte* out, int outPixels, Byte threshold) {
+KAVORYN_GLOW_AVX2 void halveRow(const Byte* above, const Byte* below, Byte* out, int outPixels,
+                                Byte threshold) {
     const __m256i cut = _mm256_set1_epi8(char(threshold)), two = _mm256_set1_epi16(2);
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     int i = 0;
     for (; i + 8 <= outPixels; i += 8) {
         const Byte *a = above + 8 * i, *b = below + 8 * i;
         const __m256i first = pairSums(_mm256_subs_epu8(load(a), cut), _mm256_subs_epu8(load(b), cut));
-        const __m256i second = pairSums(_mm256_subs_epu8(load(a + 32), cut), _mm256_subs_epu8(load(b + 32), cut));
+        const __m256i second =
+            pairSums(_mm256_subs_epu8(load(a + 32), cut), _mm256_subs_epu8(load(b + 32), cut));
         const __m256i means = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(first, two), 2),
                                                   _mm256_srli_epi16(_mm256_add_epi16(second, two), 2));
         // Packed as pixels 0 1 4 5 | 2 3 6 7: the middle quarters trade places.
@@ -67,12 +73,15 @@ KAVORYN_GLOW_AVX2 inline __m256i blurFive(const __m256i (&src)[5]) {
 KAVORYN_GLOW_AVX2 void blurRow(const Byte* in, Byte* out, int pixels) {
     const int bytes = 4 * pixels;
     int i = 0;
-    for (; i < 8 && i < bytes; ++i) out[i] = glowmath::blurByte(in, bytes, i);
+    for (; i < 8 && i < bytes; ++i)
+        out[i] = glowmath::blurByte(in, bytes, i);
     for (; i + 32 + 8 <= bytes; i += 32) {
-        const __m256i src[5] = {load(in + i - 8), load(in + i - 4), load(in + i), load(in + i + 4), load(in + i + 8)};
+        const __m256i src[5] = {load(in + i - 8), load(in + i - 4), load(in + i), load(in + i + 4),
+                                load(in + i + 8)};
         store(out + i, blurFive(src));
     }
-    for (; i < bytes; ++i) out[i] = glowmath::blurByte(in, bytes, i);
+    for (; i < bytes; ++i)
+        out[i] = glowmath::blurByte(in, bytes, i);
 }
 
 KAVORYN_GLOW_AVX2 void blurColumn(const Byte* const rows[5], Byte* out, int bytes) {
@@ -92,8 +101,10 @@ KAVORYN_GLOW_AVX2 void weighRow(const Byte* in, Byte* out, int bytes, int factor
     int i = 0;
     for (; i + 32 <= bytes; i += 32) {
         const __m256i v = load(in + i);
-        const __m256i low = _mm256_sll_epi16(div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), weight)), shift);
-        const __m256i high = _mm256_sll_epi16(div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), weight)), shift);
+        const __m256i low =
+            _mm256_sll_epi16(div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), weight)), shift);
+        const __m256i high =
+            _mm256_sll_epi16(div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), weight)), shift);
         store(out + i, _mm256_packus_epi16(low, high));
     }
     plainSteps().weighRow(in + i, out + i, bytes - i, factor, doublings);
@@ -101,8 +112,8 @@ KAVORYN_GLOW_AVX2 void weighRow(const Byte* in, Byte* out, int bytes, int factor
 
 // Two level pixels (eight output pixels) a step: the columns of pixels i-1 .. i+2 in the four
 // 64-bit quarters, spread so each half of a product holds one level pixel's pair.
-KAVORYN_GLOW_AVX2 void enlargeAddRow(const Byte* upper, const Byte* lower, int upperEighths, const Byte* under, Byte* out,
-                                     int levelPixels) {
+KAVORYN_GLOW_AVX2 void enlargeAddRow(const Byte* upper, const Byte* lower, int upperEighths,
+                                     const Byte* under, Byte* out, int levelPixels) {
     const __m256i upperWeight = _mm256_set1_epi16(short(upperEighths));
     const __m256i lowerWeight = _mm256_set1_epi16(short(8 - upperEighths));
     const __m256i firstLeft = _mm256_setr_epi16(3, 3, 3, 3, 1, 1, 1, 1, 3, 3, 3, 3, 1, 1, 1, 1);
@@ -110,23 +121,29 @@ KAVORYN_GLOW_AVX2 void enlargeAddRow(const Byte* upper, const Byte* lower, int u
     const __m256i secondLeft = _mm256_setr_epi16(7, 7, 7, 7, 5, 5, 5, 5, 7, 7, 7, 7, 5, 5, 5, 5);
     const __m256i secondRight = _mm256_setr_epi16(1, 1, 1, 1, 3, 3, 3, 3, 1, 1, 1, 1, 3, 3, 3, 3);
     const __m256i half = _mm256_set1_epi16(32);
-    if (levelPixels > 0) glowmath::enlargePixel(upper, lower, upperEighths, under, out, levelPixels, 0);
+    if (levelPixels > 0)
+        glowmath::enlargePixel(upper, lower, upperEighths, under, out, levelPixels, 0);
     int i = 1;
     for (; i + 2 < levelPixels; i += 2) {
-        const __m256i n = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + 4 * (i - 1))));
-        const __m256i f = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + 4 * (i - 1))));
-        const __m256i cols = _mm256_add_epi16(_mm256_mullo_epi16(n, upperWeight), _mm256_mullo_epi16(f, lowerWeight));
+        const __m256i n =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + 4 * (i - 1))));
+        const __m256i f =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + 4 * (i - 1))));
+        const __m256i cols =
+            _mm256_add_epi16(_mm256_mullo_epi16(n, upperWeight), _mm256_mullo_epi16(f, lowerWeight));
         const __m256i left = _mm256_permute4x64_epi64(cols, 0x50);   // i-1 i-1 | i   i
         const __m256i middle = _mm256_permute4x64_epi64(cols, 0xA5); // i   i   | i+1 i+1
         const __m256i right = _mm256_permute4x64_epi64(cols, 0xFA);  // i+1 i+1 | i+2 i+2
-        const __m256i first = _mm256_add_epi16(_mm256_mullo_epi16(left, firstLeft), _mm256_mullo_epi16(middle, firstRight));
+        const __m256i first =
+            _mm256_add_epi16(_mm256_mullo_epi16(left, firstLeft), _mm256_mullo_epi16(middle, firstRight));
         const __m256i second =
             _mm256_add_epi16(_mm256_mullo_epi16(middle, secondLeft), _mm256_mullo_epi16(right, secondRight));
         const __m256i light = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(first, half), 6),
                                                   _mm256_srli_epi16(_mm256_add_epi16(second, half), 6));
         store(out + 16 * i, _mm256_adds_epu8(load(under + 16 * i), light));
     }
-    for (; i < levelPixels; ++i) glowmath::enlargePixel(upper, lower, upperEighths, under, out, levelPixels, i);
+    for (; i < levelPixels; ++i)
+        glowmath::enlargePixel(upper, lower, upperEighths, under, out, levelPixels, i);
 }
 
 } // namespace

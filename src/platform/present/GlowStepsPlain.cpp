@@ -19,23 +19,28 @@ void halveRow(const Byte* above, const Byte* below, Byte* out, int outPixels, By
 }
 
 void blurRow(const Byte* in, Byte* out, int pixels) {
-    for (int i = 0; i < 4 * pixels; ++i) out[i] = glowmath::blurByte(in, 4 * pixels, i);
+    for (int i = 0; i < 4 * pixels; ++i)
+        out[i] = glowmath::blurByte(in, 4 * pixels, i);
 }
 
 void blurColumn(const Byte* const rows[5], Byte* out, int bytes) {
     for (int i = 0; i < bytes; ++i) {
         int sum = 0;
-        for (int k = 0; k < 5; ++k) sum += GlowSteps::kBlurTaps[k] * rows[k][i];
+        for (int k = 0; k < 5; ++k)
+            sum += GlowSteps::kBlurTaps[k] * rows[k][i];
         out[i] = Byte(div255(sum));
     }
 }
 
 void weighRow(const Byte* in, Byte* out, int bytes, int factor, int doublings) {
-    for (int i = 0; i < bytes; ++i) out[i] = Byte(std::min(255, div255(in[i] * factor) << doublings));
+    for (int i = 0; i < bytes; ++i)
+        out[i] = Byte(std::min(255, div255(in[i] * factor) << doublings));
 }
 
-void enlargeAddRow(const Byte* upper, const Byte* lower, int upperEighths, const Byte* under, Byte* out, int levelPixels) {
-    for (int i = 0; i < levelPixels; ++i) glowmath::enlargePixel(upper, lower, upperEighths, under, out, levelPixels, i);
+void enlargeAddRow(const Byte* upper, const Byte* lower, int upperEighths, const Byte* under, Byte* out,
+                   int levelPixels) {
+    for (int i = 0; i < levelPixels; ++i)
+        glowmath::enlargePixel(upper, lower, upperEighths, under, out, levelPixels, i);
 }
 
 } // namespace

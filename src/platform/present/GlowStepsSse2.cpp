@@ -16,8 +16,12 @@ inline __m128i div255(__m128i x) {
     return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
 }
 
-inline __m128i load(const Byte* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void store(Byte* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i load(const Byte* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void store(Byte* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 // Two output pixels (eight 16-bit lanes, unrounded sums) from four lit pixels of each row.
 inline __m128i pairSums(__m128i above, __m128i below) {
@@ -39,14 +43,16 @@ void halveRow(const Byte* above, const Byte* below, Byte* out, int outPixels, By
                                                _mm_srli_epi16(_mm_add_epi16(second, two), 2));
         store(out + 4 * i, _mm_and_si128(means, colour));
     }
-    GlowSteps::forTier(GlowSteps::Tier::Plain).halveRow(above + 8 * i, below + 8 * i, out + 4 * i, outPixels - i, threshold);
+    GlowSteps::forTier(GlowSteps::Tier::Plain)
+        .halveRow(above + 8 * i, below + 8 * i, out + 4 * i, outPixels - i, threshold);
 }
 
 // Sixteen bytes' weighted sum of five sources, each source's bytes times its tap.
 struct Taps {
     __m128i w[5];
     Taps() {
-        for (int k = 0; k < 5; ++k) w[k] = _mm_set1_epi16(short(GlowSteps::kBlurTaps[k]));
+        for (int k = 0; k < 5; ++k)
+            w[k] = _mm_set1_epi16(short(GlowSteps::kBlurTaps[k]));
     }
     __m128i blur(const __m128i (&src)[5]) const {
         const __m128i zero = _mm_setzero_si128();
@@ -63,12 +69,15 @@ void blurRow(const Byte* in, Byte* out, int pixels) {
     const int bytes = 4 * pixels;
     const Taps taps;
     int i = 0;
-    for (; i < 8 && i < bytes; ++i) out[i] = glowmath::blurByte(in, bytes, i);
+    for (; i < 8 && i < bytes; ++i)
+        out[i] = glowmath::blurByte(in, bytes, i);
     for (; i + 16 + 8 <= bytes; i += 16) {
-        const __m128i src[5] = {load(in + i - 8), load(in + i - 4), load(in + i), load(in + i + 4), load(in + i + 8)};
+        const __m128i src[5] = {load(in + i - 8), load(in + i - 4), load(in + i), load(in + i + 4),
+                                load(in + i + 8)};
         store(out + i, taps.blur(src));
     }
-    for (; i < bytes; ++i) out[i] = glowmath::blurByte(in, bytes, i);
+    for (; i < bytes; ++i)
+        out[i] = glowmath::blurByte(in, bytes, i);
 }
 
 void blurColumn(const Byte* const rows[5], Byte* out, int bytes) {
@@ -91,26 +100,34 @@ void weighRow(const Byte* in, Byte* out, int bytes, int factor, int doublings) {
         const __m128i v = load(in + i);
         // At most 255 << 7 in a lane: the pack saturates what passes 255.
         const __m128i low = _mm_sll_epi16(div255(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), weight)), shift);
-        const __m128i high = _mm_sll_epi16(div255(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), weight)), shift);
+        const __m128i high =
+            _mm_sll_epi16(div255(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), weight)), shift);
         store(out + i, _mm_packus_epi16(low, high));
     }
     GlowSteps::forTier(GlowSteps::Tier::Plain).weighRow(in + i, out + i, bytes - i, factor, doublings);
 }
 
-void enlargeAddRow(const Byte* upper, const Byte* lower, int upperEighths, const Byte* under, Byte* out, int levelPixels) {
+void enlargeAddRow(const Byte* upper, const Byte* lower, int upperEighths, const Byte* under, Byte* out,
+                   int levelPixels) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i upperWeight = _mm_set1_epi16(short(upperEighths)), lowerWeight = _mm_set1_epi16(short(8 - upperEighths));
+    const __m128i upperWeight = _mm_set1_epi16(short(upperEighths)),
+                  lowerWeight = _mm_set1_epi16(short(8 - upperEighths));
     // Lanes 0-3 the first output pixel of a pair, 4-7 the second (kEnlargeEighths).
-    const __m128i firstLeft = _mm_setr_epi16(3, 3, 3, 3, 1, 1, 1, 1), firstRight = _mm_setr_epi16(5, 5, 5, 5, 7, 7, 7, 7);
-    const __m128i secondLeft = _mm_setr_epi16(7, 7, 7, 7, 5, 5, 5, 5), secondRight = _mm_setr_epi16(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m128i firstLeft = _mm_setr_epi16(3, 3, 3, 3, 1, 1, 1, 1),
+                  firstRight = _mm_setr_epi16(5, 5, 5, 5, 7, 7, 7, 7);
+    const __m128i secondLeft = _mm_setr_epi16(7, 7, 7, 7, 5, 5, 5, 5),
+                  secondRight = _mm_setr_epi16(1, 1, 1, 1, 3, 3, 3, 3);
     const __m128i half = _mm_set1_epi16(32);
     // Two neighbouring pixels' columns, upper and lower mixed: at most 8 x 255 a lane.
     auto columns = [&](int p) {
-        const __m128i n = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + 4 * p)), zero);
-        const __m128i f = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + 4 * p)), zero);
+        const __m128i n =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + 4 * p)), zero);
+        const __m128i f =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + 4 * p)), zero);
         return _mm_add_epi16(_mm_mullo_epi16(n, upperWeight), _mm_mullo_epi16(f, lowerWeight));
     };
-    if (levelPixels > 0) glowmath::enlargePixel(upper, lower, upperEighths, under, out, levelPixels, 0);
+    if (levelPixels > 0)
+        glowmath::enlargePixel(upper, lower, upperEighths, under, out, levelPixels, 0);
     int i = 1;
     for (; i + 1 < levelPixels; ++i) {
         const __m128i before = columns(i - 1), after = columns(i); // (i-1, i) and (i, i+1)
@@ -122,7 +139,8 @@ void enlargeAddRow(const Byte* upper, const Byte* lower, int upperEighths, const
                                                _mm_srli_epi16(_mm_add_epi16(second, half), 6));
         store(out + 16 * i, _mm_adds_epu8(load(under + 16 * i), light));
     }
-    for (; i < levelPixels; ++i) glowmath::enlargePixel(upper, lower, upperEighths, under, out, levelPixels, i);
+    for (; i < levelPixels; ++i)
+        glowmath::enlargePixel(upper, lower, upperEighths, under, out, levelPixels, i);
 }
 
 } // namespace

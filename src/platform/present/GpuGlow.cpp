@@ -9,7 +9,8 @@ namespace {
 
 // RGB as named; alpha kept (SDL's OpenGL renderer wants one operation for both).
 SDL_BlendMode rgbBlend(SDL_BlendFactor source, SDL_BlendFactor target, SDL_BlendOperation operation) {
-    return SDL_ComposeCustomBlendMode(source, target, operation, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, operation);
+    return SDL_ComposeCustomBlendMode(source, target, operation, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
+                                      operation);
 }
 
 } // namespace
@@ -30,17 +31,20 @@ std::unique_ptr<GpuGlow> GpuGlow::create(SDL_Renderer* renderer, int width, int 
                         SDL_SetRenderDrawBlendMode(renderer, made->add) == 0 &&
                         SDL_SetRenderDrawBlendMode(renderer, made->doubling) == 0;
     SDL_SetRenderDrawBlendMode(renderer, previous);
-    if (!blends) return nullptr;
-    const bool levels =
-        made->makeLevel(made->lit, width, height) && made->makeLevel(made->half, width / 2, height / 2) &&
-        made->makeLevel(made->quarter, width / 4, height / 4) && made->makeLevel(made->eighth, width / 8, height / 8) &&
-        made->makeLevel(made->sixteenth, width / 16, height / 16) &&
-        made->makeLevel(made->weighedQuarter, width / 4, height / 4) &&
-        made->makeLevel(made->acrossQuarter, width / 4, height / 4) &&
-        made->makeLevel(made->narrow, width / 4, height / 4) &&
-        made->makeLevel(made->weighedSixteenth, width / 16, height / 16) &&
-        made->makeLevel(made->acrossSixteenth, width / 16, height / 16) &&
-        made->makeLevel(made->wide, width / 16, height / 16) && made->makeLevel(made->mixed, width / 4, height / 4);
+    if (!blends)
+        return nullptr;
+    const bool levels = made->makeLevel(made->lit, width, height) &&
+                        made->makeLevel(made->half, width / 2, height / 2) &&
+                        made->makeLevel(made->quarter, width / 4, height / 4) &&
+                        made->makeLevel(made->eighth, width / 8, height / 8) &&
+                        made->makeLevel(made->sixteenth, width / 16, height / 16) &&
+                        made->makeLevel(made->weighedQuarter, width / 4, height / 4) &&
+                        made->makeLevel(made->acrossQuarter, width / 4, height / 4) &&
+                        made->makeLevel(made->narrow, width / 4, height / 4) &&
+                        made->makeLevel(made->weighedSixteenth, width / 16, height / 16) &&
+                        made->makeLevel(made->acrossSixteenth, width / 16, height / 16) &&
+                        made->makeLevel(made->wide, width / 16, height / 16) &&
+                        made->makeLevel(made->mixed, width / 4, height / 4);
     if (!levels) {
         std::fprintf(stderr, "Kavoryn: no glow on this renderer: %s\n", SDL_GetError());
         return nullptr;
@@ -51,11 +55,13 @@ std::unique_ptr<GpuGlow> GpuGlow::create(SDL_Renderer* renderer, int width, int 
 GpuGlow::~GpuGlow() {
     for (Level* level : {&lit, &half, &quarter, &eighth, &sixteenth, &weighedQuarter, &acrossQuarter, &narrow,
                          &weighedSixteenth, &acrossSixteenth, &wide, &mixed})
-        if (level->texture) SDL_DestroyTexture(level->texture);
+        if (level->texture)
+            SDL_DestroyTexture(level->texture);
 }
 
 bool GpuGlow::makeLevel(Level& level, int width, int height) {
-    level.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    level.texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     level.width = width;
     level.height = height;
     // Linear: a draw at half the size then averages each 2 x 2 block, and one at four times
@@ -64,7 +70,8 @@ bool GpuGlow::makeLevel(Level& level, int width, int height) {
 }
 
 bool GpuGlow::target(const Level& level) {
-    if (SDL_SetRenderTarget(renderer, level.texture) != 0) return false;
+    if (SDL_SetRenderTarget(renderer, level.texture) != 0)
+        return false;
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -72,14 +79,16 @@ bool GpuGlow::target(const Level& level) {
 }
 
 bool GpuGlow::copyToFit(SDL_Texture* from, const Level& to) {
-    if (!target(to)) return false;
+    if (!target(to))
+        return false;
     SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(from, 255, 255, 255);
     return SDL_RenderCopy(renderer, from, nullptr, nullptr) == 0;
 }
 
 bool GpuGlow::blurInto(const Level& from, const Level& to, int dx, int dy) {
-    if (!target(to)) return false;
+    if (!target(to))
+        return false;
     SDL_SetTextureBlendMode(from.texture, add);
     bool drawn = true;
     for (int k = 0; k < 5; ++k) {
@@ -96,13 +105,15 @@ bool GpuGlow::blurInto(const Level& from, const Level& to, int dx, int dy) {
 bool GpuGlow::weighAndBlur(const Level& from, int factor, int doublings, const Level& to) {
     const Level& weighed = from.width == quarter.width ? weighedQuarter : weighedSixteenth;
     const Level& across = from.width == quarter.width ? acrossQuarter : acrossSixteenth;
-    if (!target(weighed)) return false;
+    if (!target(weighed))
+        return false;
     SDL_SetTextureBlendMode(from.texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(from.texture, Uint8(factor), Uint8(factor), Uint8(factor));
     bool drawn = SDL_RenderCopy(renderer, from.texture, nullptr, nullptr) == 0;
     SDL_SetRenderDrawBlendMode(renderer, doubling);
     SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-    for (int d = 0; d < doublings; ++d) drawn = SDL_RenderFillRect(renderer, nullptr) == 0 && drawn;
+    for (int d = 0; d < doublings; ++d)
+        drawn = SDL_RenderFillRect(renderer, nullptr) == 0 && drawn;
     return drawn && blurInto(weighed, across, 1, 0) && blurInto(across, to, 0, 1);
 }
 
@@ -112,8 +123,8 @@ bool GpuGlow::gather(SDL_Texture* screen) {
     SDL_SetRenderDrawBlendMode(renderer, subtract);
     SDL_SetRenderDrawColor(renderer, look.threshold, look.threshold, look.threshold, 255);
     drawn = drawn && SDL_RenderFillRect(renderer, nullptr) == 0;
-    drawn = drawn && copyToFit(lit.texture, half) && copyToFit(half.texture, quarter) && copyToFit(quarter.texture, eighth) &&
-            copyToFit(eighth.texture, sixteenth);
+    drawn = drawn && copyToFit(lit.texture, half) && copyToFit(half.texture, quarter) &&
+            copyToFit(quarter.texture, eighth) && copyToFit(eighth.texture, sixteenth);
     drawn = drawn && weighAndBlur(quarter, look.narrowFactor, look.narrowDoublings, narrow) &&
             weighAndBlur(sixteenth, look.wideFactor, look.wideDoublings, wide);
     drawn = drawn && copyToFit(narrow.texture, mixed); // the same size: a copy

@@ -11,7 +11,7 @@
 #include <memory>
 
 class GpuGlow {
-public:
+  public:
     // Null when the renderer cannot draw it (no render targets, or no subtracting blend: SDL's
     // software renderer), or the size does not fit Glow.
     static std::unique_ptr<GpuGlow> create(SDL_Renderer* renderer, int width, int height);
@@ -25,7 +25,7 @@ public:
     // Adds the gathered light over the picture's rectangle of the window.
     void addOnto(const SDL_Rect& picture);
 
-private:
+  private:
     struct Level {
         SDL_Texture* texture = nullptr; // owned
         int width = 0, height = 0;
@@ -38,10 +38,10 @@ private:
     bool weighAndBlur(const Level& from, int factor, int doublings, const Level& to);
     bool blurInto(const Level& from, const Level& to, int dx, int dy);
 
-    SDL_Renderer* renderer;                     // owned by the presenter
+    SDL_Renderer* renderer;                      // owned by the presenter
     Level lit, half, quarter, eighth, sixteenth; // the thresholded picture averaged down
     Level weighedQuarter, acrossQuarter, narrow; // the narrow blur and its steps
     Level weighedSixteenth, acrossSixteenth, wide;
-    Level mixed;                                 // narrow plus wide enlarged
-    SDL_BlendMode subtract, add, doubling;       // custom blends: dst - src, dst + src, dst + dst
+    Level mixed;                           // narrow plus wide enlarged
+    SDL_BlendMode subtract, add, doubling; // custom blends: dst - src, dst + src, dst + dst
 };

@@ -7,25 +7,30 @@ std::unique_ptr<GpuPresenter> GpuPresenter::create(SDL_Window* window, int buffe
     std::unique_ptr<GpuPresenter> made(new GpuPresenter(window, bufferWidth, bufferHeight));
     SDL_Renderer*& renderer = made->renderer;
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer)
+        renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) {
         std::fprintf(stderr, "Kavoryn: cannot draw into the window: %s\n", SDL_GetError());
         return nullptr;
     }
-    if (!made->createScreenTexture()) return nullptr;
+    if (!made->createScreenTexture())
+        return nullptr;
     return made;
 }
 
 GpuPresenter::~GpuPresenter() {
     glow.reset();
-    if (screenTexture) SDL_DestroyTexture(screenTexture);
-    if (renderer) SDL_DestroyRenderer(renderer);
+    if (screenTexture)
+        SDL_DestroyTexture(screenTexture);
+    if (renderer)
+        SDL_DestroyRenderer(renderer);
 }
 
 bool GpuPresenter::createScreenTexture() {
-    screenTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, bufferWidth,
-                                      bufferHeight);
+    screenTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      bufferWidth, bufferHeight);
     if (!screenTexture) {
         std::fprintf(stderr, "Kavoryn: cannot make the screen texture: %s\n", SDL_GetError());
         return false;
@@ -38,17 +43,20 @@ void GpuPresenter::chooseScaleMode() {
     // Enlarged, whole pixels keep the picture crisp; reduced, nearest sampling would drop
     // whole rows and columns (thin lines flicker away), so blend them instead.
     if (screenTexture)
-        SDL_SetTextureScaleMode(screenTexture, letterbox().reduced() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        SDL_SetTextureScaleMode(screenTexture,
+                                letterbox().reduced() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
 bool GpuPresenter::deviceReset() {
-    if (screenTexture) SDL_DestroyTexture(screenTexture);
+    if (screenTexture)
+        SDL_DestroyTexture(screenTexture);
     screenTexture = nullptr;
     lastTexts.clear(); // their textures are gone with the device
     const bool wasGlowing = glowOn;
     glow.reset();
     glowOn = false;
-    if (!createScreenTexture()) return false;
+    if (!createScreenTexture())
+        return false;
     setGlow(wasGlowing);
     return true;
 }
@@ -56,7 +64,8 @@ bool GpuPresenter::deviceReset() {
 bool GpuPresenter::setGlow(bool on) {
     if (on && !glow) {
         glow = GpuGlow::create(renderer, bufferWidth, bufferHeight);
-        if (!glow) std::fprintf(stderr, "Kavoryn: this renderer cannot draw the glow; it stays off\n");
+        if (!glow)
+            std::fprintf(stderr, "Kavoryn: this renderer cannot draw the glow; it stays off\n");
     }
     glowOn = on && glow;
     return glowOn == on;
@@ -80,10 +89,12 @@ void GpuPresenter::draw(const std::vector<Text>& texts) {
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255); // the letterbox bars
     SDL_RenderClear(renderer);
-    if (box.empty()) return;
+    if (box.empty())
+        return;
     const SDL_Rect picture = {box.x, box.y, box.width, box.height};
     SDL_RenderCopy(renderer, screenTexture, nullptr, &picture);
-    if (lit) glow->addOnto(picture);
+    if (lit)
+        glow->addOnto(picture);
     SDL_RenderSetClipRect(renderer, &picture); // a text running off the buffer stays off the bars
     for (const Text& t : texts) {
         const SdlTextCache::Entry& image = *t.image;
@@ -101,7 +112,8 @@ void GpuPresenter::draw(const std::vector<Text>& texts) {
 }
 
 bool GpuPresenter::compose(const std::uint8_t* buffer, const std::vector<Text>& texts) {
-    if (!screenTexture) return false;
+    if (!screenTexture)
+        return false;
     SDL_UpdateTexture(screenTexture, nullptr, buffer, bufferWidth * 4);
     draw(texts);
     lastBuffer = buffer;
@@ -116,17 +128,21 @@ bool GpuPresenter::show() {
 
 bool GpuPresenter::readBack(std::vector<std::uint32_t>& pixels, int& width, int& height) {
     outputSize(width, height);
-    if (!lastBuffer || width <= 0 || height <= 0) return false;
+    if (!lastBuffer || width <= 0 || height <= 0)
+        return false;
     draw(lastTexts); // the texture still holds the last upload
     pixels.assign(std::size_t(width) * height, 0);
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) != 0) return false;
-    for (auto& p : pixels) p &= 0xFFFFFF;
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) != 0)
+        return false;
+    for (auto& p : pixels)
+        p &= 0xFFFFFF;
     return true;
 }
 
 std::string GpuPresenter::glRendererName() const {
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return {};
     // The renderer made its context current on this thread.
     using GetString = const unsigned char* (*)(unsigned int);
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));

@@ -1,6 +1,6 @@
 // GpuPresenter: presents through an SDL renderer, the buffer uploaded to a streaming texture
-// each frame, lit by GpuGlow when glowing, and texts drawn as textures over it. The path for machines whose OpenGL is
-// hardware accelerated, or any renderer KAVORYN_PRESENT=gpu asks for. Owned by SdlKit.
+// each frame, lit by GpuGlow when glowing, and texts drawn as textures over it. The path for machines whose
+// OpenGL is hardware accelerated, or any renderer KAVORYN_PRESENT=gpu asks for. Owned by SdlKit.
 #pragma once
 
 #include "platform/present/GpuGlow.h"
@@ -9,7 +9,7 @@
 #include <memory>
 
 class GpuPresenter : public Presenter {
-public:
+  public:
     // Null (with the reason on standard error) when the window can have no renderer at all.
     static std::unique_ptr<GpuPresenter> create(SDL_Window* window, int bufferWidth, int bufferHeight);
     ~GpuPresenter() override;
@@ -31,8 +31,9 @@ public:
     std::string glRendererName() const;
     SDL_Renderer* sdlRenderer() const { return renderer; }
 
-private:
-    GpuPresenter(SDL_Window* window, int bufferWidth, int bufferHeight) : Presenter(window, bufferWidth, bufferHeight) {}
+  private:
+    GpuPresenter(SDL_Window* window, int bufferWidth, int bufferHeight)
+        : Presenter(window, bufferWidth, bufferHeight) {}
     bool createScreenTexture();
     void chooseScaleMode();
     void draw(const std::vector<Text>& texts);

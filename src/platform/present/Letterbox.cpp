@@ -4,11 +4,14 @@
 #include <cmath>
 
 Letterbox::Letterbox(int bufferWidth_, int bufferHeight_, int outputWidth_, int outputHeight_)
-    : bufferWidth(bufferWidth_), bufferHeight(bufferHeight_), outputWidth(outputWidth_), outputHeight(outputHeight_) {
-    if (bufferWidth <= 0 || bufferHeight <= 0 || outputWidth <= 0 || outputHeight <= 0) return;
+    : bufferWidth(bufferWidth_), bufferHeight(bufferHeight_), outputWidth(outputWidth_),
+      outputHeight(outputHeight_) {
+    if (bufferWidth <= 0 || bufferHeight <= 0 || outputWidth <= 0 || outputHeight <= 0)
+        return;
     // Compared as products, so an exact 16:9 window has no bars at all. The rounding matches
     // SDL's logical-size viewport (size rounded down, bars split with the odd pixel after).
-    const long long wideBy = (long long)outputWidth * bufferHeight, tallBy = (long long)outputHeight * bufferWidth;
+    const long long wideBy = (long long)outputWidth * bufferHeight,
+                    tallBy = (long long)outputHeight * bufferWidth;
     if (wideBy == tallBy) {
         width = outputWidth;
         height = outputHeight;
@@ -26,7 +29,8 @@ Letterbox::Letterbox(int bufferWidth_, int bufferHeight_, int outputWidth_, int 
 void Letterbox::windowToBuffer(int windowX, int windowY, int windowWidth, int windowHeight, int& bufferX,
                                int& bufferY) const {
     bufferX = bufferY = 0;
-    if (empty() || windowWidth <= 0 || windowHeight <= 0) return;
+    if (empty() || windowWidth <= 0 || windowHeight <= 0)
+        return;
     // Window units to output pixels, then the picture's own scale.
     const double outX = (windowX + 0.5) * outputWidth / windowWidth;
     const double outY = (windowY + 0.5) * outputHeight / windowHeight;

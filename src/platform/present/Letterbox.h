@@ -5,7 +5,7 @@
 #pragma once
 
 class Letterbox {
-public:
+  public:
     Letterbox() = default;
     // The largest rectangle of the buffer's shape that fits the output, centred; the bars take
     // the rest. Sizes are output pixels; an empty output gives an empty rectangle.

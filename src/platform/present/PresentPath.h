@@ -12,7 +12,7 @@
 #include <string>
 
 class PresentPath {
-public:
+  public:
     enum class Mode { Auto, Software, Gpu };
 
     // The mode an environment value asks for: "software", "gpu", or "auto", empty or null for the
@@ -27,6 +27,7 @@ public:
     // The presenter for window, a bufferWidth x bufferHeight buffer. May destroy window and put a
     // fresh one made by makeWindow in its place (a window that had OpenGL tried on it keeps
     // traces of it); window is null after a failure. Null when neither path works.
-    static std::unique_ptr<Presenter> create(SDL_Window*& window, const std::function<SDL_Window*()>& makeWindow,
-                                             int bufferWidth, int bufferHeight, Mode mode);
+    static std::unique_ptr<Presenter> create(SDL_Window*& window,
+                                             const std::function<SDL_Window*()>& makeWindow, int bufferWidth,
+                                             int bufferHeight, Mode mode);
 };

@@ -13,7 +13,7 @@
 #include <vector>
 
 class Presenter {
-public:
+  public:
     // A rasterised text, the top-left of its buffer-size image in buffer pixels (an image
     // rasterised at the output's scale fills that image's box as the picture shows it).
     struct Text {
@@ -37,7 +37,9 @@ public:
     // other, it can wait for the frame's moment with the work already done, so that the moment it
     // is shown depends on nothing but the wait.
     virtual bool show() = 0;
-    bool present(const std::uint8_t* buffer, const std::vector<Text>& texts) { return compose(buffer, texts) && show(); }
+    bool present(const std::uint8_t* buffer, const std::vector<Text>& texts) {
+        return compose(buffer, texts) && show();
+    }
     // The renderer text images must be textures of, or null when they stay surfaces.
     virtual SDL_Renderer* textRenderer() const { return nullptr; }
     // Called after the window changed size (fullscreen included).
@@ -62,7 +64,7 @@ public:
         return Letterbox(bufferWidth, bufferHeight, w, h);
     }
 
-protected:
-    SDL_Window* window;          // owned by the kit
+  protected:
+    SDL_Window* window;            // owned by the kit
     int bufferWidth, bufferHeight; // pixels
 };

@@ -14,12 +14,12 @@
 #include <utility>
 
 class SdlFonts {
-public:
+  public:
     struct SizedFont {
         TTF_Font* font = nullptr; // owned by SdlFonts
         int pointSize = 0;
-        int topOffset = 0;        // add to the cell top to get the top row of a rendered text
-        std::string file;         // the face's font file
+        int topOffset = 0; // add to the cell top to get the top row of a rendered text
+        std::string file;  // the face's font file
         bool bold = false;
     };
 
@@ -45,11 +45,11 @@ public:
     // The resizable handle on sized's face and style; null when the file cannot be opened again.
     ResizableFont* resizable(const SizedFont& sized);
 
-private:
+  private:
     std::string match(const std::string& family, bool exactFamily);
 
-    void* config = nullptr;                       // owned; fontconfig's FcConfig (the system fonts plus Wine's folder)
-    std::map<std::string, std::string> files;     // face name -> font file ("" when none)
-    std::map<std::tuple<std::string, int, bool>, SizedFont> sized; // (file, height, bold)
+    void* config = nullptr; // owned; fontconfig's FcConfig (the system fonts plus Wine's folder)
+    std::map<std::string, std::string> files;                         // face name -> font file ("" when none)
+    std::map<std::tuple<std::string, int, bool>, SizedFont> sized;    // (file, height, bold)
     std::map<std::pair<std::string, bool>, ResizableFont> resizables; // (file, bold)
 };

@@ -12,18 +12,23 @@ const char* const kWineFontDir = "/usr/share/wine/fonts";
 
 SdlFonts::SdlFonts() {
     FcConfig* fonts = FcInitLoadConfigAndFonts();
-    if (fonts) FcConfigAppFontAddDir(fonts, reinterpret_cast<const FcChar8*>(kWineFontDir));
+    if (fonts)
+        FcConfigAppFontAddDir(fonts, reinterpret_cast<const FcChar8*>(kWineFontDir));
     config = fonts;
 }
 
 SdlFonts::~SdlFonts() {
-    for (auto& entry : sized) TTF_CloseFont(entry.second.font);
-    for (auto& entry : resizables) TTF_CloseFont(entry.second.font);
-    if (config) FcConfigDestroy(static_cast<FcConfig*>(config));
+    for (auto& entry : sized)
+        TTF_CloseFont(entry.second.font);
+    for (auto& entry : resizables)
+        TTF_CloseFont(entry.second.font);
+    if (config)
+        FcConfigDestroy(static_cast<FcConfig*>(config));
 }
 
 std::string SdlFonts::match(const std::string& family, bool exactFamily) {
-    if (!config) return {};
+    if (!config)
+        return {};
     FcConfig* fonts = static_cast<FcConfig*>(config);
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -33,7 +38,8 @@ std::string SdlFonts::match(const std::string& family, bool exactFamily) {
     FcResult result;
     FcPattern* found = FcFontMatch(fonts, pattern, &result);
     FcPatternDestroy(pattern);
-    if (!found) return {};
+    if (!found)
+        return {};
     // fontconfig always answers with something; only its family names say whether it is the face.
     bool familyMatches = !exactFamily;
     FcChar8* name = nullptr;
@@ -46,4 +52,3 @@ std::string SdlFonts::match(const std::string& family, bool exactFamily) {
     FcPatternDestroy(found);
     return path;
 }
-

@@ -18,7 +18,9 @@ Uint32 nextCodePoint(const std::string& text, std::size_t& i) {
 
 // Sizes are asked of SDL_ttf as one point at a resolution of 72 times the pixels per em, so that
 // whole dots per inch give the size in steps of a 72nd of a pixel.
-unsigned dotsFor(double pixelsPerEm) { return unsigned(std::max(1L, std::lround(pixelsPerEm * 72))); }
+unsigned dotsFor(double pixelsPerEm) {
+    return unsigned(std::max(1L, std::lround(pixelsPerEm * 72)));
+}
 
 int widthAtCurrentSize(TTF_Font* font, const std::string& text) {
     int w = 0, h = 0;
@@ -35,13 +37,18 @@ bool fitWidth(SdlFonts::ResizableFont& font, const std::string& text, double pix
     unsigned horizontal = unsigned(std::max(1L, std::lround(vertical * font.widthRatio))), best = horizontal;
     int bestError = 1 << 30;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        if (!font.resize(horizontal, vertical)) return false;
+        if (!font.resize(horizontal, vertical))
+            return false;
         const int w = widthAtCurrentSize(font.font, text);
-        if (w <= 0) return false;
-        if (std::abs(w - width) < bestError) best = horizontal, bestError = std::abs(w - width);
-        if (w == width) break;
+        if (w <= 0)
+            return false;
+        if (std::abs(w - width) < bestError)
+            best = horizontal, bestError = std::abs(w - width);
+        if (w == width)
+            break;
         const unsigned next = unsigned(std::max(1L, std::lround(double(horizontal) * width / w)));
-        if (next == horizontal) break;
+        if (next == horizontal)
+            break;
         horizontal = next;
     }
     font.widthRatio = double(best) / vertical;
@@ -52,7 +59,8 @@ bool fitWidth(SdlFonts::ResizableFont& font, const std::string& text, double pix
 void copyRows(const SDL_Surface* source, int from, SDL_Surface* target, int to, int count) {
     for (int r = 0; r < count; ++r) {
         const int sy = from + r, ty = to + r;
-        if (sy < 0 || sy >= source->h || ty < 0 || ty >= target->h) continue;
+        if (sy < 0 || sy >= source->h || ty < 0 || ty >= target->h)
+            continue;
         std::memcpy(static_cast<std::uint8_t*>(target->pixels) + std::size_t(ty) * target->pitch,
                     static_cast<const std::uint8_t*>(source->pixels) + std::size_t(sy) * source->pitch,
                     std::size_t(target->w) * 4);
@@ -107,9 +115,11 @@ int SdlTextCache::baselineShift(TTF_Font* font, const std::string& text) {
     return highest - TTF_FontAscent(font);
 }
 
-const SdlTextCache::Entry* SdlTextCache::get(SDL_Renderer* renderer, TTF_Font* font, const std::string& fontKey,
-                                             std::uint32_t argb, const std::string& text) {
-    if (text.empty() || !font) return nullptr; // SDL_ttf returns no surface for ""
+const SdlTextCache::Entry* SdlTextCache::get(SDL_Renderer* renderer, TTF_Font* font,
+                                             const std::string& fontKey, std::uint32_t argb,
+                                             const std::string& text) {
+    if (text.empty() || !font)
+        return nullptr; // SDL_ttf returns no surface for ""
     const std::string key = keyOf(fontKey, argb, text);
     auto known = entries.find(key);
     if (known != entries.end()) {
@@ -118,7 +128,8 @@ const SdlTextCache::Entry* SdlTextCache::get(SDL_Renderer* renderer, TTF_Font* f
     }
     const SDL_Color colour = {Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), 255};
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), colour);
-    if (!surface) return nullptr;
+    if (!surface)
+        return nullptr;
     Entry entry;
     entry.width = entry.bufferWidth = surface->w;
     entry.height = entry.bufferHeight = surface->h;
@@ -131,8 +142,10 @@ const SdlTextCache::Entry* SdlTextCache::getScaled(SDL_Renderer* renderer, const
                                                    const std::string& fontKey, std::uint32_t argb,
                                                    const std::string& text, int bufferWidth, int bufferHeight,
                                                    int pictureWidth, int pictureHeight) {
-    if (text.empty() || !sized.font || !resizable || !resizable->font) return nullptr;
-    if (bufferWidth <= 0 || bufferHeight <= 0) return nullptr;
+    if (text.empty() || !sized.font || !resizable || !resizable->font)
+        return nullptr;
+    if (bufferWidth <= 0 || bufferHeight <= 0)
+        return nullptr;
     const std::string key =
         keyOf(fontKey + '@' + std::to_string(pictureWidth) + 'x' + std::to_string(pictureHeight), argb, text);
     auto known = entries.find(key);
@@ -142,19 +155,23 @@ const SdlTextCache::Entry* SdlTextCache::getScaled(SDL_Renderer* renderer, const
     }
     // The buffer-size image's box and baseline, which the enlarged one must fill exactly.
     int w1 = 0, h1 = 0;
-    if (TTF_SizeUTF8(sized.font, text.c_str(), &w1, &h1) != 0 || w1 <= 0 || h1 <= 0) return nullptr;
+    if (TTF_SizeUTF8(sized.font, text.c_str(), &w1, &h1) != 0 || w1 <= 0 || h1 <= 0)
+        return nullptr;
     const double scaleX = double(pictureWidth) / bufferWidth, scaleY = double(pictureHeight) / bufferHeight;
     const int shift1 = baselineShift(sized.font, text);
     const int width = int(std::lround(w1 * scaleX)), height = int(std::lround(h1 * scaleY));
     const int baselineRow = int(std::lround((shift1 + TTF_FontAscent(sized.font)) * scaleY));
 
-    if (!fitWidth(*resizable, text, sized.pointSize * scaleY, width)) return nullptr;
+    if (!fitWidth(*resizable, text, sized.pointSize * scaleY, width))
+        return nullptr;
     const SDL_Color colour = {Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), 255};
     SDL_Surface* drawn = TTF_RenderUTF8_Blended(resizable->font, text.c_str(), colour);
-    if (!drawn) return nullptr;
+    if (!drawn)
+        return nullptr;
     const int drawnBaselineRow = baselineShift(resizable->font, text) + TTF_FontAscent(resizable->font);
     SDL_Surface* image = intoBox(drawn, drawnBaselineRow, width, height, baselineRow, argb & 0xFFFFFFu);
-    if (!image) return nullptr;
+    if (!image)
+        return nullptr;
 
     Entry entry;
     entry.width = width;
@@ -178,7 +195,8 @@ const SdlTextCache::Entry* SdlTextCache::keep(const std::string& key, Entry entr
     }
     entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
     SDL_FreeSurface(surface);
-    if (!entry.texture) return nullptr;
+    if (!entry.texture)
+        return nullptr;
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(entry.texture, Uint8(argb >> 24));
     // Drawn at another size (a buffer-size text reduced, or an enlarged one in the moment a resize
@@ -189,7 +207,8 @@ const SdlTextCache::Entry* SdlTextCache::keep(const std::string& key, Entry entr
 
 void SdlTextCache::endFrame() {
     ++frame;
-    if (frame % 60 != 0) return; // a sweep now and then is enough
+    if (frame % 60 != 0)
+        return; // a sweep now and then is enough
     for (auto it = entries.begin(); it != entries.end();) {
         if (frame - it->second.lastUsed > kEvictAfterFrames) {
             release(it->second);
@@ -201,13 +220,16 @@ void SdlTextCache::endFrame() {
 }
 
 void SdlTextCache::clear() {
-    for (auto& entry : entries) release(entry.second);
+    for (auto& entry : entries)
+        release(entry.second);
     entries.clear();
 }
 
 void SdlTextCache::release(Entry& entry) {
-    if (entry.texture) SDL_DestroyTexture(entry.texture);
-    if (entry.surface) SDL_FreeSurface(entry.surface);
+    if (entry.texture)
+        SDL_DestroyTexture(entry.texture);
+    if (entry.surface)
+        SDL_FreeSurface(entry.surface);
     entry.texture = nullptr;
     entry.surface = nullptr;
 }

@@ -16,7 +16,7 @@
 #include <unordered_map>
 
 class SdlTextCache {
-public:
+  public:
     struct Entry {
         SDL_Texture* texture = nullptr; // owned; when made for a renderer
         SDL_Surface* surface = nullptr; // owned; when made for none: ARGB8888, blends with its alpha
@@ -62,7 +62,7 @@ public:
     // when a glyph (an accented capital, say) reaches above the ascent.
     static int baselineShift(TTF_Font* font, const std::string& text);
 
-private:
+  private:
     static void release(Entry& entry);
     // Keeps surface (ARGB8888, owned from now on) as the entry's image for renderer.
     const Entry* keep(const std::string& key, Entry entry, SDL_Surface* surface, SDL_Renderer* renderer,

@@ -12,7 +12,7 @@
 #include <memory>
 
 class SurfacePresenter : public Presenter {
-public:
+  public:
     // Null (with the reason on standard error) when the window has no surface to draw into.
     static std::unique_ptr<SurfacePresenter> create(SDL_Window* window, int bufferWidth, int bufferHeight);
     ~SurfacePresenter() override = default;
@@ -30,7 +30,7 @@ public:
     static void scaleNearest(const std::uint32_t* src, int srcWidth, int srcHeight, int srcPitchPixels,
                              std::uint32_t* dst, int dstWidth, int dstHeight, int dstPitchPixels);
 
-private:
+  private:
     SurfacePresenter(SDL_Window* window, int bufferWidth, int bufferHeight)
         : Presenter(window, bufferWidth, bufferHeight) {}
     static void blendTexts(SDL_Surface* target, int originX, int originY, const SDL_Rect& clip,

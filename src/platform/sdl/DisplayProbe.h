@@ -7,7 +7,7 @@
 #include <string>
 
 class DisplayProbe {
-public:
+  public:
     // True when a display was found or a driver is named; otherwise false with a one-line reason.
     // A display found stays open (SDL's video subsystem started) until release(), so the kit's
     // start only adds a reference: SDL would otherwise unload and reload its X11 libraries

@@ -24,15 +24,19 @@ PresentLog::PresentLog() {
     }
 }
 
-PresentLog::~PresentLog() { write(); }
+PresentLog::~PresentLog() {
+    write();
+}
 
 void PresentLog::presenting() {
-    if (path.empty()) return;
+    if (path.empty())
+        return;
     entries.push_back({nanoseconds(CLOCK_MONOTONIC), 0, 0, 0, 0});
 }
 
 void PresentLog::presented() {
-    if (entries.empty()) return;
+    if (entries.empty())
+        return;
     Entry& e = entries.back();
     e.endedNs = nanoseconds(CLOCK_MONOTONIC);
     e.threadCpuNs = nanoseconds(CLOCK_THREAD_CPUTIME_ID);
@@ -40,22 +44,26 @@ void PresentLog::presented() {
 }
 
 void PresentLog::paced() {
-    if (!entries.empty()) entries.back().pacedNs = nanoseconds(CLOCK_MONOTONIC);
+    if (!entries.empty())
+        entries.back().pacedNs = nanoseconds(CLOCK_MONOTONIC);
 }
 
 void PresentLog::write() {
-    if (path.empty() || written) return;
+    if (path.empty() || written)
+        return;
     written = true;
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (!file) {
-        std::fprintf(stderr, "Kavoryn: cannot write the present log %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "Kavoryn: cannot write the present log %s: %s\n", path.c_str(),
+                     std::strerror(errno));
         return;
     }
     // The end of the present first: the moment the picture is on the screen.
     std::fprintf(file, "# ended_ns thread_cpu_ns process_cpu_ns began_ns paced_ns\n");
     for (const Entry& e : entries)
-        std::fprintf(file, "%" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 "\n", e.endedNs, e.threadCpuNs,
-                     e.processCpuNs, e.beganNs, e.pacedNs);
+        std::fprintf(file, "%" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 "\n", e.endedNs,
+                     e.threadCpuNs, e.processCpuNs, e.beganNs, e.pacedNs);
     if (std::fclose(file) != 0)
-        std::fprintf(stderr, "Kavoryn: cannot write the present log %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "Kavoryn: cannot write the present log %s: %s\n", path.c_str(),
+                     std::strerror(errno));
 }

@@ -2,43 +2,55 @@
 
 #include <algorithm>
 
-int triggerFromAxis(int axis) { return std::clamp((axis * 255 + 16383) / 32767, 0, 255); }
+int triggerFromAxis(int axis) {
+    return std::clamp((axis * 255 + 16383) / 32767, 0, 255);
+}
 
 // SDL's -32768 (fully up) would become 32768, one past the record's range.
-int stickYFromAxis(int axis) { return std::clamp(-axis, -32768, 32767); }
+int stickYFromAxis(int axis) {
+    return std::clamp(-axis, -32768, 32767);
+}
 
 void SdlController::deviceAdded(int deviceIndex) {
-    if (open || !SDL_IsGameController(deviceIndex)) return;
+    if (open || !SDL_IsGameController(deviceIndex))
+        return;
     open = SDL_GameControllerOpen(deviceIndex);
     instance = open ? SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(open)) : -1;
     tapped = 0;
 }
 
 void SdlController::deviceRemoved(SDL_JoystickID removed) {
-    if (open && removed == instance) close();
+    if (open && removed == instance)
+        close();
 }
 
 void SdlController::buttonPressed(SDL_JoystickID from, int button) {
-    if (open && from == instance && button >= 0 && button < 32) tapped |= 1u << button;
+    if (open && from == instance && button >= 0 && button < 32)
+        tapped |= 1u << button;
 }
 
 void SdlController::close() {
-    if (open) SDL_GameControllerClose(open);
+    if (open)
+        SDL_GameControllerClose(open);
     open = nullptr;
     instance = -1;
     tapped = 0;
 }
 
 bool SdlController::openFirstPresent() {
-    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return false;
-    for (int i = 0; !open && i < SDL_NumJoysticks(); ++i) deviceAdded(i);
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+        return false;
+    for (int i = 0; !open && i < SDL_NumJoysticks(); ++i)
+        deviceAdded(i);
     return open != nullptr;
 }
 
 bool SdlController::read(ControllerState& pad) {
     // The removed event comes a pump later than the unplugging itself.
-    if (open && !SDL_GameControllerGetAttached(open)) close();
-    if (!open && !openFirstPresent()) return false;
+    if (open && !SDL_GameControllerGetAttached(open))
+        close();
+    if (!open && !openFirstPresent())
+        return false;
     auto button = [&](SDL_GameControllerButton b) {
         return SDL_GameControllerGetButton(open, b) != 0 || (tapped & (1u << b)) != 0;
     };

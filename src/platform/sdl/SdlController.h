@@ -8,7 +8,7 @@
 #include <SDL.h>
 
 class SdlController {
-public:
+  public:
     SdlController() = default;
     ~SdlController() { close(); }
     SdlController(const SdlController&) = delete;
@@ -23,12 +23,12 @@ public:
     bool read(ControllerState& pad);
     void close();
 
-private:
+  private:
     bool openFirstPresent();
 
     SDL_GameController* open = nullptr; // owned; null while none is connected
     SDL_JoystickID instance = -1;
-    std::uint32_t tapped = 0;           // bit per SDL_GameControllerButton pressed since the last read
+    std::uint32_t tapped = 0; // bit per SDL_GameControllerButton pressed since the last read
 };
 
 // The XInput trigger range (0..255) for an SDL trigger axis (0..32767).

@@ -6,11 +6,13 @@
 SdlFramePacer::SdlFramePacer() : SdlFramePacer(Time{}) {}
 
 SdlFramePacer::SdlFramePacer(Time t) : time(std::move(t)) {
-    if (!time.sleepUntil) time.sleepUntil = [](Clock::time_point until) { std::this_thread::sleep_until(until); };
+    if (!time.sleepUntil)
+        time.sleepUntil = [](Clock::time_point until) { std::this_thread::sleep_until(until); };
 }
 
 void SdlFramePacer::start(int refreshHz, bool vsyncClaimed) {
-    if (refreshHz <= 0) refreshHz = 60;
+    if (refreshHz <= 0)
+        refreshHz = 60;
     period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / refreshHz));
     trustVsync = vsyncClaimed;
     restart();
@@ -43,27 +45,34 @@ void SdlFramePacer::waitToPresent() {
         workNext = (workNext + 1) % kMeasuredFrames;
         frameStarted = false;
     }
-    if (trustVsync || !haveMoment) return;
+    if (trustVsync || !haveMoment)
+        return;
     // Later than half a period: present now and start a new grid from here, rather than present
     // the next frames in a hurry to catch up.
-    if (now - moment > period / 2) haveMoment = false;
-    else if (now < moment) time.sleepUntil(moment);
+    if (now - moment > period / 2)
+        haveMoment = false;
+    else if (now < moment)
+        time.sleepUntil(moment);
 }
 
 void SdlFramePacer::framePresented() {
     const Clock::time_point now = time.now();
     if (trustVsync) {
         // Real vsync cannot run faster than the refresh; a quarter faster means it is not waiting.
-        if (framesMeasured == 0) measureStart = now;
+        if (framesMeasured == 0)
+            measureStart = now;
         if (++framesMeasured > kMeasuredFrames) {
-            if (now - measureStart < period * kMeasuredFrames * 3 / 4) trustVsync = false;
+            if (now - measureStart < period * kMeasuredFrames * 3 / 4)
+                trustVsync = false;
             framesMeasured = 0;
         }
-        if (trustVsync) return;
+        if (trustVsync)
+            return;
     }
     // Whole periods from the first moment: the average rate stays exact however long a present
     // or a sleep takes.
-    if (!haveMoment) moment = now;
+    if (!haveMoment)
+        moment = now;
     haveMoment = true;
     moment += period;
 }
@@ -71,9 +80,11 @@ void SdlFramePacer::framePresented() {
 void SdlFramePacer::waitToStartFrame() {
     frameStart = time.now();
     frameStarted = true;
-    if (trustVsync || !haveMoment) return;
+    if (trustVsync || !haveMoment)
+        return;
     const Clock::time_point begin = moment - lead();
-    if (frameStart >= begin) return;
+    if (frameStart >= begin)
+        return;
     // The frame's time counts from the moment it was meant to start, so that a sleep that ends
     // late (the machine busy) lengthens the lead as a slow frame does.
     frameStart = begin;

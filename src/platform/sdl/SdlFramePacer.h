@@ -13,7 +13,7 @@
 #include <functional>
 
 class SdlFramePacer {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     // The time and the sleep, replaceable so that tests can run the pacer on a clock of their own.
     struct Time {
@@ -39,7 +39,7 @@ public:
     // How long before its moment the next frame starts (for tests and the log).
     Clock::duration lead() const;
 
-private:
+  private:
     static constexpr int kMeasuredFrames = 60;
     // Frames of those whose work the lead leaves out: the slowest, lest one stall sets it.
     static constexpr int kSlowerFrames = 2;
@@ -49,9 +49,9 @@ private:
     Time time;
     Clock::duration period = std::chrono::microseconds(16667);
     bool trustVsync = false;
-    Clock::time_point moment{};              // the present moment of the frame being made
-    bool haveMoment = false;                 // false: present at once and start a new grid
-    Clock::time_point frameStart{};          // when the frame was meant to begin
+    Clock::time_point moment{};     // the present moment of the frame being made
+    bool haveMoment = false;        // false: present at once and start a new grid
+    Clock::time_point frameStart{}; // when the frame was meant to begin
     bool frameStarted = false;
     std::array<Clock::duration, kMeasuredFrames> work{}; // the last frames' time from meant start to finished
     int workNext = 0;

@@ -6,10 +6,10 @@
 
 #include "platform/present/PresentPath.h"
 #include "platform/present/SdlFonts.h"
+#include "platform/present/SdlTextCache.h"
 #include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/SdlMessageBoxes.h"
 #include "platform/sdl/ShortSlices.h"
-#include "platform/present/SdlTextCache.h"
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -30,7 +30,8 @@ const Uint32 kInactivePollMs = 20; // how soon a stopped game notices it is back
 const std::uint8_t kWaitingBlue = 0x0A, kWaitingGreen = 0x03, kWaitingRed = 0x03;
 
 int showSdlMessageBox(const SDL_MessageBoxData* data, int* pressed) {
-    if (!SdlMessageBoxes::canShow()) return -1;
+    if (!SdlMessageBoxes::canShow())
+        return -1;
     return SDL_ShowMessageBox(data, pressed);
 }
 
@@ -55,10 +56,14 @@ SdlKit::~SdlKit() {
     fonts.reset();     // fonts before TTF_Quit
     controller.close();
     presenter.reset(); // the renderer before its window
-    if (window) SDL_DestroyWindow(window);
-    if (ttfStarted) TTF_Quit();
-    if (imgStarted) IMG_Quit();
-    if (initialised) SDL_QuitSubSystem(initialised);
+    if (window)
+        SDL_DestroyWindow(window);
+    if (ttfStarted)
+        TTF_Quit();
+    if (imgStarted)
+        IMG_Quit();
+    if (initialised)
+        SDL_QuitSubSystem(initialised);
 }
 
 // --- screen ---
@@ -86,41 +91,53 @@ SDL_Window* SdlKit::makeWindow(int width, int height) {
         windowHeight = std::max(1, int(height * scale));
     }
     // Hidden until the first finished frame, so nobody sees an empty window while the game loads.
-    SDL_Window* made = SDL_CreateWindow("Kavoryn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
-                                        windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-    if (!made) reportStartFailure(std::string("cannot open the window: ") + SDL_GetError());
+    SDL_Window* made =
+        SDL_CreateWindow("Kavoryn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth, windowHeight,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (!made)
+        reportStartFailure(std::string("cannot open the window: ") + SDL_GetError());
     return made;
 }
 
 bool SdlKit::createWindow(int width, int height) {
     window = makeWindow(width, height);
-    if (!window) return false;
-    presenter = PresentPath::create(window, [this, width, height] { return makeWindow(width, height); }, width,
-                                    height, PresentPath::requested(SDL_getenv("KAVORYN_PRESENT")));
+    if (!window)
+        return false;
+    presenter = PresentPath::create(
+        window, [this, width, height] { return makeWindow(width, height); }, width, height,
+        PresentPath::requested(SDL_getenv("KAVORYN_PRESENT")));
     if (!presenter) {
-        if (window) SDL_DestroyWindow(window);
+        if (window)
+            SDL_DestroyWindow(window);
         window = nullptr;
         return false;
     }
     screenWidth = width;
     screenHeight = height;
-    if (glowWanted && !presenter->setGlow(true)) glowWanted = false;
+    if (glowWanted && !presenter->setGlow(true))
+        glowWanted = false;
     SDL_DisplayMode mode;
     const int display = SDL_GetWindowDisplayIndex(window);
-    const int refresh = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
+    const int refresh =
+        SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
     pacer.start(refresh, presenter->vsyncClaimed());
     return true;
 }
 
 bool SdlKit::openScreen(int& width, int& height) {
-    if (width <= 0 || height <= 0) return false;
-    if (presenter) return width == screenWidth && height == screenHeight; // already open
+    if (width <= 0 || height <= 0)
+        return false;
+    if (presenter)
+        return width == screenWidth && height == screenHeight; // already open
     // Before SDL, the mixer and the drawing start threads of their own, so that they inherit it.
     shortSlices::request();
-    if (!initialised && !initSdl()) return false;
-    if (!createWindow(width, height)) return false;
+    if (!initialised && !initSdl())
+        return false;
+    if (!createWindow(width, height))
+        return false;
     screen.assign(std::size_t(width) * height * 4, 0);
-    if (!imgStarted) imgStarted = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    if (!imgStarted)
+        imgStarted = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (!ttfStarted) {
         ttfStarted = TTF_Init() == 0;
         if (ttfStarted) {
@@ -139,19 +156,22 @@ bool SdlKit::update() {
         return false;
     }
     // The first update comes before the game has drawn anything: there is no frame to show yet.
-    if (updates++ > 0) present();
+    if (updates++ > 0)
+        present();
     pendingTexts.clear();
     // The input is read after the pacer's sleep, just before the frame that uses it.
     pacer.waitToStartFrame();
     presentLog.paced();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handleEvent(event);
+    while (SDL_PollEvent(&event))
+        handleEvent(event);
     waitWhileInactive();
     return !closed && !quitRequested;
 }
 
 void SdlKit::showWindowBeforeBox() {
-    if (windowShown || !window || !presenter) return;
+    if (windowShown || !window || !presenter)
+        return;
     // A box must sit over the game's window, not alone on the desktop. Until the game's first
     // frame is finished the buffer may be half drawn, so the window shows a plain picture of its
     // own; the buffer is left exactly as the game has it.
@@ -179,11 +199,14 @@ void SdlKit::present() {
     const bool composed = presenter->compose(screen.data(), texts);
     pacer.waitToPresent();
     presentLog.presenting();
-    if (composed) presenter->show();
+    if (composed)
+        presenter->show();
     presentLog.presented();
-    if (updates == 2 && SDL_getenv("KAVORYN_STARTUP_TRACE")) reportFirstFrame();
+    if (updates == 2 && SDL_getenv("KAVORYN_STARTUP_TRACE"))
+        reportFirstFrame();
     pacer.framePresented();
-    if (textCache) textCache->endFrame();
+    if (textCache)
+        textCache->endFrame();
 }
 
 void SdlKit::reportFirstFrame() {
@@ -193,28 +216,33 @@ void SdlKit::reportFirstFrame() {
     clock_gettime(CLOCK_REALTIME, &now);
     const long long waited = std::chrono::duration_cast<std::chrono::milliseconds>(stopped).count();
     const double processorMs = 1000.0 * double(std::clock()) / CLOCKS_PER_SEC; // all threads
-    std::fprintf(stderr,
-                 "Kavoryn: first frame presented at %lld.%03ld s (%s path; %lld ms in message boxes; %.0f ms of "
-                 "processor time)\n",
-                 (long long)now.tv_sec, now.tv_nsec / 1000000, presenter->name(), waited, processorMs);
+    std::fprintf(
+        stderr,
+        "Kavoryn: first frame presented at %lld.%03ld s (%s path; %lld ms in message boxes; %.0f ms of "
+        "processor time)\n",
+        (long long)now.tv_sec, now.tv_nsec / 1000000, presenter->name(), waited, processorMs);
 }
 
 void SdlKit::collectTexts(std::vector<Presenter::Text>& texts) {
-    if (!fonts || !textCache) return;
+    if (!fonts || !textCache)
+        return;
     // Enlarged, texts are rasterised again at the picture's scale rather than enlarged with it;
     // at the buffer's size or smaller, the buffer-size image is the one shown.
     const Letterbox box = presenter->letterbox();
     SDL_Renderer* renderer = presenter->textRenderer();
     for (const PendingText& t : pendingTexts) {
         const SdlFonts::SizedFont* sized = fonts->open(t.face, t.height, t.bold);
-        if (!sized) continue;
+        if (!sized)
+            continue;
         const std::string fontKey = t.face + '/' + std::to_string(t.height) + (t.bold ? "b" : "");
         const SdlTextCache::Entry* image = nullptr;
         if (box.enlarged())
             image = textCache->getScaled(renderer, *sized, fonts->resizable(*sized), fontKey, t.argb, t.text,
                                          screenWidth, screenHeight, box.width, box.height);
-        if (!image) image = textCache->get(renderer, sized->font, fontKey, t.argb, t.text);
-        if (image) texts.push_back({t.x, t.y + sized->topOffset - image->baselineShift, image});
+        if (!image)
+            image = textCache->get(renderer, sized->font, fontKey, t.argb, t.text);
+        if (image)
+            texts.push_back({t.x, t.y + sized->topOffset - image->baselineShift, image});
     }
 }
 
@@ -226,25 +254,43 @@ void SdlKit::handleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         // The kit has one SDL window; message boxes are not SDL windows and send nothing here.
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: quitRequested = true; break;
-        case SDL_WINDOWEVENT_MINIMIZED: minimised = true; break;
-        case SDL_WINDOWEVENT_HIDDEN: minimised = windowShown; break; // not while it waits for its first frame
+        case SDL_WINDOWEVENT_CLOSE:
+            quitRequested = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimised = true;
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            minimised = windowShown;
+            break; // not while it waits for its first frame
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: focusLost = true; break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: focusLost = false; break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: presenter->windowResized(); break;
-        default: break;
+        case SDL_WINDOWEVENT_SHOWN:
+            minimised = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focusLost = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focusLost = false;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            presenter->windowResized();
+            break;
+        default:
+            break;
         }
         break;
     case SDL_KEYDOWN: {
-        if (FullscreenToggle::isToggle(event.key)) fullscreen.toggle(window);
-        if (event.key.keysym.scancode == SDL_SCANCODE_F10 && !event.key.repeat) toggleGlow();
+        if (FullscreenToggle::isToggle(event.key))
+            fullscreen.toggle(window);
+        if (event.key.keysym.scancode == SDL_SCANCODE_F10 && !event.key.repeat)
+            toggleGlow();
         const int key = virtualKeys[event.key.keysym.scancode % SDL_NUM_SCANCODES];
         if (key) {
             tappedKeys[key] = 1;
-            if (int generic = genericModifierFor(key)) tappedKeys[generic] = 1;
+            if (int generic = genericModifierFor(key))
+                tappedKeys[generic] = 1;
         }
         break;
     }
@@ -254,41 +300,56 @@ void SdlKit::handleEvent(const SDL_Event& event) {
     case SDL_MOUSEWHEEL:
         wheel += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         break;
-    case SDL_CONTROLLERDEVICEADDED: controller.deviceAdded(event.cdevice.which); break;
-    case SDL_CONTROLLERDEVICEREMOVED: controller.deviceRemoved(event.cdevice.which); break;
-    case SDL_CONTROLLERBUTTONDOWN: controller.buttonPressed(event.cbutton.which, event.cbutton.button); break;
-    case SDL_RENDER_DEVICE_RESET: // every texture is gone
-        if (textCache) textCache->clear();
-        if (!presenter->deviceReset()) quitRequested = true;
+    case SDL_CONTROLLERDEVICEADDED:
+        controller.deviceAdded(event.cdevice.which);
         break;
-    default: break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        controller.deviceRemoved(event.cdevice.which);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        controller.buttonPressed(event.cbutton.which, event.cbutton.button);
+        break;
+    case SDL_RENDER_DEVICE_RESET: // every texture is gone
+        if (textCache)
+            textCache->clear();
+        if (!presenter->deviceReset())
+            quitRequested = true;
+        break;
+    default:
+        break;
     }
 }
 
 bool SdlKit::setGlow(bool on) {
     glowWanted = on;
-    if (presenter && !presenter->setGlow(on)) glowWanted = false;
+    if (presenter && !presenter->setGlow(on))
+        glowWanted = false;
     return glowWanted == on;
 }
 
 void SdlKit::toggleGlow() {
     // A renderer that cannot draw it says so once and stays as it is: nothing to remember.
-    if (setGlow(!glowing()) && glowToggled) glowToggled(glowWanted);
+    if (setGlow(!glowing()) && glowToggled)
+        glowToggled(glowWanted);
 }
 
 void SdlKit::waitWhileInactive() {
     // Under the dummy driver no FOCUS_GAINED ever comes, so only an explicit loss gets here.
-    if (!inactive() || closed || quitRequested) return;
+    if (!inactive() || closed || quitRequested)
+        return;
     const Clock::time_point began = Clock::now();
     SDL_Event event;
     while (inactive() && !quitRequested) {
         // SDL_WaitEvent sleeps in the video driver only while no joystick is present; with one
         // it wakes every millisecond to poll, so then poll at a gentler pace ourselves.
         if (SDL_NumJoysticks() > 0) {
-            if (SDL_PollEvent(&event)) handleEvent(event);
-            else SDL_Delay(kInactivePollMs);
+            if (SDL_PollEvent(&event))
+                handleEvent(event);
+            else
+                SDL_Delay(kInactivePollMs);
         } else {
-            if (!SDL_WaitEvent(&event)) break; // better run on than hang on a broken event queue
+            if (!SDL_WaitEvent(&event))
+                break; // better run on than hang on a broken event queue
             handleEvent(event);
         }
     }
@@ -299,13 +360,15 @@ void SdlKit::waitWhileInactive() {
 // --- clock ---
 
 std::uint32_t SdlKit::clock() {
-    const auto running = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started - stopped);
+    const auto running =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started - stopped);
     return std::uint32_t(running.count()); // wraps after 49.7 days, as the game expects
 }
 
 // --- images ---
 
-bool SdlKit::loadImage(const std::string& path, std::unique_ptr<std::uint8_t[]>& pixels, int& width, int& height) {
+bool SdlKit::loadImage(const std::string& path, std::unique_ptr<std::uint8_t[]>& pixels, int& width,
+                       int& height) {
     return decodedImages.load(path, pixels, width, height);
 }
 
@@ -318,7 +381,8 @@ void SdlKit::setFont(const std::string& face, int height, int weight) {
 }
 
 void SdlKit::drawText(int x, int y, std::uint32_t argb, const std::string& text) {
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     pendingTexts.push_back({x, y, argb, text, fontFace, fontHeight, fontWeight >= 600});
 }
 
@@ -330,10 +394,12 @@ void SdlKit::keyboardState(std::uint8_t keys[kKeyCount]) {
     int count = 0;
     const Uint8* down = SDL_GetKeyboardState(&count);
     for (int scancode = 0; scancode < count && scancode < SDL_NUM_SCANCODES; ++scancode) {
-        if (!down[scancode] || !virtualKeys[scancode]) continue;
+        if (!down[scancode] || !virtualKeys[scancode])
+            continue;
         const int key = virtualKeys[scancode];
         keys[key] = 1;
-        if (int generic = genericModifierFor(key)) keys[generic] = 1;
+        if (int generic = genericModifierFor(key))
+            keys[generic] = 1;
     }
 }
 
@@ -356,7 +422,9 @@ void SdlKit::mouseState(MouseState& mouse) {
     mouse.x2 = (buttons & SDL_BUTTON_X2MASK) != 0;
 }
 
-bool SdlKit::controllerState(int index, ControllerState& pad) { return index == 0 && controller.read(pad); }
+bool SdlKit::controllerState(int index, ControllerState& pad) {
+    return index == 0 && controller.read(pad);
+}
 
 // --- message boxes ---
 
@@ -392,10 +460,12 @@ bool SdlKit::showSdlBox(const std::string& text, const std::string& title, Messa
                                      isYesNo ? yesNo : ok,
                                      nullptr};
     int pressed = -1; // stays -1 when the box is closed without a button: treated as No
-    if (!showBox || showBox(&data, &pressed) != 0) return false;
+    if (!showBox || showBox(&data, &pressed) != 0)
+        return false;
     answer = isYesNo ? (pressed == 1 ? MessageAnswer::Yes : MessageAnswer::No) : MessageAnswer::Ok;
     // Without a window manager the focus does not come back by itself, and the next frame
     // would wait for it forever.
-    if (window && !minimised) SDL_SetWindowInputFocus(window);
+    if (window && !minimised)
+        SDL_SetWindowInputFocus(window);
     return true;
 }

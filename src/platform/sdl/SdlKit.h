@@ -8,13 +8,13 @@
 // or the window is minimised or unfocused.
 #pragma once
 
-#include "platform/present/FullscreenToggle.h"
 #include "platform/kit/DecodedImages.h"
 #include "platform/kit/Kit.h"
+#include "platform/present/FullscreenToggle.h"
 #include "platform/present/Presenter.h"
+#include "platform/sdl/PresentLog.h"
 #include "platform/sdl/SdlController.h"
 #include "platform/sdl/SdlFramePacer.h"
-#include "platform/sdl/PresentLog.h"
 
 #include <SDL.h>
 
@@ -28,7 +28,7 @@ class SdlFonts;
 class SdlTextCache;
 
 class SdlKit : public Kit {
-public:
+  public:
     SdlKit();
     ~SdlKit() override;
     SdlKit(const SdlKit&) = delete;
@@ -46,7 +46,8 @@ public:
     void keyboardState(std::uint8_t keys[kKeyCount]) override;
     void mouseState(MouseState& mouse) override;
     bool controllerState(int index, ControllerState& pad) override;
-    MessageAnswer messageBox(const std::string& text, const std::string& title, MessageButtons buttons) override;
+    MessageAnswer messageBox(const std::string& text, const std::string& title,
+                             MessageButtons buttons) override;
 
     // --- around the game ---
     // Glow on the presented picture (off until asked); may be called before openScreen. False
@@ -59,7 +60,7 @@ public:
     // --- for tests and tools ---
     // Whether frames are paced by sleeping rather than by vsync.
     bool pacingItself() const { return pacer.pacingItself(); }
-    SDL_Window* sdlWindow() const { return window; }           // null before openScreen
+    SDL_Window* sdlWindow() const { return window; }               // null before openScreen
     Presenter* activePresenter() const { return presenter.get(); } // null before openScreen
     // Shows a box, returning 0 and the pressed button's id, or -1 when it cannot be shown.
     // SDL's message box by default (refusing under the dummy and offscreen drivers); a test can
@@ -67,15 +68,15 @@ public:
     using BoxShower = int (*)(const SDL_MessageBoxData* data, int* pressed);
     BoxShower showBox;
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
 
     struct PendingText {
-        int x, y;               // buffer pixels, top-left of the cell
+        int x, y; // buffer pixels, top-left of the cell
         std::uint32_t argb;
         std::string text;
         std::string face;
-        int height;             // cell height in pixels
+        int height; // cell height in pixels
         bool bold;
     };
 
@@ -90,41 +91,42 @@ private:
     void toggleGlow();
     void waitWhileInactive();
     bool inactive() const { return minimised || focusLost; }
-    bool showSdlBox(const std::string& text, const std::string& title, MessageButtons buttons, MessageAnswer& answer);
+    bool showSdlBox(const std::string& text, const std::string& title, MessageButtons buttons,
+                    MessageAnswer& answer);
 
-    std::uint32_t initialised = 0;           // SDL subsystems this kit started (and must quit)
+    std::uint32_t initialised = 0; // SDL subsystems this kit started (and must quit)
     bool ttfStarted = false, imgStarted = false;
-    SDL_Window* window = nullptr;            // owned
-    std::unique_ptr<Presenter> presenter;    // made with the window
-    std::vector<std::uint8_t> screen;        // B,G,R,A pixels the game draws into
+    SDL_Window* window = nullptr;         // owned
+    std::unique_ptr<Presenter> presenter; // made with the window
+    std::vector<std::uint8_t> screen;     // B,G,R,A pixels the game draws into
     int screenWidth = 0, screenHeight = 0;
-    long updates = 0;                        // update() calls since the screen opened
-    bool windowShown = false;                // shown at the first finished frame or the first box
+    long updates = 0;         // update() calls since the screen opened
+    bool windowShown = false; // shown at the first finished frame or the first box
 
-    bool closed = false;                     // close() was called
-    bool quitRequested = false;              // window closed, SDL_QUIT or SIGTERM
+    bool closed = false;        // close() was called
+    bool quitRequested = false; // window closed, SDL_QUIT or SIGTERM
     bool minimised = false, focusLost = false;
 
-    Clock::time_point started;               // the clock's zero
-    Clock::duration stopped{};               // time spent in message boxes and inactive waits
+    Clock::time_point started; // the clock's zero
+    Clock::duration stopped{}; // time spent in message boxes and inactive waits
 
     SdlFramePacer pacer;
-    PresentLog presentLog;                   // off unless KAVORYN_PRESENT_LOG names a file
+    PresentLog presentLog; // off unless KAVORYN_PRESENT_LOG names a file
 
-    DecodedImages decodedImages;             // a menu's pictures, again, without decoding them again
+    DecodedImages decodedImages; // a menu's pictures, again, without decoding them again
 
-    std::unique_ptr<SdlFonts> fonts;         // created with TTF, at openScreen
+    std::unique_ptr<SdlFonts> fonts; // created with TTF, at openScreen
     std::unique_ptr<SdlTextCache> textCache;
-    std::vector<PendingText> pendingTexts;   // drawn since the last present
+    std::vector<PendingText> pendingTexts; // drawn since the last present
     std::string fontFace = "Tahoma";
     int fontHeight = 16, fontWeight = 400;
 
     std::array<std::uint8_t, SDL_NUM_SCANCODES> virtualKeys{}; // scancode -> virtual-key code
-    std::uint8_t tappedKeys[kKeyCount] = {}; // pressed since the last keyboardState()
-    std::uint32_t tappedButtons = 0;         // SDL_BUTTON masks pressed since the last mouseState()
-    int wheel = 0;                           // wheel steps, summed since the start
+    std::uint8_t tappedKeys[kKeyCount] = {};                   // pressed since the last keyboardState()
+    std::uint32_t tappedButtons = 0; // SDL_BUTTON masks pressed since the last mouseState()
+    int wheel = 0;                   // wheel steps, summed since the start
 
     SdlController controller;
     FullscreenToggle fullscreen;
-    bool glowWanted = false;                 // what setGlow or F10 last asked for
+    bool glowWanted = false; // what setGlow or F10 last asked for
 };

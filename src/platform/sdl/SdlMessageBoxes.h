@@ -7,7 +7,7 @@
 #include <string>
 
 class SdlMessageBoxes {
-public:
+  public:
     // Whether a box shown now can be seen: false under the dummy and offscreen drivers, where
     // SDL would otherwise try X11 behind their back and block on a window nobody sees.
     static bool canShow();

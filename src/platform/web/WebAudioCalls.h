@@ -4,15 +4,15 @@
 #pragma once
 
 extern "C" {
-int kvAudioOpen();                              // 1 when the page can play sound, else 0
-int kvAudioLoad(const char* path);              // the file's number (> 0), decoded in the background
+int kvAudioOpen();                               // 1 when the page can play sound, else 0
+int kvAudioLoad(const char* path);               // the file's number (> 0), decoded in the background
 void kvAudioPlay(int sound, int slot, int loop); // replaces whatever the slot played
-int kvAudioPlaying(int slot);                   // 1 while the slot's sound plays or is paused
+int kvAudioPlaying(int slot);                    // 1 while the slot's sound plays or is paused
 void kvAudioPause(int slot, int paused);
-void kvAudioVolume(int slot, float volume);     // 0..1
+void kvAudioVolume(int slot, float volume); // 0..1
 float kvAudioGetVolume(int slot);
 void kvAudioStop(int slot);
 int kvAudioPaused(int slot);
 void kvAudioStopAll();
-void kvAudioMasterVolume(float volume);         // the whole output, 0..1
+void kvAudioMasterVolume(float volume); // the whole output, 0..1
 }

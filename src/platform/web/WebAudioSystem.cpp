@@ -18,28 +18,34 @@ bool slotHoldsSound(int slot) {
 
 AudioSystem::~AudioSystem() {
     AudioMixerState& state = audioMixerState();
-    if (!state.open) return;
+    if (!state.open)
+        return;
     kvAudioStopAll();
     state.closed();
 }
 
 AudioResult AudioSystem::init(int maxChannels, unsigned, void*) {
     AudioMixerState& state = audioMixerState();
-    if (state.open) return AudioResult::Ok;
+    if (state.open)
+        return AudioResult::Ok;
     state.opened(maxChannels, kvAudioOpen() == 0);
     return AudioResult::Ok;
 }
 
 AudioResult AudioSystem::createSound(const std::string& path, unsigned mode, void*, AudioSound** sound) {
-    if (sound == nullptr) return AudioResult::InvalidHandle;
+    if (sound == nullptr)
+        return AudioResult::InvalidHandle;
     *sound = nullptr;
-    if (!audioMixerState().open) return AudioResult::Uninitialized;
+    if (!audioMixerState().open)
+        return AudioResult::Uninitialized;
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return AudioResult::FileNotFound;
+    if (file == nullptr)
+        return AudioResult::FileNotFound;
     std::fclose(file);
     // The page decodes in the background; a sound asked for before it is ready is not heard.
     const int number = kvAudioLoad(path.c_str());
-    if (number <= 0) return AudioResult::Format;
+    if (number <= 0)
+        return AudioResult::Format;
     auto* loaded = new AudioSound();
     loaded->pageSound = number;
     loaded->stream = (mode & kAudioCreateStream) != 0;
@@ -55,7 +61,8 @@ AudioResult AudioSystem::playStream(AudioSound& sound, AudioChannel& started) {
 
 AudioResult AudioSystem::playEffect(AudioSound& sound, AudioChannel& started) {
     const int slot = audioMixerState().freeEffectSlot();
-    if (slot < 0) return AudioResult::ChannelAlloc;
+    if (slot < 0)
+        return AudioResult::ChannelAlloc;
     kvAudioVolume(slot, 1.0f);
     kvAudioPlay(sound.pageSound, slot, 0);
     return markStarted(slot, started);

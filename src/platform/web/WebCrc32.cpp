@@ -11,7 +11,8 @@ const std::array<std::uint32_t, 256> kTable = [] {
     std::array<std::uint32_t, 256> table{};
     for (std::uint32_t n = 0; n < 256; ++n) {
         std::uint32_t c = n;
-        for (int bit = 0; bit < 8; ++bit) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
         table[n] = c;
     }
     return table;
@@ -19,8 +20,10 @@ const std::array<std::uint32_t, 256> kTable = [] {
 } // namespace
 
 extern "C" unsigned long crc32_z(unsigned long crc, const unsigned char* buf, std::size_t len) {
-    if (buf == nullptr) return 0; // zlib's answer for the initial value
+    if (buf == nullptr)
+        return 0; // zlib's answer for the initial value
     std::uint32_t c = ~std::uint32_t(crc);
-    for (std::size_t i = 0; i < len; ++i) c = kTable[(c ^ buf[i]) & 0xFF] ^ (c >> 8);
+    for (std::size_t i = 0; i < len; ++i)
+        c = kTable[(c ^ buf[i]) & 0xFF] ^ (c >> 8);
     return ~c;
 }

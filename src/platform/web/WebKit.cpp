@@ -27,7 +27,8 @@ int genericModifier(int virtualKey) {
 WebKit::WebKit() : started(emscripten_get_now()) {}
 
 bool WebKit::openScreen(int& w, int& h) {
-    if (w <= 0 || h <= 0) return false;
+    if (w <= 0 || h <= 0)
+        return false;
     width = w;
     height = h;
     // A new game in the same page (a second watch, say) opens the screen again after the last
@@ -41,7 +42,8 @@ bool WebKit::openScreen(int& w, int& h) {
 
 bool WebKit::update() {
     // The first update comes before the game has drawn anything: there is no frame to show yet.
-    if (updates++ > 0 && !screen.empty()) present();
+    if (updates++ > 0 && !screen.empty())
+        present();
     return !closed;
 }
 
@@ -55,7 +57,8 @@ void WebKit::present() {
     const v128_t opaque = wasm_i32x4_splat(int(0xFF000000u));
     for (; i + 4 <= count; i += 4, in += 16, out += 16) {
         const v128_t bgra = wasm_v128_load(in);
-        const v128_t rgb = wasm_i8x16_shuffle(bgra, bgra, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        const v128_t rgb =
+            wasm_i8x16_shuffle(bgra, bgra, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
         wasm_v128_store(out, wasm_v128_or(rgb, opaque));
     }
 #endif
@@ -84,15 +87,18 @@ void WebKit::setFont(const std::string& f, int h, int weight) {
 }
 
 void WebKit::drawText(int x, int y, std::uint32_t argb, const std::string& text) {
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     kvPageText(x, y, argb, text.c_str(), face.c_str(), fontHeight, bold ? 1 : 0);
 }
 
 void WebKit::keyboardState(std::uint8_t keys[kKeyCount]) {
-    for (int k = 0; k < kKeyCount; ++k) keys[k] = downKeys[k] | tappedKeys[k];
+    for (int k = 0; k < kKeyCount; ++k)
+        keys[k] = downKeys[k] | tappedKeys[k];
     std::memset(tappedKeys, 0, sizeof tappedKeys);
     for (int k = 0xA0; k <= 0xA5; ++k)
-        if (keys[k]) keys[genericModifier(k)] = 1;
+        if (keys[k])
+            keys[genericModifier(k)] = 1;
 }
 
 void WebKit::mouseState(MouseState& mouse) {
@@ -109,7 +115,8 @@ void WebKit::mouseState(MouseState& mouse) {
 }
 
 bool WebKit::controllerState(int index, ControllerState& state) {
-    if (index != 0 || !padConnected) return false;
+    if (index != 0 || !padConnected)
+        return false;
     state = pad;
     return true;
 }
@@ -119,18 +126,22 @@ MessageAnswer WebKit::messageBox(const std::string& text, const std::string& tit
     const bool yesNo = b == MessageButtons::YesNo;
     const int pressed = kvPageMessageBox(text.c_str(), title.c_str(), yesNo ? 1 : 0);
     stopped += emscripten_get_now() - began; // the game must not see the time the box was open
-    if (!yesNo) return MessageAnswer::Ok;
+    if (!yesNo)
+        return MessageAnswer::Ok;
     return pressed ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
 void WebKit::keyChanged(int virtualKey, bool down) {
-    if (virtualKey <= 0 || virtualKey >= kKeyCount) return;
+    if (virtualKey <= 0 || virtualKey >= kKeyCount)
+        return;
     downKeys[virtualKey] = down ? 1 : 0;
-    if (down) tappedKeys[virtualKey] = 1;
+    if (down)
+        tappedKeys[virtualKey] = 1;
 }
 
 void WebKit::pointerMoved(int x, int y, int stageWidth, int stageHeight) {
-    if (width <= 0 || stageWidth <= 0 || stageHeight <= 0) return;
+    if (width <= 0 || stageWidth <= 0 || stageHeight <= 0)
+        return;
     // The stage is letterboxed as the desktop's window is: the same mapping and clamping.
     const Letterbox box(width, height, stageWidth, stageHeight);
     box.windowToBuffer(x, y, stageWidth, stageHeight, pointerX, pointerY);
@@ -143,12 +154,14 @@ void WebKit::buttonsChanged(int b) {
 
 void WebKit::setController(bool connected, const ControllerState& state) {
     padConnected = connected;
-    if (connected) pad = state;
+    if (connected)
+        pad = state;
 }
 
 void WebKit::setActive(bool active) {
     const double now = emscripten_get_now();
-    if (!active && hiddenSince < 0) hiddenSince = now;
+    if (!active && hiddenSince < 0)
+        hiddenSince = now;
     if (active && hiddenSince >= 0) {
         stopped += now - hiddenSince;
         hiddenSince = -1;

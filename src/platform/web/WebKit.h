@@ -12,7 +12,7 @@
 #include <vector>
 
 class WebKit : public Kit {
-public:
+  public:
     WebKit();
 
     bool openScreen(int& width, int& height) override;
@@ -27,7 +27,8 @@ public:
     void keyboardState(std::uint8_t keys[kKeyCount]) override;
     void mouseState(MouseState& mouse) override;
     bool controllerState(int index, ControllerState& pad) override;
-    MessageAnswer messageBox(const std::string& text, const std::string& title, MessageButtons buttons) override;
+    MessageAnswer messageBox(const std::string& text, const std::string& title,
+                             MessageButtons buttons) override;
 
     // --- what the page tells the kit, between frames ---
     void keyChanged(int virtualKey, bool down);
@@ -35,24 +36,24 @@ public:
     void pointerMoved(int x, int y, int stageWidth, int stageHeight);
     void buttonsChanged(int buttons); // bit 0 left, 1 right, 2 middle, 3 back, 4 forward
     void setController(bool connected, const ControllerState& state);
-    void setActive(bool active);      // false while the tab is hidden
+    void setActive(bool active); // false while the tab is hidden
     bool isClosed() const { return closed; }
 
-private:
+  private:
     void present();
 
-    std::vector<std::uint8_t> screen;  // B,G,R,A, what the game draws into
-    std::vector<std::uint8_t> shown;   // R,G,B,A with alpha 255, what the canvas gets
+    std::vector<std::uint8_t> screen; // B,G,R,A, what the game draws into
+    std::vector<std::uint8_t> shown;  // R,G,B,A with alpha 255, what the canvas gets
     int width = 0, height = 0;
     int updates = 0;
     bool closed = false;
-    double started = 0;                // ms, the page's clock when the kit was made
-    double stopped = 0;                // ms the tab spent hidden (or in message boxes)
-    double hiddenSince = -1;           // ms, or -1 while shown
+    double started = 0;      // ms, the page's clock when the kit was made
+    double stopped = 0;      // ms the tab spent hidden (or in message boxes)
+    double hiddenSince = -1; // ms, or -1 while shown
     std::uint8_t downKeys[kKeyCount] = {};
     std::uint8_t tappedKeys[kKeyCount] = {}; // pressed since the last read, even if released
     int buttons = 0, tappedButtons = 0;
-    int pointerX = 0, pointerY = 0;    // buffer pixels
+    int pointerX = 0, pointerY = 0; // buffer pixels
     bool padConnected = false;
     ControllerState pad;
     std::string face;

@@ -18,7 +18,8 @@ WebPlaySession::~WebPlaySession() {
 }
 
 bool WebPlaySession::frame() {
-    if (!world) return false;
+    if (!world)
+        return false;
     // The same order as runGame: the update presents what the previous frame drew.
     if (!kit().update()) {
         kit().close();

@@ -14,15 +14,15 @@ class Kit;
 class World;
 
 class WebPlaySession {
-public:
+  public:
     explicit WebPlaySession(Kit& real); // installs the recorder and builds the World
     ~WebPlaySession();                  // ends a game still going and uninstalls the recorder
 
     // One turn of the entry loop: false once the kit closed (the World is then gone).
     bool frame();
 
-private:
-    ReplayRecorder recorder;            // made before the game draws its first random number
+  private:
+    ReplayRecorder recorder; // made before the game draws its first random number
     ReplayKeeper keeper;
     GameWatch watch;
     std::shared_ptr<World> world;

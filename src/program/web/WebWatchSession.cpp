@@ -27,7 +27,8 @@ WebWatchSession::~WebWatchSession() {
 }
 
 bool WebWatchSession::step() {
-    if (ended) return false;
+    if (ended)
+        return false;
     if (!kit().update()) {
         ended = true;
         // The last frame's picture is what the buffer holds: the World goes, the buffer stays
@@ -36,7 +37,8 @@ bool WebWatchSession::step() {
         world.reset();
         return false;
     }
-    if (player.framesRun() >= replay.firstFrame && !seeking) AudioSystem::setMasterVolume(1.0f);
+    if (player.framesRun() >= replay.firstFrame && !seeking)
+        AudioSystem::setMasterVolume(1.0f);
     world->frame();
     watch.afterFrame(*world);
     return true;
@@ -44,31 +46,38 @@ bool WebWatchSession::step() {
 
 bool WebWatchSession::runUnseen(int count) {
     for (int i = 0; i < count && !reachedGame(); ++i)
-        if (!step()) return false;
+        if (!step())
+            return false;
     return !reachedGame();
 }
 
 bool WebWatchSession::runUnseenTo(std::uint32_t target, int count) {
-    if (player.framesRun() >= target) return false;
+    if (player.framesRun() >= target)
+        return false;
     // The frames before the target are neither drawn nor presented, as --verify runs them; the
     // target is drawn (not presented: the next frame() presents it before running on).
     seeking = true;
     player.presenting = false;
     AudioSystem::setMasterVolume(0.0f);
     for (int i = 0; i < count && player.framesRun() < target; ++i) {
-        if (player.framesRun() + 1 == target) writePixelsWhenSeen(player, true);
-        if (!step()) break;
+        if (player.framesRun() + 1 == target)
+            writePixelsWhenSeen(player, true);
+        if (!step())
+            break;
     }
-    if (player.framesRun() < target && !ended) return true;
+    if (player.framesRun() < target && !ended)
+        return true;
     writePixelsWhenSeen(player, false);
     player.presenting = true;
     seeking = false;
-    if (player.framesRun() >= replay.firstFrame) AudioSystem::setMasterVolume(1.0f);
+    if (player.framesRun() >= replay.firstFrame)
+        AudioSystem::setMasterVolume(1.0f);
     return false;
 }
 
 bool WebWatchSession::frame() {
     while (!reachedGame())
-        if (!step()) return false;
+        if (!step())
+            return false;
     return step();
 }

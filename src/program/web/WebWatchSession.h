@@ -15,7 +15,7 @@ class Kit;
 class World;
 
 class WebWatchSession {
-public:
+  public:
     // The replay must outlive the session; the kit is the page's.
     WebWatchSession(Kit& page, const ReplayFile& replay);
     ~WebWatchSession();
@@ -34,18 +34,20 @@ public:
     std::uint32_t framesRun() const { return player.framesRun(); }
     std::uint32_t score() const { return result.score; }
     // Frames of the game itself so far, as --verify counts them.
-    std::uint32_t gameFrames() const { return result.firstFrame ? player.framesRun() - result.firstFrame + 1 : 0; }
+    std::uint32_t gameFrames() const {
+        return result.firstFrame ? player.framesRun() - result.firstFrame + 1 : 0;
+    }
     std::uint64_t screenHash() { return player.screenHash(); }
     bool wentItsOwnWay() const { return !player.divergence().empty(); }
 
-private:
+  private:
     bool step();
 
-    const ReplayFile& replay;           // the caller's
+    const ReplayFile& replay; // the caller's
     ReplayPlayer player;
     ResultListener result;
     GameWatch watch;
     std::shared_ptr<World> world;
     bool ended = false;
-    bool seeking = false;               // runUnseenTo is on its way: nothing is shown or heard
+    bool seeking = false; // runUnseenTo is on its way: nothing is shown or heard
 };

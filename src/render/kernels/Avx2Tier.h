@@ -18,7 +18,8 @@ namespace drawkernels::avx2 {
 KAVORYN_AVX2 int blendRunWide(std::uint8_t* target, const TermPlanes& planes, long first, int count);
 
 // sse2::blendRowFixed eight columns a step; rows shorter than eight columns go to it.
-KAVORYN_AVX2 void blendRowFixedWide(std::uint8_t* buffer, const sse2::FixedSprite& sprite, const sse2::FixedRow& row,
-                                    int from, int to, const float* rowTerms, const TermPlanes& planes, long rowStart);
+KAVORYN_AVX2 void blendRowFixedWide(std::uint8_t* buffer, const sse2::FixedSprite& sprite,
+                                    const sse2::FixedRow& row, int from, int to, const float* rowTerms,
+                                    const TermPlanes& planes, long rowStart);
 
 } // namespace drawkernels::avx2

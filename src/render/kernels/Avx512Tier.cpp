@@ -28,11 +28,12 @@ using sse2::FixedSprite;
 namespace {
 // One step: columns c to c + 7, those not in `active` left alone.
 template <bool Inside>
-[[gnu::always_inline]] KAVORYN_AVX512 inline void scatterStep(std::uint8_t* buffer, const FixedSprite& sprite,
-                                                              const FixedRow& row, const WideLanes& lanes,
-                                                              const PlaneRow& rowPlanes, int c, __mmask8 active) {
+[[gnu::always_inline]] KAVORYN_AVX512 inline void
+scatterStep(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, const WideLanes& lanes,
+            const PlaneRow& rowPlanes, int c, __mmask8 active) {
     const __m256i at = fixedTargetsEight<Inside>(sprite, row, lanes, c);
-    if (!Inside) active = __mmask8(active & _mm256_cmpneq_epi32_mask(at, _mm256_set1_epi32(-1)));
+    if (!Inside)
+        active = __mmask8(active & _mm256_cmpneq_epi32_mask(at, _mm256_set1_epi32(-1)));
     const __m256i before = _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), active, at, buffer, 4);
     __m256i result = blendEight(before, rowPlanes, c);
     // Lane k + 1 on lane k's pixel, both active: blended again over its neighbour's result.
@@ -53,17 +54,21 @@ template <bool Inside>
                                                              const PlaneRow& rowPlanes) {
     const WideLanes lanes = wideLanes(sprite, row);
     int c = from;
-    for (; c + 8 <= to; c += 8) scatterStep<Inside>(buffer, sprite, row, lanes, rowPlanes, c, 0xFF);
+    for (; c + 8 <= to; c += 8)
+        scatterStep<Inside>(buffer, sprite, row, lanes, rowPlanes, c, 0xFF);
     // The last few columns in one step, its lanes past the row masked out: their reads stay inside
     // the tables (eight columns past the box) and the planes (eight floats past the image).
-    if (c < to) scatterStep<Inside>(buffer, sprite, row, lanes, rowPlanes, c, __mmask8((1u << (to - c)) - 1));
+    if (c < to)
+        scatterStep<Inside>(buffer, sprite, row, lanes, rowPlanes, c, __mmask8((1u << (to - c)) - 1));
 }
 } // namespace
 
 KAVORYN_AVX512 void blendRowFixedScatter(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row,
                                          int from, int to, const TermPlanes& planes, long rowStart) {
-    if (row.inside) scatterRow<true>(buffer, sprite, row, from, to, planeRow(planes, rowStart));
-    else scatterRow<false>(buffer, sprite, row, from, to, planeRow(planes, rowStart));
+    if (row.inside)
+        scatterRow<true>(buffer, sprite, row, from, to, planeRow(planes, rowStart));
+    else
+        scatterRow<false>(buffer, sprite, row, from, to, planeRow(planes, rowStart));
 }
 
 } // namespace drawkernels::avx512

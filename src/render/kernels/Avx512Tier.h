@@ -14,7 +14,7 @@ namespace drawkernels::avx512 {
 
 // avx2::blendRowFixedWide by gather and scatter: every row, whatever its length or place.
 KAVORYN_AVX512 void blendRowFixedScatter(std::uint8_t* buffer, const sse2::FixedSprite& sprite,
-                                         const sse2::FixedRow& row, int from, int to, const TermPlanes& planes,
-                                         long rowStart);
+                                         const sse2::FixedRow& row, int from, int to,
+                                         const TermPlanes& planes, long rowStart);
 
 } // namespace drawkernels::avx512

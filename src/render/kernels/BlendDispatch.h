@@ -62,7 +62,7 @@ inline void fillPixelTerms(const std::uint8_t* pixels, long available, float* te
 
 // What every row of one unturned sprite call blends with.
 struct UnturnedTier {
-    bool wide = false;  // AVX2 or wider, with terms
+    bool wide = false; // AVX2 or wider, with terms
     TermPlanes planes{};
 };
 
@@ -70,7 +70,8 @@ inline UnturnedTier unturnedTier(const float* terms) {
     UnturnedTier tier;
 #if KAVORYN_DRAW_WIDE
     tier.wide = TierChoice::active() >= BlendTier::Avx2 && terms;
-    if (tier.wide) tier.planes = planesOf(terms);
+    if (tier.wide)
+        tier.planes = planesOf(terms);
 #else
     (void)terms;
 #endif
@@ -80,8 +81,8 @@ inline UnturnedTier unturnedTier(const float* terms) {
 // Columns [c, columns) of an unturned row, from screen pixel target on: blends as many as the tier
 // takes a group at a time (see-through ones are written back unchanged) and returns the first
 // column it left for blendSourcePixel, one by one.
-inline long blendUnturnedGroups(const UnturnedTier& tier, std::uint8_t* target, const float* terms, long rowStart,
-                                long c, long columns) {
+inline long blendUnturnedGroups(const UnturnedTier& tier, std::uint8_t* target, const float* terms,
+                                long rowStart, long c, long columns) {
 #if KAVORYN_DRAW_SIMD
 #if KAVORYN_DRAW_WIDE
     if (tier.wide) {
@@ -95,7 +96,8 @@ inline long blendUnturnedGroups(const UnturnedTier& tier, std::uint8_t* target, 
     if (terms)
         for (; c + 4 <= columns; c += 4, target += 16) {
             const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(target), sse2::blendFour(before, terms + (rowStart + c) * 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target),
+                             sse2::blendFour(before, terms + (rowStart + c) * 8));
         }
 #else
     (void)tier, (void)target, (void)terms, (void)rowStart, (void)columns;
@@ -146,10 +148,11 @@ struct TurnedRow {
 
 // Blends the row at once where the tier has one pass for targets and blends (fixed point with
 // terms); false where the row is left to turnedRowTargets and the steps after it.
-inline bool blendTurnedRowAtOnce(const TurnedTier& tier, std::uint8_t* buffer, const float* terms, long rowStart,
-                                 const TurnedRow& row) {
+inline bool blendTurnedRowAtOnce(const TurnedTier& tier, std::uint8_t* buffer, const float* terms,
+                                 long rowStart, const TurnedRow& row) {
 #if KAVORYN_DRAW_SIMD
-    if (!tier.fixed || !terms) return false;
+    if (!tier.fixed || !terms)
+        return false;
     const sse2::FixedRow place = sse2::fixedRow(row.sineDy, row.cosineDy, row.inside);
     const float* const rowTerms = terms + rowStart * 8;
 #if KAVORYN_DRAW_WIDE
@@ -173,8 +176,8 @@ inline void turnedRowTargets(const TurnedTier& tier, const double* cosineDx, con
     int c = row.from;
 #if KAVORYN_DRAW_SIMD
     if (tier.fixed) {
-        sse2::rowTargetsFixed(tier.place, sse2::fixedRow(row.sineDy, row.cosineDy, row.inside), row.from, row.to,
-                              targets);
+        sse2::rowTargetsFixed(tier.place, sse2::fixedRow(row.sineDy, row.cosineDy, row.inside), row.from,
+                              row.to, targets);
         return;
     }
     c = sse2::rowTargetPairs(cosineDx, sineDx, row.sineDy, row.cosineDy, c, row.to, at, targets);
@@ -186,10 +189,11 @@ inline void turnedRowTargets(const TurnedTier& tier, const double* cosineDx, con
 
 // Blends the row's columns from `from` on a group at a time where the tier can; returns the first
 // column it left for blendSourcePixel, one by one.
-inline int blendTurnedGroups(std::uint8_t* buffer, const int* targets, const float* terms, long rowStart, int from,
-                             int to) {
+inline int blendTurnedGroups(std::uint8_t* buffer, const int* targets, const float* terms, long rowStart,
+                             int from, int to) {
 #if KAVORYN_DRAW_SIMD
-    if (terms) return sse2::blendFourAtATime(buffer, targets, terms + rowStart * 8, from, to);
+    if (terms)
+        return sse2::blendFourAtATime(buffer, targets, terms + rowStart * 8, from, to);
 #else
     (void)buffer, (void)targets, (void)terms, (void)rowStart, (void)to;
 #endif

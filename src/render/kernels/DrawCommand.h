@@ -35,9 +35,9 @@ struct DrawCommand {
         int dx, dy; // length along the one axis it runs on; the other is 0
     };
     struct OpaqueCopy {
-        int left, top;     // where the first copied pixel goes
-        int width, height; // pixels copied
-        int sourceWidth;   // the source's row length, in pixels
+        int left, top;               // where the first copied pixel goes
+        int width, height;           // pixels copied
+        int sourceWidth;             // the source's row length, in pixels
         int sourceColumn, sourceRow; // the first source pixel copied
     };
     struct AlphaBox {
@@ -51,8 +51,8 @@ struct DrawCommand {
     };
 
     Kind kind;
-    LineColour colour;              // Pixel, Line, AxisSegment
-    int top, bottom;                // screen rows [top, bottom) it may write, for binning
+    LineColour colour; // Pixel, Line, AxisSegment
+    int top, bottom;   // screen rows [top, bottom) it may write, for binning
     union {
         PixelAt at;
         SteppedLine line;
@@ -62,10 +62,10 @@ struct DrawCommand {
         SpriteAt sprite;
         GridBands grid;
     };
-    const std::uint8_t* pixels;     // Opaque, Alpha and the sprites
-    long available;                 // sprites: source pixels that exist, read row after row
-    int w, h;                       // sprites: the box
-    double cosine, sine;            // turned sprites
-    const float* terms;             // sprites, SIMD tiers: FrameTables::blendTermsOf(pixels), or null
-    const int* spans;               // sprites, SIMD tiers: FrameTables::rowSpansOf(pixels), or null
+    const std::uint8_t* pixels; // Opaque, Alpha and the sprites
+    long available;             // sprites: source pixels that exist, read row after row
+    int w, h;                   // sprites: the box
+    double cosine, sine;        // turned sprites
+    const float* terms;         // sprites, SIMD tiers: FrameTables::blendTermsOf(pixels), or null
+    const int* spans;           // sprites, SIMD tiers: FrameTables::rowSpansOf(pixels), or null
 };

@@ -15,7 +15,8 @@ namespace drawkernels::portable {
 inline void blendOver(std::uint8_t* target, const std::uint8_t* bgra) {
     const float a = kAlpha.a[bgra[3]], keep = kAlpha.inverse[bgra[3]];
     for (int channel = 0; channel < 3; ++channel)
-        target[channel] = static_cast<std::uint8_t>(static_cast<int>(target[channel] * keep + bgra[channel] * a));
+        target[channel] =
+            static_cast<std::uint8_t>(static_cast<int>(target[channel] * keep + bgra[channel] * a));
 }
 
 // For each column c in [from, to) of one source row, the number of the screen pixel it lands on

@@ -12,7 +12,8 @@ void RowWriter::writeCommand(const DrawCommand& c, Rows rows, SpriteScratch& scr
         clearRows(rows);
         break;
     case DrawCommand::Kind::Pixel:
-        if (c.at.y >= rows.top && c.at.y < rows.bottom) putPixel(c.at.x, c.at.y, c.colour);
+        if (c.at.y >= rows.top && c.at.y < rows.bottom)
+            putPixel(c.at.x, c.at.y, c.colour);
         break;
     case DrawCommand::Kind::Line:
         steppedLine(c.line.x0, c.line.y0, c.line.x1, c.line.y1, c.colour, rows);
@@ -27,14 +28,16 @@ void RowWriter::writeCommand(const DrawCommand& c, Rows rows, SpriteScratch& scr
         blitAlphaRows(c.box.left, c.box.top, c.box.width, c.box.height, c.pixels, rows);
         break;
     case DrawCommand::Kind::Unrotated:
-        spriteUnrotated({c.pixels, c.available, c.w, c.h, c.terms, c.spans}, c.sprite.left, c.sprite.top, rows);
+        spriteUnrotated({c.pixels, c.available, c.w, c.h, c.terms, c.spans}, c.sprite.left, c.sprite.top,
+                        rows);
         break;
     case DrawCommand::Kind::Rotated:
-        spriteRotated({c.pixels, c.available, c.w, c.h, c.terms, c.spans}, c.sprite.left, c.sprite.top, c.cosine, c.sine,
-                      rows, scratch);
+        spriteRotated({c.pixels, c.available, c.w, c.h, c.terms, c.spans}, c.sprite.left, c.sprite.top,
+                      c.cosine, c.sine, rows, scratch);
         break;
     case DrawCommand::Kind::RotatedEachPixel:
-        spriteRotatedEachPixel({c.pixels, c.available, c.w, c.h}, c.sprite.left, c.sprite.top, c.cosine, c.sine, rows);
+        spriteRotatedEachPixel({c.pixels, c.available, c.w, c.h}, c.sprite.left, c.sprite.top, c.cosine,
+                               c.sine, rows);
         break;
     case DrawCommand::Kind::Grid:
         break; // FrameRecorder writes its segments
@@ -42,7 +45,8 @@ void RowWriter::writeCommand(const DrawCommand& c, Rows rows, SpriteScratch& scr
 }
 
 void RowWriter::putPixel(int x, int y, LineColour colour) {
-    if (x < 0 || x > width - 1 || y < 0 || y > height - 1 || !screen) return;
+    if (x < 0 || x > width - 1 || y < 0 || y > height - 1 || !screen)
+        return;
     std::uint8_t* p = screen + (std::size_t(x) + std::size_t(y) * width) * 4;
     p[0] = colour.blue;
     p[1] = colour.green;
@@ -55,13 +59,15 @@ void RowWriter::steppedLine(int x0, int y0, int x1, int y1, LineColour colour, R
     const bool xMajor = std::abs(dx) >= std::abs(dy);
     const int major = xMajor ? dx : dy;
     const int minor = xMajor ? dy : dx;
-    if (major <= 0) return;
+    if (major <= 0)
+        return;
     const int minorStep = minor < 0 ? -1 : 1;
     const int minorLength = std::abs(minor);
     float error = major / 2.0f;
     int x = x0, y = y0;
     for (int i = 0; i < major; ++i) {
-        if (y >= rows.top && y < rows.bottom) putPixel(x, y, colour);
+        if (y >= rows.top && y < rows.bottom)
+            putPixel(x, y, colour);
         error -= minorLength;
         if (error < 0.0f) {
             (xMajor ? y : x) += minorStep;
@@ -73,12 +79,15 @@ void RowWriter::steppedLine(int x0, int y0, int x1, int y1, LineColour colour, R
 
 void RowWriter::fillAxisSegment(int x0, int y0, int dx, int dy, LineColour colour, Rows rows) {
     std::uint8_t* const buffer = screen;
-    if (!buffer) return;
+    if (!buffer)
+        return;
     const int length = dx != 0 ? dx : dy;
-    if (length <= 0) return;
+    if (length <= 0)
+        return;
     // Clip the run [from, to) along its axis; the other coordinate must be on the screen.
     const bool horizontal = dy == 0;
-    if (horizontal ? (y0 < rows.top || y0 >= rows.bottom) : (x0 < 0 || x0 >= width)) return;
+    if (horizontal ? (y0 < rows.top || y0 >= rows.bottom) : (x0 < 0 || x0 >= width))
+        return;
     const int start = horizontal ? x0 : y0;
     const int first = horizontal ? 0 : rows.top, limit = horizontal ? width : rows.bottom;
     const int from = start < first ? first : start;
@@ -106,10 +115,12 @@ void RowWriter::clearRows(Rows rows) {
     for (; i + 32 <= bytes; i += 32) {
         std::uint64_t block[4];
         std::memcpy(block, buffer + i, 32);
-        for (std::uint64_t& two : block) two &= keepAlpha;
+        for (std::uint64_t& two : block)
+            two &= keepAlpha;
         std::memcpy(buffer + i, block, 32);
     }
-    for (; i < bytes; i += 4) buffer[i] = buffer[i + 1] = buffer[i + 2] = 0;
+    for (; i < bytes; i += 4)
+        buffer[i] = buffer[i + 1] = buffer[i + 2] = 0;
 }
 
 // Whole image rows, alpha included: the command was clipped to the screen when it was made.
@@ -125,20 +136,22 @@ void RowWriter::opaqueRows(const DrawCommand& c, Rows rows) {
 }
 
 void RowWriter::blendPixel(int x, int y, const std::uint8_t* bgra, Rows rows) {
-    if (x < 0 || x > width - 1 || y < rows.top || y >= rows.bottom || !screen) return;
+    if (x < 0 || x > width - 1 || y < rows.top || y >= rows.bottom || !screen)
+        return;
     drawkernels::blendOver(screen + (std::size_t(x) + std::size_t(y) * width) * 4, bgra);
 }
 
 void RowWriter::blitAlphaRows(int ix, int iy, int w, int h, const std::uint8_t* pixels, Rows rows) {
     for (int r = std::max(0, rows.top - iy); r < h; ++r) {
         const int ty = iy + r;
-        if (ty >= rows.bottom) break;
+        if (ty >= rows.bottom)
+            break;
         for (int c = 0; c < w; ++c) {
             const int tx = ix + c;
             const std::uint8_t* p = pixels + (std::size_t(r) * w + c) * 4;
-            if (tx < 0 || tx >= width || p[3] == 0) continue;
+            if (tx < 0 || tx >= width || p[3] == 0)
+                continue;
             blendPixel(tx, ty, p, rows);
         }
     }
 }
-

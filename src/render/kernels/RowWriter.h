@@ -15,7 +15,7 @@
 #include <vector>
 
 class RowWriter {
-public:
+  public:
     // Screen rows [top, bottom) a write may touch: the whole screen when drawing at once, one band
     // when a recorded frame is written.
     struct Rows {
@@ -64,10 +64,11 @@ public:
     void spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows rows);
     void spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosine, double sine, Rows rows,
                        SpriteScratch& scratch);
-    void spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, double cosine, double sine, Rows rows);
+    void spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, double cosine, double sine,
+                                Rows rows);
     void spriteLiteral(const SpriteSource& sprite, int ix, int iy, float angle);
 
-private:
+  private:
     // setPixel's write, for a stepped line: false off the screen.
     void putPixel(int x, int y, LineColour colour);
     void opaqueRows(const DrawCommand& command, Rows rows);

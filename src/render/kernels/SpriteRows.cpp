@@ -1,7 +1,7 @@
 // The sprites' row kernels. Where a step can go a group of pixels at a time, BlendDispatch picks
 // the instruction-set tier; everything here is the same for every tier.
-#include "render/kernels/RowWriter.h"
 #include "numeric/Trig.h"
+#include "render/kernels/RowWriter.h"
 
 #include "render/kernels/BlendDispatch.h"
 #include "render/kernels/TurnedPlace.h"
@@ -26,9 +26,12 @@ struct TurnedColumns {
 TurnedColumns turnedColumns(int w, double cosine, double sine, RowWriter::SpriteScratch& space) {
     // Each table runs 8 columns past the box: the fixed path works out whole steps of up to eight.
     const std::size_t stride = std::size_t(w) + 8;
-    if (space.terms.size() < stride * 2) space.terms.assign(stride * 2, 0.0);
-    if (space.fixed.size() < stride * 2) space.fixed.assign(stride * 2, 0);
-    if (space.targets.size() < stride) space.targets.resize(stride);
+    if (space.terms.size() < stride * 2)
+        space.terms.assign(stride * 2, 0.0);
+    if (space.fixed.size() < stride * 2)
+        space.fixed.assign(stride * 2, 0);
+    if (space.targets.size() < stride)
+        space.targets.resize(stride);
     double* const cosineDx = space.terms.data();
     double* const sineDx = cosineDx + stride;
     for (int c = 0; c < w; ++c) {
@@ -36,7 +39,8 @@ TurnedColumns turnedColumns(int w, double cosine, double sine, RowWriter::Sprite
         cosineDx[c] = cosine * dx;
         sineDx[c] = sine * dx;
     }
-    for (std::size_t c = std::size_t(w); c < stride; ++c) cosineDx[c] = sineDx[c] = 0.0;
+    for (std::size_t c = std::size_t(w); c < stride; ++c)
+        cosineDx[c] = sineDx[c] = 0.0;
     return {cosineDx, sineDx, stride};
 }
 
@@ -47,7 +51,8 @@ struct TurnedBox {
     bool inside;        // nor the rows being written
 };
 
-TurnedBox turnedBox(const SpriteSource& sprite, int ix, int iy, double cosine, double sine, Rows rows, int width) {
+TurnedBox turnedBox(const SpriteSource& sprite, int ix, int iy, double cosine, double sine, Rows rows,
+                    int width) {
     const int cx = ix + sprite.w / 2, cy = iy + sprite.h / 2;
     const long long reach = drawkernels::turnedReach(sprite.w, sprite.h, cosine, sine);
     const bool columnsInside = cx - reach >= 0 && cx + reach < width;
@@ -64,8 +69,10 @@ bool opaqueRun(const SpriteSource& sprite, int r, long rowStart, int& from, int&
         to = sprite.spans[std::size_t(r) * 2 + 1];
     } else {
         const std::uint8_t* row = sprite.pixels + rowStart * 4;
-        while (from < to && row[from * 4 + 3] == 0) ++from;
-        while (to > from && row[(to - 1) * 4 + 3] == 0) --to;
+        while (from < to && row[from * 4 + 3] == 0)
+            ++from;
+        while (to > from && row[(to - 1) * 4 + 3] == 0)
+            --to;
     }
     return from != to;
 }
@@ -76,10 +83,12 @@ bool opaqueRun(const SpriteSource& sprite, int r, long rowStart, int& from, int&
 // step after rounds monotonically), so the columns that land in rows are one run, found by halving
 // instead of by trying every pixel; its columns run monotonically too, so when the run's two ends
 // land on the screen and in the rows, every column between does.
-bool placeRun(const TurnedColumns& t, const TurnedBox& box, Rows rows, int width, drawkernels::TurnedRow& row) {
+bool placeRun(const TurnedColumns& t, const TurnedBox& box, Rows rows, int width,
+              drawkernels::TurnedRow& row) {
     const auto targetRow = [&](int c) { return box.cy + floorToInt(t.sineDx[c] + row.cosineDy + 0.5); };
     const int firstY = targetRow(row.from), lastY = targetRow(row.to - 1);
-    if (std::max(firstY, lastY) < rows.top || std::min(firstY, lastY) >= rows.bottom) return false;
+    if (std::max(firstY, lastY) < rows.top || std::min(firstY, lastY) >= rows.bottom)
+        return false;
     if (firstY < rows.top || firstY >= rows.bottom || lastY < rows.top || lastY >= rows.bottom) {
         // First column at or after which `past(y)` holds; past is false, then true.
         const int low0 = row.from, high0 = row.to;
@@ -87,8 +96,10 @@ bool placeRun(const TurnedColumns& t, const TurnedBox& box, Rows rows, int width
             int low = low0, high = high0;
             while (low < high) {
                 const int middle = (low + high) / 2;
-                if (past(targetRow(middle))) high = middle;
-                else low = middle + 1;
+                if (past(targetRow(middle)))
+                    high = middle;
+                else
+                    low = middle + 1;
             }
             return low;
         };
@@ -104,7 +115,9 @@ bool placeRun(const TurnedColumns& t, const TurnedBox& box, Rows rows, int width
     // either, the run's ends need no second look.
     row.inside = box.columnsInside;
     if (!row.inside && row.from < row.to) {
-        const auto targetColumn = [&](int c) { return box.cx + floorToInt(t.cosineDx[c] - row.sineDy + 0.5); };
+        const auto targetColumn = [&](int c) {
+            return box.cx + floorToInt(t.cosineDx[c] - row.sineDy + 0.5);
+        };
         const int x0 = targetColumn(row.from), x1 = targetColumn(row.to - 1);
         const int y0 = targetRow(row.from), y1 = targetRow(row.to - 1);
         row.inside = std::min(x0, x1) >= 0 && std::max(x0, x1) < width && std::min(y0, y1) >= rows.top &&
@@ -122,7 +135,8 @@ void RowWriter::spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows
     const drawkernels::UnturnedTier tier = drawkernels::unturnedTier(sprite.terms);
     for (long r = firstRow; r < rowLimit; ++r) {
         const long rowStart = r * sprite.w;
-        if (rowStart >= sprite.available) break;
+        if (rowStart >= sprite.available)
+            break;
         long columns = std::min(columnLimit, sprite.available - rowStart);
         const std::uint8_t* row = sprite.pixels + rowStart * 4;
         long c = firstColumn;
@@ -132,11 +146,13 @@ void RowWriter::spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows
             columns = std::min(columns, long(sprite.spans[r * 2 + 1]));
         }
         std::uint8_t* target = screen + (std::size_t(ix + c) + std::size_t(iy + r) * width) * 4;
-        const long grouped = drawkernels::blendUnturnedGroups(tier, target, sprite.terms, rowStart, c, columns);
+        const long grouped =
+            drawkernels::blendUnturnedGroups(tier, target, sprite.terms, rowStart, c, columns);
         target += std::size_t(grouped - c) * 4;
         for (c = grouped; c < columns; ++c, target += 4) {
             const std::uint8_t* p = row + c * 4;
-            if (p[3] != 0) drawkernels::blendSourcePixel(target, p, sprite.terms, rowStart + c);
+            if (p[3] != 0)
+                drawkernels::blendSourcePixel(target, p, sprite.terms, rowStart + c);
         }
     }
 }
@@ -145,8 +161,8 @@ void RowWriter::spriteUnrotated(const SpriteSource& sprite, int ix, int iy, Rows
 // + 0.5). The products with dx are taken once per column and those with dy once per row: the same
 // doubles, combined in the same order, so every target is the one the per-pixel formula gives.
 // A box whose every possible target is on the screen skips the per-pixel screen test.
-void RowWriter::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosine, double sine, Rows rows,
-                              SpriteScratch& space) {
+void RowWriter::spriteRotated(const SpriteSource& sprite, int ix, int iy, double cosine, double sine,
+                              Rows rows, SpriteScratch& space) {
     const int w = sprite.w, h = sprite.h;
     const TurnedColumns columns = turnedColumns(w, cosine, sine, space);
     const TurnedBox box = turnedBox(sprite, ix, iy, cosine, sine, rows, width);
@@ -158,40 +174,52 @@ void RowWriter::spriteRotated(const SpriteSource& sprite, int ix, int iy, double
     int* const targets = space.targets.data();
     for (int r = 0; r < h; ++r) {
         const long rowStart = long(r) * w;
-        if (rowStart >= sprite.available) break;
+        if (rowStart >= sprite.available)
+            break;
         const int dy = r - h / 2;
         drawkernels::TurnedRow row{sine * dy, cosine * dy, box.inside, 0, 0};
-        if (!opaqueRun(sprite, r, rowStart, row.from, row.to)) continue;
-        if (!box.inside && !placeRun(columns, box, rows, width, row)) continue;
-        if (drawkernels::blendTurnedRowAtOnce(tier, buffer, sprite.terms, rowStart, row)) continue;
+        if (!opaqueRun(sprite, r, rowStart, row.from, row.to))
+            continue;
+        if (!box.inside && !placeRun(columns, box, rows, width, row))
+            continue;
+        if (drawkernels::blendTurnedRowAtOnce(tier, buffer, sprite.terms, rowStart, row))
+            continue;
         drawkernels::turnedRowTargets(tier, columns.cosineDx, columns.sineDx, row,
                                       {box.cx, box.cy, row.inside, rows.top, rows.bottom, width}, targets);
         const std::uint8_t* source = sprite.pixels + rowStart * 4;
-        for (int c = drawkernels::blendTurnedGroups(buffer, targets, sprite.terms, rowStart, row.from, row.to);
+        for (int c =
+                 drawkernels::blendTurnedGroups(buffer, targets, sprite.terms, rowStart, row.from, row.to);
              c < row.to; ++c) {
             const std::uint8_t* p = source + c * 4;
             // alpha 0 never changes the screen
-            if (p[3] == 0 || targets[c] < 0) continue;
-            drawkernels::blendSourcePixel(buffer + std::size_t(targets[c]) * 4, p, sprite.terms, rowStart + c);
+            if (p[3] == 0 || targets[c] < 0)
+                continue;
+            drawkernels::blendSourcePixel(buffer + std::size_t(targets[c]) * 4, p, sprite.terms,
+                                          rowStart + c);
         }
     }
 }
 
-void RowWriter::spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, double cosine, double sine, Rows rows) {
+void RowWriter::spriteRotatedEachPixel(const SpriteSource& sprite, int ix, int iy, double cosine, double sine,
+                                       Rows rows) {
     const int w = sprite.w, h = sprite.h;
     const int cx = ix + w / 2, cy = iy + h / 2;
     for (int r = 0; r < h; ++r) {
         const long rowStart = long(r) * w;
-        if (rowStart >= sprite.available) break;
-        const int columns = sprite.available - rowStart < w ? static_cast<int>(sprite.available - rowStart) : w;
+        if (rowStart >= sprite.available)
+            break;
+        const int columns =
+            sprite.available - rowStart < w ? static_cast<int>(sprite.available - rowStart) : w;
         const int dy = r - h / 2;
         const double sineDy = sine * dy, cosineDy = cosine * dy;
         for (int c = 0; c < columns; ++c) {
             const std::uint8_t* p = sprite.pixels + (rowStart + c) * 4;
-            if (p[3] == 0) continue;
+            if (p[3] == 0)
+                continue;
             const int dx = c - w / 2;
             int tx, ty;
-            if (!landing(cx, cosine * dx - sineDy, tx) || !landing(cy, sine * dx + cosineDy, ty)) continue;
+            if (!landing(cx, cosine * dx - sineDy, tx) || !landing(cy, sine * dx + cosineDy, ty))
+                continue;
             blendPixel(tx, ty, p, rows);
         }
     }
@@ -202,7 +230,8 @@ void RowWriter::spriteLiteral(const SpriteSource& sprite, int ix, int iy, float 
     const int cx = ix + w / 2, cy = iy + h / 2;
     for (int r = 0; r < h; ++r) {
         for (int c = 0; c < w; ++c) {
-            if (long(r) * w + c >= sprite.available) return;
+            if (long(r) * w + c >= sprite.available)
+                return;
             const int dx = c - w / 2, dy = r - h / 2;
             int tx = ix + c, ty = iy + r;
             if (angle != 0.0f) {
@@ -211,7 +240,8 @@ void RowWriter::spriteLiteral(const SpriteSource& sprite, int ix, int iy, float 
                     continue;
             }
             const std::uint8_t* p = sprite.pixels + (long(r) * w + c) * 4;
-            if (p[3] != 0) blendPixel(tx, ty, p, wholeScreen());
+            if (p[3] != 0)
+                blendPixel(tx, ty, p, wholeScreen());
         }
     }
 }

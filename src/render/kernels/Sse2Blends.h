@@ -44,7 +44,8 @@ inline void blendOver(std::uint8_t* target, const std::uint8_t* bgra) {
     const __m128 mixed = _mm_add_ps(_mm_mul_ps(lanes(screenPixel), _mm_set1_ps(keep)),
                                     _mm_mul_ps(lanes(imagePixel), _mm_set1_ps(a)));
     const __m128i whole = truncateLanes(mixed);
-    const std::uint32_t blended = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero)));
+    const std::uint32_t blended =
+        static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero)));
     const std::uint32_t result = (blended & 0x00FFFFFFu) | (screenPixel & 0xFF000000u);
     std::memcpy(target, &result, 4);
 }
@@ -60,7 +61,8 @@ inline void blendWithTerms(std::uint8_t* target, const float* terms) {
     const __m128 screenLanes = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
     const __m128 mixed = _mm_add_ps(_mm_mul_ps(screenLanes, _mm_load_ps(terms + 4)), _mm_load_ps(terms));
     const __m128i whole = truncateLanes(mixed);
-    const std::uint32_t blended = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero)));
+    const std::uint32_t blended =
+        static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero)));
     const std::uint32_t result = (blended & 0x00FFFFFFu) | (screenPixel & 0xFF000000u);
     std::memcpy(target, &result, 4);
 }
@@ -73,7 +75,8 @@ inline __m128i blendFour(__m128i screenPixels, const float* t) {
     const __m128i low = _mm_unpacklo_epi8(screenPixels, zero), high = _mm_unpackhi_epi8(screenPixels, zero);
     const auto mix = [&](__m128i words, int k) {
         const __m128 lanes = _mm_cvtepi32_ps(words);
-        return truncateLanes(_mm_add_ps(_mm_mul_ps(lanes, _mm_load_ps(t + k * 8 + 4)), _mm_load_ps(t + k * 8)));
+        return truncateLanes(
+            _mm_add_ps(_mm_mul_ps(lanes, _mm_load_ps(t + k * 8 + 4)), _mm_load_ps(t + k * 8)));
     };
     const __m128i w0 = mix(_mm_unpacklo_epi16(low, zero), 0), w1 = mix(_mm_unpackhi_epi16(low, zero), 1);
     const __m128i w2 = mix(_mm_unpacklo_epi16(high, zero), 2), w3 = mix(_mm_unpackhi_epi16(high, zero), 3);
@@ -102,9 +105,12 @@ inline void blendFourAt(std::uint8_t* buffer, const std::uint32_t* at, const flo
     std::memcpy(&s3, p3, 4);
     const __m128i result = blendFour(_mm_setr_epi32(int(s0), int(s1), int(s2), int(s3)), terms);
     const std::uint32_t r0 = std::uint32_t(_mm_cvtsi128_si32(result));
-    const std::uint32_t r1 = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(1, 1, 1, 1))));
-    const std::uint32_t r2 = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(2, 2, 2, 2))));
-    const std::uint32_t r3 = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(3, 3, 3, 3))));
+    const std::uint32_t r1 =
+        std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(1, 1, 1, 1))));
+    const std::uint32_t r2 =
+        std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(2, 2, 2, 2))));
+    const std::uint32_t r3 =
+        std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(result, _MM_SHUFFLE(3, 3, 3, 3))));
     std::memcpy(p0, &r0, 4);
     std::memcpy(p1, &r1, 4);
     std::memcpy(p2, &r2, 4);
@@ -117,14 +123,16 @@ inline void blendFourAt(std::uint8_t* buffer, const std::uint32_t* at, const flo
 // A see-through pixel is blended too, which writes back the bytes it read (x 1.0f + 0.0f,
 // truncated), and the four pixels of a group never share a target, so the screen ends as one
 // pixel at a time would leave it.
-inline int blendFourAtATime(std::uint8_t* buffer, const int* targets, const float* rowTerms, int from, int to) {
+inline int blendFourAtATime(std::uint8_t* buffer, const int* targets, const float* rowTerms, int from,
+                            int to) {
     int c = from;
     for (; c + 4 <= to; c += 4) {
         const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(targets + c));
         // Off the screen (-1) or two landing on one pixel: one by one, in order.
         if (!fourApartOnScreen(at)) {
             for (int k = c; k < c + 4; ++k)
-                if (targets[k] >= 0) blendWithTerms(buffer + std::size_t(targets[k]) * 4, rowTerms + std::size_t(k) * 8);
+                if (targets[k] >= 0)
+                    blendWithTerms(buffer + std::size_t(targets[k]) * 4, rowTerms + std::size_t(k) * 8);
             continue;
         }
         alignas(16) std::uint32_t t[4];
@@ -136,8 +144,8 @@ inline int blendFourAtATime(std::uint8_t* buffer, const int* targets, const floa
 
 // portable::rowTargets two columns at a time, for as many pairs as [from, to) holds; returns the
 // first column left undone (at most one remains), which the portable steps finish.
-inline int rowTargetPairs(const double* cosineDx, const double* sineDx, double sineDy, double cosineDy, int from,
-                          int to, const RowPlace& at, int* targets) {
+inline int rowTargetPairs(const double* cosineDx, const double* sineDx, double sineDy, double cosineDy,
+                          int from, int to, const RowPlace& at, int* targets) {
     int c = from;
     const __m128d half = _mm_set1_pd(0.5), one = _mm_set1_pd(1.0), zero = _mm_setzero_pd();
     const __m128d rowSine = _mm_set1_pd(sineDy), rowCosine = _mm_set1_pd(cosineDy);
@@ -153,7 +161,9 @@ inline int rowTargetPairs(const double* cosineDx, const double* sineDx, double s
         y = _mm_add_pd(cy, floorOf(_mm_add_pd(_mm_add_pd(_mm_loadu_pd(sineDx + column), rowCosine), half)));
     };
     // Whole numbers far below 2^53: the product and sum are exact.
-    const auto numbers = [&](__m128d x, __m128d y) { return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(y, width), x)); };
+    const auto numbers = [&](__m128d x, __m128d y) {
+        return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(y, width), x));
+    };
     __m128d x, y;
     // Two loops rather than one test per step: most rows lie wholly inside.
     if (at.inside) {
@@ -161,7 +171,8 @@ inline int rowTargetPairs(const double* cosineDx, const double* sineDx, double s
             columnsAndRows(c, x, y);
             const __m128i first = numbers(x, y);
             columnsAndRows(c + 2, x, y);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(targets + c), _mm_unpacklo_epi64(first, numbers(x, y)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(targets + c),
+                             _mm_unpacklo_epi64(first, numbers(x, y)));
         }
         for (; c + 2 <= to; c += 2) {
             columnsAndRows(c, x, y);
@@ -174,8 +185,9 @@ inline int rowTargetPairs(const double* cosineDx, const double* sineDx, double s
                                           _mm_and_pd(_mm_cmpge_pd(y, top), _mm_cmplt_pd(y, bottom)));
             const __m128i onLanes = _mm_shuffle_epi32(_mm_castpd_si128(on), _MM_SHUFFLE(3, 3, 2, 0));
             const __m128i number = numbers(x, y);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(targets + c),
-                             _mm_or_si128(_mm_and_si128(onLanes, number), _mm_andnot_si128(onLanes, _mm_set1_epi32(-1))));
+            _mm_storel_epi64(
+                reinterpret_cast<__m128i*>(targets + c),
+                _mm_or_si128(_mm_and_si128(onLanes, number), _mm_andnot_si128(onLanes, _mm_set1_epi32(-1))));
         }
     }
     return c;

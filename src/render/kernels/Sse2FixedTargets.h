@@ -71,18 +71,22 @@ inline void fixedColumns(const double* cosineDx, const double* sineDx, int count
 
 // One turned sprite's fixed-point table and the lane constants every row of the call shares.
 struct FixedSprite {
-    const int* columns;             // fixedColumns'
-    const double* exactCosineDx;    // the doubles, for lanes near a whole number
+    const int* columns;          // fixedColumns'
+    const double* exactCosineDx; // the doubles, for lanes near a whole number
     const double* exactSineDx;
-    __m128i across;                 // (1, width) as 16-bit pairs: x + y width in one multiply-add
-    __m128i centre;                 // cx + cy width; wraps like the lanes, right wherever the target is on the screen
-    __m128i low, high;              // on the screen and in the rows: (x, y) from the centre above low, below high, pair by pair
+    __m128i across; // (1, width) as 16-bit pairs: x + y width in one multiply-add
+    __m128i centre; // cx + cy width; wraps like the lanes, right wherever the target is on the screen
+    __m128i low,
+        high; // on the screen and in the rows: (x, y) from the centre above low, below high, pair by pair
 };
 
 // Bounds as 16-bit lanes: offsets lie within 2^11 of the centre, so a clamped bound tests the same.
-inline int clampTo16(long long v) { return int(std::min<long long>(std::max<long long>(v, -32768), 32767)); }
+inline int clampTo16(long long v) {
+    return int(std::min<long long>(std::max<long long>(v, -32768), 32767));
+}
 
-inline FixedSprite fixedSprite(const int* columns, const double* exactCosineDx, const double* exactSineDx, const RowPlace& at) {
+inline FixedSprite fixedSprite(const int* columns, const double* exactCosineDx, const double* exactSineDx,
+                               const RowPlace& at) {
     const auto pair = [](long long x, long long y) {
         return _mm_set1_epi32(int((unsigned(clampTo16(x)) & 0xFFFFu) | unsigned(clampTo16(y)) << 16));
     };
@@ -121,22 +125,28 @@ inline void exactOffset(const FixedSprite& s, const FixedRow& row, int column, s
 // The pixel numbers of columns c to c + 3 (-1: off the screen or outside the rows), as rowTargets
 // gives them.
 [[gnu::always_inline]] inline __m128i fixedTargets(const FixedSprite& s, const FixedRow& row, int c) {
-    const __m128i sumsLow = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.columns + 2 * c)), row.sums);
-    const __m128i sumsHigh = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.columns + 2 * c + 4)), row.sums);
+    const __m128i sumsLow =
+        _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.columns + 2 * c)), row.sums);
+    const __m128i sumsHigh =
+        _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.columns + 2 * c + 4)), row.sums);
     // (x, y) of the four columns as 16-bit pairs; no offset comes near the saturation.
-    __m128i pairs = _mm_packs_epi32(_mm_srai_epi32(sumsLow, kFixedBits), _mm_srai_epi32(sumsHigh, kFixedBits));
+    __m128i pairs =
+        _mm_packs_epi32(_mm_srai_epi32(sumsLow, kFixedBits), _mm_srai_epi32(sumsHigh, kFixedBits));
     const __m128i unsure = _mm_set1_epi32(kUnsureBits), zero = _mm_setzero_si128();
     const __m128i near = _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(sumsLow, unsure), zero),
                                       _mm_cmpeq_epi32(_mm_and_si128(sumsHigh, unsure), zero));
     if (_mm_movemask_epi8(near) != 0) {
         alignas(16) std::int16_t exact[8];
-        for (int k = 0; k < 4; ++k) exactOffset(s, row, c + k, exact + 2 * k);
+        for (int k = 0; k < 4; ++k)
+            exactOffset(s, row, c + k, exact + 2 * k);
         pairs = _mm_load_si128(reinterpret_cast<const __m128i*>(exact));
     }
     const __m128i number = _mm_add_epi32(s.centre, _mm_madd_epi16(pairs, s.across));
-    if (row.inside) return number;
+    if (row.inside)
+        return number;
     const __m128i on = _mm_and_si128(_mm_cmpgt_epi16(pairs, s.low), _mm_cmplt_epi16(pairs, s.high));
-    return _mm_or_si128(number, _mm_andnot_si128(_mm_cmpeq_epi32(on, _mm_set1_epi32(-1)), _mm_set1_epi32(-1)));
+    return _mm_or_si128(number,
+                        _mm_andnot_si128(_mm_cmpeq_epi32(on, _mm_set1_epi32(-1)), _mm_set1_epi32(-1)));
 }
 
 // rowTargets from the fixed tables, four columns a step from `from` up to `to` rounded up to a
@@ -150,8 +160,8 @@ inline void rowTargetsFixed(const FixedSprite& sprite, const FixedRow& row, int 
 // [from, to) of one row blended, four a step (see-through ones leave their pixel as it was), the
 // last short step one by one. (Running that step on over the row's see-through end, where the
 // box lands wholly inside, measured a little worse: more steps then hold two pixels on one target.)
-inline void blendRowFixed(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from, int to,
-                   const float* rowTerms) {
+inline void blendRowFixed(std::uint8_t* buffer, const FixedSprite& sprite, const FixedRow& row, int from,
+                          int to, const float* rowTerms) {
     for (int c = from; c < to; c += 4) {
         const __m128i at = fixedTargets(sprite, row, c);
         // Unsigned: where they are used below none is -1, so the addresses need no sign extension.
@@ -161,7 +171,8 @@ inline void blendRowFixed(std::uint8_t* buffer, const FixedSprite& sprite, const
         if (c + 4 > to || !fourApartOnScreen(at)) {
             const int lanes = std::min(4, to - c);
             for (int k = 0; k < lanes; ++k)
-                if (t[k] != ~0u) blendWithTerms(buffer + std::size_t(t[k]) * 4, rowTerms + std::size_t(c + k) * 8);
+                if (t[k] != ~0u)
+                    blendWithTerms(buffer + std::size_t(t[k]) * 4, rowTerms + std::size_t(c + k) * 8);
             continue;
         }
         blendFourAt(buffer, t, rowTerms + std::size_t(c) * 8);

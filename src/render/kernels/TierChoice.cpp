@@ -8,7 +8,8 @@ BlendTier TierChoice::available() {
 #if KAVORYN_DRAW_WIDE
     static const BlendTier processor = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
                                            ? BlendTier::Avx512
-                                           : __builtin_cpu_supports("avx2") ? BlendTier::Avx2 : BlendTier::Sse2;
+                                       : __builtin_cpu_supports("avx2") ? BlendTier::Avx2
+                                                                        : BlendTier::Sse2;
     return processor;
 #elif KAVORYN_DRAW_SIMD
     return BlendTier::Sse2; // WebAssembly SIMD: a module built with it runs only where it exists
@@ -28,10 +29,14 @@ BlendTier TierChoice::active() {
 
 const char* blendTierName(BlendTier tier) {
     switch (tier) {
-    case BlendTier::Portable: return "portable";
-    case BlendTier::Sse2: return "SSE2";
-    case BlendTier::Avx2: return "AVX2";
-    case BlendTier::Avx512: return "AVX-512";
+    case BlendTier::Portable:
+        return "portable";
+    case BlendTier::Sse2:
+        return "SSE2";
+    case BlendTier::Avx2:
+        return "AVX2";
+    case BlendTier::Avx512:
+        return "AVX-512";
     }
     return "unknown";
 }

@@ -26,7 +26,7 @@
 enum class BlendTier : std::uint8_t { Portable, Sse2, Avx2, Avx512 };
 
 class TierChoice {
-public:
+  public:
     // The widest tier the blends may take. For tests and benchmarks, so every tier the machine has
     // can be held to the same reference; Avx512 (no cap) by default. Set on the game's thread
     // between frames, never while one is being written.

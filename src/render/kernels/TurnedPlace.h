@@ -14,9 +14,11 @@ namespace drawkernels {
 // of such a value to int would be undefined.
 inline bool landing(int centre, double offset, int& at) {
     const double whole = std::floor(offset + 0.5);
-    if (!(whole >= -2147483648.0 && whole < 2147483648.0)) return false;
+    if (!(whole >= -2147483648.0 && whole < 2147483648.0))
+        return false;
     const long long sum = (long long)centre + static_cast<long long>(whole);
-    if (sum < INT_MIN || sum > INT_MAX) return false;
+    if (sum < INT_MIN || sum > INT_MAX)
+        return false;
     at = static_cast<int>(sum);
     return true;
 }

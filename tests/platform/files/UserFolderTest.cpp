@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 // Every case in its own temporary root: a start folder, an installed data folder, a home.
 class UserFolderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string templ = (fs::temp_directory_path() / "kavoryn-folder-XXXXXX").string();
         root = mkdtemp(templ.data());
@@ -31,7 +31,8 @@ protected:
     // Everything under a folder, so a test can say nothing was written there.
     static std::vector<fs::path> contents(const fs::path& folder) {
         std::vector<fs::path> found;
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) found.push_back(entry.path());
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            found.push_back(entry.path());
         return found;
     }
     void expectLinkedData(const fs::path& folder) {
@@ -59,8 +60,8 @@ TEST_F(UserFolderTest, AFolderWithItsOwnDataIsKeptAndNothingIsWritten) {
 TEST_F(UserFolderTest, WithoutDataThePerUserFolderLinksTheFirstInstalledCopy) {
     struct Case {
         const char* name;
-        std::string xdg;        // XDG_DATA_HOME
-        fs::path expected;      // under root
+        std::string xdg;   // XDG_DATA_HOME
+        fs::path expected; // under root
     };
     const Case cases[] = {
         {"XDG_DATA_HOME", (root / "xdg").string(), "xdg/kavoryn"},
@@ -105,12 +106,12 @@ TEST_F(UserFolderTest, FailuresAndMissingDataAreReportedWithoutWritingAnywhere) 
         const char* name;
         std::function<void()> arrange;
         bool prepared;
-        fs::path folder;        // under root, when prepared
-        const char* message;    // in error() when not prepared, in note() when prepared
+        fs::path folder;     // under root, when prepared
+        const char* message; // in error() when not prepared, in note() when prepared
     };
     const Case cases[] = {
-        {"no installed copy: stays, with a hint",
-         [&] { places.installed = {root / "missing"}; }, true, "start", "no images/ and sounds/"},
+        {"no installed copy: stays, with a hint", [&] { places.installed = {root / "missing"}; }, true,
+         "start", "no images/ and sounds/"},
         {"no installed copy, but data the player put in the per-user folder",
          [&] {
              places.installed = {root / "missing"};

@@ -23,14 +23,15 @@ Picture decoded(const std::string& path) {
 }
 
 ::testing::AssertionResult same(const Picture& a, const Picture& b) {
-    if (a.width != b.width || a.height != b.height) return ::testing::AssertionFailure() << "sizes differ";
+    if (a.width != b.width || a.height != b.height)
+        return ::testing::AssertionFailure() << "sizes differ";
     if (std::memcmp(a.pixels.get(), b.pixels.get(), std::size_t(a.width) * a.height * 4) != 0)
         return ::testing::AssertionFailure() << "pixels differ";
     return ::testing::AssertionSuccess();
 }
 
 class DecodedImagesTest : public KitFixture {
-protected:
+  protected:
     void SetUp() override {
         KitFixture::SetUp();
         enterEmptyFolder();
@@ -60,8 +61,12 @@ TEST_F(DecodedImagesTest, AChangedFileIsDecodedAfresh) {
         void (*change)();
     };
     const Case cases[] = {
-        {"rewritten in place", [] { fs::copy_file(data("enemy_orange.png"), "picture.png", fs::copy_options::overwrite_existing); }},
-        {"replaced by another file", [] {
+        {"rewritten in place",
+         [] {
+             fs::copy_file(data("enemy_orange.png"), "picture.png", fs::copy_options::overwrite_existing);
+         }},
+        {"replaced by another file",
+         [] {
              fs::copy_file(data("enemy_orange.png"), "other.png");
              fs::rename("other.png", "picture.png");
          }},

@@ -1,8 +1,8 @@
 // The exit code's source: whole programs on a scripted kit behind the watch, ending by Exit Game
 // or by a missing file, as the entry function runs them.
 #include "platform/kit/FailureWatchKit.h"
-#include "platform/kit/HeadlessKit.h"
 #include "numeric/Random.h"
+#include "platform/kit/HeadlessKit.h"
 #include "shell/Entry.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 // Answers the controller question No, then presses W once and Space: from "Play" up to
 // "Exit Game", then out.
 class ExitingKit : public HeadlessKit {
-public:
+  public:
     bool update() override {
         const bool running = HeadlessKit::update();
         advance(16);
@@ -29,7 +29,7 @@ public:
 };
 
 class FailureWatch : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         savedRandom = Random::state();
@@ -39,7 +39,8 @@ protected:
     void TearDown() override {
         fs::current_path(oldCwd);
         std::error_code ignored;
-        for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
+        for (const fs::path& folder : folders)
+            fs::remove_all(folder, ignored);
         installKit(nullptr);
         Random::setState(savedRandom);
     }
@@ -50,8 +51,10 @@ protected:
         for (const char* folder : {"images", "sounds"}) {
             for (const auto& file : fs::recursive_directory_iterator(fs::path(KAVORYN_DATA_DIR) / folder)) {
                 const fs::path relative = fs::relative(file.path(), KAVORYN_DATA_DIR);
-                if (relative == leaveOut) continue;
-                if (file.is_directory()) fs::create_directories(workDir / relative);
+                if (relative == leaveOut)
+                    continue;
+                if (file.is_directory())
+                    fs::create_directories(workDir / relative);
                 else {
                     fs::create_directories((workDir / relative).parent_path());
                     fs::create_symlink(file.path(), workDir / relative);
@@ -72,9 +75,9 @@ TEST_F(FailureWatch, OnlyAnEndAfterAFileFailedToLoadCountsAsFailure) {
         bool failed;
     };
     const Case cases[] = {
-        {"", false},                             // Exit Game, after a Yes/No box about the controller
-        {"sounds/fire_normal.wav", true},        // while the World is built
-        {"images/main_menu_bg.png", true},       // at the first menu frame
+        {"", false},                       // Exit Game, after a Yes/No box about the controller
+        {"sounds/fire_normal.wav", true},  // while the World is built
+        {"images/main_menu_bg.png", true}, // at the first menu frame
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(*c.leaveOut ? c.leaveOut : "nothing missing");
@@ -87,7 +90,8 @@ TEST_F(FailureWatch, OnlyAnEndAfterAFileFailedToLoadCountsAsFailure) {
         EXPECT_TRUE(scripted.closed);
         EXPECT_LT(scripted.updates, 600) << "the program ended by itself";
         EXPECT_EQ(watched.failed(), c.failed);
-        EXPECT_FALSE(scripted.boxes.empty()) << "each run shows a box: the controller question or the failure";
+        EXPECT_FALSE(scripted.boxes.empty())
+            << "each run shows a box: the controller question or the failure";
     }
 }
 

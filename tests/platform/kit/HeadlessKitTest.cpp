@@ -7,7 +7,8 @@ TEST_F(HeadlessKitTest, ClockMovesOnlyWhenTheTestMovesIt) {
     int w = 1280, h = 720;
     ASSERT_TRUE(kit().openScreen(w, h));
     EXPECT_EQ(kit().clock(), 0u);
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(kit().update());
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(kit().update());
     EXPECT_EQ(kit().clock(), 0u);
     headless.advance(16);
     EXPECT_EQ(kit().clock(), 16u);
@@ -21,7 +22,8 @@ TEST_F(HeadlessKitTest, InputReadIsWhatTheTestSet) {
     headless.setKey(0x20, true);
     std::uint8_t keys[kKeyCount];
     kit().keyboardState(keys);
-    for (int k = 0; k < kKeyCount; ++k) EXPECT_EQ(keys[k], (k == 0x57 || k == 0x20) ? 1 : 0) << k;
+    for (int k = 0; k < kKeyCount; ++k)
+        EXPECT_EQ(keys[k], (k == 0x57 || k == 0x20) ? 1 : 0) << k;
     headless.releaseAllKeys();
     kit().keyboardState(keys);
     EXPECT_EQ(keys[0x57], 0);

@@ -18,13 +18,15 @@ std::uint32_t crc32(const std::uint8_t* bytes, std::size_t size) {
     std::uint32_t crc = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < size; ++i) {
         crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     return ~crc;
 }
 
 void putBigEndian(std::vector<char>& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = char(value >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(value >> (24 - 8 * i));
 }
 
 // SDL's allocations pass through here while a test watches: the largest request is noted, and
@@ -47,9 +49,11 @@ struct SdlAllocationWatch {
     static void* watchedMalloc(size_t size) { return note(size) ? realMalloc(size) : nullptr; }
     static void* watchedCalloc(size_t count, size_t size) {
         return count != 0 && size > kRefusedAbove / count ? (note(kRefusedAbove + 1), nullptr)
-                                                           : (note(count * size), realCalloc(count, size));
+                                                          : (note(count * size), realCalloc(count, size));
     }
-    static void* watchedRealloc(void* memory, size_t size) { return note(size) ? realRealloc(memory, size) : nullptr; }
+    static void* watchedRealloc(void* memory, size_t size) {
+        return note(size) ? realRealloc(memory, size) : nullptr;
+    }
 
     SdlAllocationWatch() {
         SDL_GetMemoryFunctions(&realMalloc, &realCalloc, &realRealloc, &realFree);
@@ -60,9 +64,10 @@ struct SdlAllocationWatch {
 };
 
 class ImageLoaderTest : public KitFixture {
-protected:
+  protected:
     // Writes a PNG of width x height pixels given as 0xAARRGGBB, rows from the top.
-    static void writePng(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb) {
+    static void writePng(const std::string& path, int width, int height,
+                         const std::vector<std::uint32_t>& argb) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         ASSERT_NE(s, nullptr);
         for (int y = 0; y < height; ++y)
@@ -115,7 +120,8 @@ TEST_F(ImageLoaderTest, WideImageWithPaddedSurfaceRowsComesBackUnpadded) {
     // 5 pixels of RGB24 would pad; through ARGB8888 this checks the row copy on an odd width.
     const int w0 = 5, h0 = 3;
     std::vector<std::uint32_t> argb(w0 * h0);
-    for (int i = 0; i < w0 * h0; ++i) argb[i] = 0xFF000000u | std::uint32_t(i * 0x0A0B0C);
+    for (int i = 0; i < w0 * h0; ++i)
+        argb[i] = 0xFF000000u | std::uint32_t(i * 0x0A0B0C);
     writePng("odd.png", w0, h0, argb);
     std::unique_ptr<std::uint8_t[]> pixels;
     int w = 0, h = 0;
@@ -137,7 +143,8 @@ TEST_F(ImageLoaderTest, BadFilesAreRefusedAndLeaveTheOutputsAlone) {
     writeAll("text.png", std::vector<char>{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
     // Whole image data, then a chunk that claims more bytes than the file still holds.
     std::vector<char> cut(good.begin(), good.end() - 12);
-    for (char c : {'\0', '\0', '\0', 'd', 't', 'E', 'X', 't', 'a', 'b'}) cut.push_back(c);
+    for (char c : {'\0', '\0', '\0', 'd', 't', 'E', 'X', 't', 'a', 'b'})
+        cut.push_back(c);
     writeAll("cut-in-a-last-chunk.png", cut);
     // Whole image data, but the file stops before its IEND chunk.
     writeAll("no-end.png", std::vector<char>(good.begin(), good.end() - 12));
@@ -151,8 +158,9 @@ TEST_F(ImageLoaderTest, BadFilesAreRefusedAndLeaveTheOutputsAlone) {
     ASSERT_EQ(SDL_SaveBMP(bmp, "image.png"), 0); // a real image, but not a PNG
     SDL_FreeSurface(bmp);
 
-    for (const char* name : {"missing.png", "empty.png", "truncated.png", "header-only.png", "text.png", "image.png", ".",
-                             "cut-in-a-last-chunk.png", "no-end.png", "claims-too-much.png"}) {
+    for (const char* name :
+         {"missing.png", "empty.png", "truncated.png", "header-only.png", "text.png", "image.png", ".",
+          "cut-in-a-last-chunk.png", "no-end.png", "claims-too-much.png"}) {
         SCOPED_TRACE(name);
         expectRefused(name);
     }
@@ -163,9 +171,10 @@ TEST_F(ImageLoaderTest, SizeLimits) {
         std::uint32_t width, height;
         bool allowed;
     } cases[] = {
-        {1, 1, true},          {16384, 1, true},      {1, 16384, true},        {16385, 1, false},
-        {1, 16385, false},     {16384, 4096, true},   {4096, 16384, true},     {16384, 4097, false},
-        {8193, 8192, false},   {8192, 8192, true},    {0, 1, false},           {1, 0, false},
+        {1, 1, true},          {16384, 1, true},        {1, 16384, true},
+        {16385, 1, false},     {1, 16385, false},       {16384, 4096, true},
+        {4096, 16384, true},   {16384, 4097, false},    {8193, 8192, false},
+        {8192, 8192, true},    {0, 1, false},           {1, 0, false},
         {60000, 60000, false}, {0x80000000u, 1, false}, {0xFFFFFFFFu, 0xFFFFFFFFu, false},
     };
     for (const auto& c : cases) {
@@ -189,7 +198,8 @@ TEST_F(ImageLoaderTest, OversizedImagesAreRefusedBeforeAnyPixelMemoryIsTaken) {
     const struct {
         const char* name;
         std::uint32_t width, height;
-    } forged[] = {{"forged-60000.png", 60000, 60000}, {"forged-20000.png", 20000, 20000},
+    } forged[] = {{"forged-60000.png", 60000, 60000},
+                  {"forged-20000.png", 20000, 20000},
                   {"forged-area.png", 16384, 4097}};
     for (const auto& f : forged) {
         std::vector<char> bytes = tiny;
@@ -200,7 +210,8 @@ TEST_F(ImageLoaderTest, OversizedImagesAreRefusedBeforeAnyPixelMemoryIsTaken) {
     }
 
     SdlAllocationWatch watch;
-    for (const char* name : {"wide.png", "tall.png", "forged-60000.png", "forged-20000.png", "forged-area.png"}) {
+    for (const char* name :
+         {"wide.png", "tall.png", "forged-60000.png", "forged-20000.png", "forged-area.png"}) {
         SCOPED_TRACE(name);
         SdlAllocationWatch::largest = 0;
         expectRefused(name);
@@ -221,7 +232,8 @@ TEST_F(ImageLoaderTest, ImagesInMemoryLoadLikeFiles) {
     std::unique_ptr<std::uint8_t[]> fromFile, fromMemory;
     int fw = 0, fh = 0, mw = 0, mh = 0;
     ASSERT_TRUE(loadPngFile("two.png", fromFile, fw, fh));
-    ASSERT_TRUE(loadPngBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), fromMemory, mw, mh));
+    ASSERT_TRUE(
+        loadPngBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), fromMemory, mw, mh));
     EXPECT_EQ(mw, fw);
     EXPECT_EQ(mh, fh);
     EXPECT_EQ(std::vector<std::uint8_t>(fromMemory.get(), fromMemory.get() + 8),

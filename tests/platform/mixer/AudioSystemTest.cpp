@@ -23,7 +23,7 @@ constexpr unsigned kLoopingStream = kAudioCreateStream | kAudioLoopNormal;
 
 // Sets an environment variable for the scope and puts the old value back.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const std::string& value) : name(name) {
         if (const char* old = std::getenv(name))
             saved = old;
@@ -31,13 +31,13 @@ public:
     }
     ~ScopedEnv() { saved ? setenv(name, saved->c_str(), 1) : unsetenv(name); }
 
-private:
+  private:
     const char* name;
     std::optional<std::string> saved;
 };
 
 class AudioLayer : public KitFixture {
-protected:
+  protected:
     void SetUp() override {
         KitFixture::SetUp();
         folder = enterEmptyFolder();
@@ -103,7 +103,11 @@ TEST_F(AudioLayer, LoadingAMissingOrUndecodableFileFailsWithNoSound) {
     ASSERT_TRUE(testwav::writeBytes("empty.mp3", ""));
     ASSERT_TRUE(testwav::writeBytes("tiny.wav", "not a sound")); // short enough to take another path
 
-    struct Case { const char* path; unsigned mode; AudioResult expected; };
+    struct Case {
+        const char* path;
+        unsigned mode;
+        AudioResult expected;
+    };
     const Case cases[] = {
         {"missing.ogg", kLoopingStream, AudioResult::FileNotFound},
         {"missing.wav", kAudioHardware, AudioResult::FileNotFound},
@@ -175,7 +179,10 @@ TEST_F(AudioLayer, EffectsTakeFreeChannelsAndStartAtFullVolume) {
 
 TEST_F(AudioLayer, PlaybackIsLiveWhilePlayingOrPausedAndDeadOnceStopped) {
     startMixer();
-    struct Case { const char* name; unsigned mode; };
+    struct Case {
+        const char* name;
+        unsigned mode;
+    };
     for (const Case& c : {Case{"effect", kAudioHardware}, Case{"stream", kLoopingStream}}) {
         SCOPED_TRACE(c.name);
         AudioSound* sound = tone(std::string(c.name) + ".wav", 3000, c.mode);
@@ -209,7 +216,11 @@ TEST_F(AudioLayer, PlaybackIsLiveWhilePlayingOrPausedAndDeadOnceStopped) {
 
 TEST_F(AudioLayer, OnlyALoopingStreamOutlivesItsLength) {
     startMixer();
-    struct Case { const char* name; unsigned mode; bool live; };
+    struct Case {
+        const char* name;
+        unsigned mode;
+        bool live;
+    };
     const Case cases[] = {
         {"effect", kAudioHardware, false},
         {"stream", kStream, false},
@@ -235,10 +246,14 @@ TEST_F(AudioLayer, DeadHandlesNeverTouchTheSoundsPlayingNow) {
     oldEffect.stop();
     AudioChannel newEffect = play(effect); // the first free channel: the one oldEffect had
     AudioChannel oldMusic = play(music);
-    AudioChannel newMusic = play(music);   // replaces the stream
+    AudioChannel newMusic = play(music); // replaces the stream
 
-    struct Case { const char* name; AudioChannel handle; };
-    const Case cases[] = {{"never played", AudioChannel()}, {"stopped effect", oldEffect}, {"replaced stream", oldMusic}};
+    struct Case {
+        const char* name;
+        AudioChannel handle;
+    };
+    const Case cases[] = {
+        {"never played", AudioChannel()}, {"stopped effect", oldEffect}, {"replaced stream", oldMusic}};
     for (Case c : cases) {
         SCOPED_TRACE(c.name);
         bool playing = true;
@@ -310,7 +325,8 @@ std::vector<float> readFloatCapture(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<float> samples;
     float sample = 0;
-    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample))
+        samples.push_back(sample);
     return samples;
 }
 
@@ -329,7 +345,8 @@ TEST_F(AudioLayer, TheDiskDriverReceivesTheMixedSound) {
     const std::vector<float> samples = readFloatCapture(output);
     ASSERT_FALSE(samples.empty()) << output;
     float loudest = 0;
-    for (float s : samples) loudest = std::max(loudest, std::fabs(s));
+    for (float s : samples)
+        loudest = std::max(loudest, std::fabs(s));
     EXPECT_GT(loudest, 0.4f) << "the half-scale tone should reach the output";
     EXPECT_LT(loudest, 0.55f) << "and pass the limiter unchanged";
 }
@@ -344,23 +361,29 @@ TEST_F(AudioLayer, ManyLoudSoundsAtOnceNeverReachFullScale) {
         AudioSound* loud = tone("loud.wav", 300, kAudioHardware);
         // Twenty half-scale tones in phase: ten times full scale before the limiter.
         std::vector<AudioChannel> channels;
-        for (int i = 0; i < 20; ++i) channels.push_back(play(loud));
-        for (const AudioChannel& c : channels) waitForEnd(c, 3000);
+        for (int i = 0; i < 20; ++i)
+            channels.push_back(play(loud));
+        for (const AudioChannel& c : channels)
+            waitForEnd(c, 3000);
         stopMixer();
     }
     const std::vector<float> samples = readFloatCapture(output);
     ASSERT_FALSE(samples.empty()) << output;
     float loudest = 0;
-    for (float s : samples) loudest = std::max(loudest, std::fabs(s));
+    for (float s : samples)
+        loudest = std::max(loudest, std::fabs(s));
     EXPECT_LE(loudest, 0.95f) << "nothing reaches full scale";
     EXPECT_GT(loudest, 0.85f) << "the loud mix is held just under it, not silenced";
 }
 
 TEST_F(AudioLayer, MasterVolumeMutesTheWholeMixAndHoldsWithoutAMixer) {
     // The level belongs to the library, so it is set and read back with no system open too.
-    struct Case { float volume; int level; };
-    const Case cases[] = {{0.0f, 0}, {1.0f, MIX_MAX_VOLUME}, {0.5f, MIX_MAX_VOLUME / 2},
-                          {-0.5f, 0}, {3.0f, MIX_MAX_VOLUME}};
+    struct Case {
+        float volume;
+        int level;
+    };
+    const Case cases[] = {
+        {0.0f, 0}, {1.0f, MIX_MAX_VOLUME}, {0.5f, MIX_MAX_VOLUME / 2}, {-0.5f, 0}, {3.0f, MIX_MAX_VOLUME}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "volume " << c.volume);
         AudioSystem::setMasterVolume(c.volume);
@@ -382,6 +405,7 @@ TEST_F(AudioLayer, MasterVolumeMutesTheWholeMixAndHoldsWithoutAMixer) {
     const std::vector<float> samples = readFloatCapture(output);
     ASSERT_FALSE(samples.empty()) << output;
     float loudest = 0;
-    for (float s : samples) loudest = std::max(loudest, std::fabs(s));
+    for (float s : samples)
+        loudest = std::max(loudest, std::fabs(s));
     EXPECT_EQ(loudest, 0.0f) << "a muted mix reaches the output silent";
 }

@@ -1,8 +1,8 @@
 // The glow as the kit presents it: off, both paths show exactly what they showed before it
-// existed (the GPU path's OpenGL renderer after the glow was on too); on, the software path shows the buffer plus Glow's light with the texts sharp over
-// it, the GPU path (SDL's OpenGL renderer, through Mesa under the offscreen driver) the same
-// within kGpuTolerance; the game's buffer is never written; F10 toggles it and the game never
-// sees F10.
+// existed (the GPU path's OpenGL renderer after the glow was on too); on, the software path shows the buffer
+// plus Glow's light with the texts sharp over it, the GPU path (SDL's OpenGL renderer, through Mesa under the
+// offscreen driver) the same within kGpuTolerance; the game's buffer is never written; F10 toggles it and the
+// game never sees F10.
 #include "platform/present/Glow.h"
 #include "platform/present/GpuPresenter.h"
 #include "platform/sdl/SdlKeyMap.h"
@@ -40,16 +40,20 @@ std::vector<std::uint8_t> scene() {
         std::uint8_t* p = px + (std::size_t(y) * kW + x) * 4;
         p[0] = b, p[1] = g, p[2] = r;
     };
-    for (int x = 100; x < 1180; ++x) set(x, 200 + x / 20, 255, 255, 255);
-    for (int y = 300; y < 600; ++y) set(900, y, 255, 230, 0);
-    for (int i = 0; i < 400; ++i) set(int(random() % kW), int(random() % kH), 40, 230, 255);
+    for (int x = 100; x < 1180; ++x)
+        set(x, 200 + x / 20, 255, 255, 255);
+    for (int y = 300; y < 600; ++y)
+        set(900, y, 255, 230, 0);
+    for (int i = 0; i < 400; ++i)
+        set(int(random() % kW), int(random() % kH), 40, 230, 255);
     for (int y = 500; y < 530; ++y)
-        for (int x = 300; x < 340; ++x) set(x, y, 250, 60, 240);
+        for (int x = 300; x < 340; ++x)
+            set(x, y, 250, 60, 240);
     return pixels;
 }
 
 class GlowKit {
-public:
+  public:
     GlowKit(const char* driver, const char* path) {
         setenv("SDL_VIDEODRIVER", driver, 1);
         setenv("KAVORYN_PRESENT", path, 1);
@@ -59,7 +63,8 @@ public:
         unsetenv("KAVORYN_PRESENT");
         // At the buffer's own size (the dummy screen is smaller, so the window opens reduced);
         // the update is the one before the game's first frame.
-        if (opened) resize(kW, kH);
+        if (opened)
+            resize(kW, kH);
     }
     ~GlowKit() {
         kit.reset();
@@ -98,13 +103,15 @@ std::vector<std::uint32_t> expectedLit(const std::uint8_t* buffer) {
     glow.addOnto(buffer, kW * 4, out.data(), kW * 4, plain);
     std::vector<std::uint32_t> pixels(std::size_t(kW) * kH);
     for (std::size_t p = 0; p < pixels.size(); ++p)
-        pixels[p] = std::uint32_t(out[4 * p]) | std::uint32_t(out[4 * p + 1]) << 8 | std::uint32_t(out[4 * p + 2]) << 16;
+        pixels[p] = std::uint32_t(out[4 * p]) | std::uint32_t(out[4 * p + 1]) << 8 |
+                    std::uint32_t(out[4 * p + 2]) << 16;
     return pixels;
 }
 
 int channelDifference(std::uint32_t a, std::uint32_t b) {
     int worst = 0;
-    for (int s = 0; s < 24; s += 8) worst = std::max(worst, std::abs(int((a >> s) & 255) - int((b >> s) & 255)));
+    for (int s = 0; s < 24; s += 8)
+        worst = std::max(worst, std::abs(int((a >> s) & 255) - int((b >> s) & 255)));
     return worst;
 }
 
@@ -143,9 +150,11 @@ TEST(GlowPresent, OffShowsExactlyWhatEachPathShowedWithoutIt) {
                 std::size_t differ = 0;
                 for (int y = 0; y < kH; ++y)
                     for (int x = 0; x < kW; ++x) {
-                        if (x >= 880 && x < 960 && y >= 395 && y < 440) continue;
+                        if (x >= 880 && x < 960 && y >= 395 && y < 440)
+                            continue;
                         const std::uint8_t* p = b + (std::size_t(y) * kW + x) * 4;
-                        differ += shown[0][std::size_t(y) * kW + x] != (std::uint32_t(p[2]) << 16 | p[1] << 8 | p[0]);
+                        differ += shown[0][std::size_t(y) * kW + x] !=
+                                  (std::uint32_t(p[2]) << 16 | p[1] << 8 | p[0]);
                     }
                 EXPECT_EQ(differ, 0u);
             }
@@ -159,10 +168,12 @@ TEST(GlowPresent, TheSoftwarePathShowsTheBufferPlusTheLightWithTextsSharpOverIt)
     ASSERT_TRUE(k.opened);
     ASSERT_TRUE(k.kit->setGlow(true));
     k.drawScene(true);
-    const std::vector<std::uint8_t> drawn(k.kit->screenBuffer(), k.kit->screenBuffer() + std::size_t(kW) * kH * 4);
+    const std::vector<std::uint8_t> drawn(k.kit->screenBuffer(),
+                                          k.kit->screenBuffer() + std::size_t(kW) * kH * 4);
     const std::vector<std::uint32_t> expected = expectedLit(drawn.data());
     ASSERT_TRUE(k.kit->update());
-    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), k.kit->screenBuffer())) << "the game's buffer is never written";
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), k.kit->screenBuffer()))
+        << "the game's buffer is never written";
     const std::vector<std::uint32_t> shown = k.shown();
     ASSERT_EQ(shown.size(), expected.size());
     std::size_t differ = 0, textGreen = 0, lit = 0;
@@ -170,9 +181,12 @@ TEST(GlowPresent, TheSoftwarePathShowsTheBufferPlusTheLightWithTextsSharpOverIt)
         for (int x = 0; x < kW; ++x) {
             const std::size_t p = std::size_t(y) * kW + x;
             const bool underText = x >= 880 && x < 960 && y >= 395 && y < 440;
-            if (underText) textGreen += shown[p] == 0x00FF00u;
-            else differ += shown[p] != expected[p];
-            lit += expected[p] != (std::uint32_t(drawn[4 * p]) | drawn[4 * p + 1] << 8 | drawn[4 * p + 2] << 16);
+            if (underText)
+                textGreen += shown[p] == 0x00FF00u;
+            else
+                differ += shown[p] != expected[p];
+            lit +=
+                expected[p] != (std::uint32_t(drawn[4 * p]) | drawn[4 * p + 1] << 8 | drawn[4 * p + 2] << 16);
         }
     EXPECT_EQ(differ, 0u) << "outside the text, exactly the buffer plus the light";
     EXPECT_GT(lit, 100000u) << "and the light really shows";
@@ -191,7 +205,8 @@ TEST(GlowPresent, TheGpuPathShowsTheSamePictureWithinTheToleranceAndNoTraceWhenO
         ASSERT_NE(gpu, nullptr);
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(gpu->sdlRenderer(), &info);
-        if (std::string(info.name).rfind("opengl", 0) != 0) GTEST_SKIP() << "no OpenGL renderer here: " << info.name;
+        if (std::string(info.name).rfind("opengl", 0) != 0)
+            GTEST_SKIP() << "no OpenGL renderer here: " << info.name;
         ASSERT_TRUE(gpu->setGlow(true)) << "SDL's OpenGL renderers have the blends the glow needs";
         const std::vector<std::uint8_t> buffer = scene();
         const std::vector<std::uint32_t> expected = expectedLit(buffer.data());
@@ -219,7 +234,8 @@ TEST(GlowPresent, TheGpuPathShowsTheSamePictureWithinTheToleranceAndNoTraceWhenO
         ASSERT_TRUE(gpu->readBack(shown, w, h));
         std::size_t differ = 0;
         for (std::size_t p = 0; p < shown.size(); ++p)
-            differ += shown[p] != (std::uint32_t(buffer[4 * p + 2]) << 16 | buffer[4 * p + 1] << 8 | buffer[4 * p]);
+            differ +=
+                shown[p] != (std::uint32_t(buffer[4 * p + 2]) << 16 | buffer[4 * p + 1] << 8 | buffer[4 * p]);
         EXPECT_EQ(differ, 0u);
     }
     SDL_DestroyWindow(window);
@@ -272,7 +288,8 @@ TEST(GlowPresent, F10TogglesItAndTheGameNeverSeesF10) {
         EXPECT_EQ(k.kit->glowing(), step.glowingAfter);
         std::uint8_t keys[kKeyCount];
         kit().keyboardState(keys);
-        EXPECT_EQ(keys[virtualKeyForScancode(SDL_SCANCODE_F10)], 0) << "F10's virtual key never reaches the game";
+        EXPECT_EQ(keys[virtualKeyForScancode(SDL_SCANCODE_F10)], 0)
+            << "F10's virtual key never reaches the game";
         EXPECT_EQ(keys[virtualKeyForScancode(SDL_SCANCODE_F9)], step.key == SDL_SCANCODE_F9) << "F9's does";
     }
     EXPECT_EQ(remembered, (std::vector<bool>{true, false})) << "each toggle is handed on to be remembered";

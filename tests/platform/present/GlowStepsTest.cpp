@@ -14,16 +14,21 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Tier = GlowSteps::Tier;
 
-const GlowSteps& plain() { return GlowSteps::forTier(Tier::Plain); }
+const GlowSteps& plain() {
+    return GlowSteps::forTier(Tier::Plain);
+}
 
 // The wide tiers this processor can run (the plain one is the reference).
 std::vector<Tier> wideTiers() {
     std::vector<Tier> tiers;
     for (Tier t : {Tier::Sse2, Tier::Avx2})
-        if (t <= GlowSteps::processorTier()) tiers.push_back(t);
+        if (t <= GlowSteps::processorTier())
+            tiers.push_back(t);
     return tiers;
 }
-const char* tierName(Tier t) { return t == Tier::Avx2 ? "AVX2" : t == Tier::Sse2 ? "SSE2" : "plain"; }
+const char* tierName(Tier t) {
+    return t == Tier::Avx2 ? "AVX2" : t == Tier::Sse2 ? "SSE2" : "plain";
+}
 
 // Random bytes, a third of them 0 or 255, so saturation and the threshold's floor both happen.
 Bytes randomBytes(std::size_t n, std::mt19937& random) {
@@ -63,16 +68,16 @@ TEST(GlowSteps, EveryTierGivesThePlainBytes) {
 
             const Bytes rows[5] = {randomBytes(bytes, random), randomBytes(bytes, random), in,
                                    randomBytes(bytes, random), randomBytes(bytes, random)};
-            const std::uint8_t* const pointers[5] = {rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(),
-                                                     rows[4].data()};
+            const std::uint8_t* const pointers[5] = {rows[0].data(), rows[1].data(), rows[2].data(),
+                                                     rows[3].data(), rows[4].data()};
             plain().blurColumn(pointers, expected.data(), bytes);
             wide.blurColumn(pointers, got.data(), bytes);
             EXPECT_EQ(got, expected) << "blur down the column";
 
             for (int factor : {0, 1, 128, 255})
                 for (int doublings : {0, 1, 3, 7}) {
-                    SCOPED_TRACE("weighed by " + std::to_string(factor) + " and " + std::to_string(doublings) +
-                                 " doublings");
+                    SCOPED_TRACE("weighed by " + std::to_string(factor) + " and " +
+                                 std::to_string(doublings) + " doublings");
                     plain().weighRow(in.data(), expected.data(), bytes, factor, doublings);
                     wide.weighRow(in.data(), got.data(), bytes, factor, doublings);
                     EXPECT_EQ(got, expected);
@@ -82,7 +87,8 @@ TEST(GlowSteps, EveryTierGivesThePlainBytes) {
             Bytes expectedRow(4 * bytes), gotRow(4 * bytes);
             for (int eighths = 0; eighths <= 8; ++eighths) {
                 SCOPED_TRACE("enlarged with " + std::to_string(eighths) + " eighths of the upper row");
-                plain().enlargeAddRow(in.data(), rows[1].data(), eighths, under.data(), expectedRow.data(), pixels);
+                plain().enlargeAddRow(in.data(), rows[1].data(), eighths, under.data(), expectedRow.data(),
+                                      pixels);
                 wide.enlargeAddRow(in.data(), rows[1].data(), eighths, under.data(), gotRow.data(), pixels);
                 EXPECT_EQ(gotRow, expectedRow);
                 gotRow = under; // and in place, as the stage adds onto a row it owns
@@ -106,7 +112,8 @@ TEST(GlowSteps, ThePlainStepsDoWhatTheySay) {
     row[4 * 3] = 255;
     plain().blurRow(row.data(), blurred.data(), 7);
     const int expected[7] = {0, 16, 64, 95, 64, 16, 0};
-    for (int p = 0; p < 7; ++p) EXPECT_EQ(blurred[4 * p], expected[p]) << "pixel " << p;
+    for (int p = 0; p < 7; ++p)
+        EXPECT_EQ(blurred[4 * p], expected[p]) << "pixel " << p;
     row.assign(4 * 2, 0);
     row[0] = 255;
     plain().blurRow(row.data(), blurred.data(), 2);
@@ -125,7 +132,8 @@ TEST(GlowSteps, ThePlainStepsDoWhatTheySay) {
     Bytes enlarged(32);
     plain().enlargeAddRow(level.data(), level.data(), 8, zero.data(), enlarged.data(), 2);
     const int ramp[8] = {0, 0, 8, 24, 40, 56, 64, 64};
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(enlarged[4 * x], ramp[x]) << "output pixel " << x;
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(enlarged[4 * x], ramp[x]) << "output pixel " << x;
 }
 
 } // namespace

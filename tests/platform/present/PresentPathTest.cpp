@@ -2,8 +2,8 @@
 // SDL's dummy driver (where "gpu" is SDL's own software renderer, the same code path as on a
 // GPU): the same picture, the same letterbox at every window size, the same pointer mapping,
 // in a window and in fullscreen, and a window that shows only with the first finished frame.
-#include "platform/present/FullscreenToggle.h"
 #include "platform/present/PresentPath.h"
+#include "platform/present/FullscreenToggle.h"
 #include "platform/sdl/SdlKit.h"
 
 #include <SDL.h>
@@ -72,7 +72,7 @@ TEST(PresentPath, OnlyARenderNodeCountsAsAGpu) {
 
 // One kit on the dummy driver, forced onto a present path.
 class PathKit {
-public:
+  public:
     explicit PathKit(const char* path) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("KAVORYN_PRESENT", path, 1);
@@ -139,8 +139,11 @@ TEST(PresentPaths, BothShowTheSamePictureAtEverySize) {
         const char* name;
         int w, h;
     } sizes[] = {
-        {"the buffer's own size", 1280, 720}, {"enlarged", 1600, 900},          {"reduced", 960, 540},
-        {"bars above and below", 1000, 700},  {"bars left and right", 1500, 720},
+        {"the buffer's own size", 1280, 720},
+        {"enlarged", 1600, 900},
+        {"reduced", 960, 540},
+        {"bars above and below", 1000, 700},
+        {"bars left and right", 1500, 720},
     };
     for (const auto& size : sizes) {
         SCOPED_TRACE(size.name);
@@ -178,8 +181,10 @@ TEST(PresentPaths, BothShowTheSamePictureAtEverySize) {
         for (std::size_t p = 0; p < shown[0].size(); ++p) {
             const std::uint32_t x = shown[0][p], y = shown[1][p];
             int worst = 0;
-            for (int s = 0; s < 24; s += 8) worst = std::max(worst, std::abs(int((x >> s) & 255) - int((y >> s) & 255)));
-            if (worst > (box.unscaled() ? 0 : 8)) ++differ;
+            for (int s = 0; s < 24; s += 8)
+                worst = std::max(worst, std::abs(int((x >> s) & 255) - int((y >> s) & 255)));
+            if (worst > (box.unscaled() ? 0 : 8))
+                ++differ;
         }
         if (box.unscaled()) {
             EXPECT_EQ(differ, 0u);
@@ -204,14 +209,16 @@ TEST(PresentPaths, BothMapThePointerTheSameWayIntoTheBuffer) {
         const struct {
             int w, h, windowX, windowY, bufferX, bufferY;
         } cases[] = {
-            {1280, 720, 0, 0, 0, 0},         {1280, 720, 1279, 719, 1279, 719}, {1280, 720, 640, 360, 640, 360},
-            {1600, 900, 800, 450, 640, 360}, {1600, 900, 1599, 899, 1279, 719}, {1600, 900, 5, 5, 4, 4},
-            {1000, 700, 500, 350, 640, 360}, {1000, 700, 300, 10, 384, 0},      {1000, 700, 300, 690, 384, 719},
-            {1500, 720, 100, 300, 0, 300},   {1500, 720, 110, 300, 0, 300},     {1500, 720, 1400, 300, 1279, 300},
+            {1280, 720, 0, 0, 0, 0},           {1280, 720, 1279, 719, 1279, 719},
+            {1280, 720, 640, 360, 640, 360},   {1600, 900, 800, 450, 640, 360},
+            {1600, 900, 1599, 899, 1279, 719}, {1600, 900, 5, 5, 4, 4},
+            {1000, 700, 500, 350, 640, 360},   {1000, 700, 300, 10, 384, 0},
+            {1000, 700, 300, 690, 384, 719},   {1500, 720, 100, 300, 0, 300},
+            {1500, 720, 110, 300, 0, 300},     {1500, 720, 1400, 300, 1279, 300},
         };
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " at " + std::to_string(c.windowX) + "," +
-                         std::to_string(c.windowY));
+            SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " at " +
+                         std::to_string(c.windowX) + "," + std::to_string(c.windowY));
             k.resize(c.w, c.h);
             SDL_WarpMouseInWindow(k.kit->sdlWindow(), c.windowX, c.windowY);
             MouseState mouse;
@@ -256,7 +263,8 @@ TEST(PresentPaths, F11AndAltEnterToggleFullscreenWithTheSameLetterboxAndAim) {
         } steps[] = {
             {"Enter alone is the game's", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, false},
             {"F11 in", SDLK_F11, SDL_SCANCODE_F11, KMOD_NONE, true},
-            {"Ctrl+Alt+Enter is not the toggle", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT | KMOD_LCTRL, true},
+            {"Ctrl+Alt+Enter is not the toggle", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT | KMOD_LCTRL,
+             true},
             {"Alt+Enter out", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, false},
             {"Alt+keypad Enter in", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT, true},
             {"F11 out", SDLK_F11, SDL_SCANCODE_F11, KMOD_NONE, false},

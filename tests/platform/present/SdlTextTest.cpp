@@ -12,7 +12,7 @@ namespace {
 const char* const kWineTahoma = "/usr/share/wine/fonts/tahoma.ttf";
 
 class SdlTextTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_EQ(TTF_Init(), 0) << TTF_GetError(); }
     void TearDown() override { TTF_Quit(); }
 };
@@ -32,7 +32,8 @@ TEST_F(SdlTextTest, TahomaResolvesToWinesFontAndUnknownFacesToASansFallback) {
 }
 
 TEST_F(SdlTextTest, TahomaCellHeightsGiveWindowsPointSizes) {
-    if (!std::filesystem::exists(kWineTahoma)) GTEST_SKIP() << "fonts-wine is not installed";
+    if (!std::filesystem::exists(kWineTahoma))
+        GTEST_SKIP() << "fonts-wine is not installed";
     SdlFonts fonts;
     // Tahoma's cell is 1.207 em, so a Windows cell height h shows an em of about 0.83 h.
     const int cases[][2] = {{14, 12}, {20, 17}, {24, 20}, {30, 25}, {40, 33}};
@@ -68,7 +69,7 @@ TEST_F(SdlTextTest, SameOpenGivesTheSameFontAndBadHeightsGiveNone) {
 }
 
 class SdlTextCacheTest : public SdlTextTest {
-protected:
+  protected:
     void SetUp() override {
         SdlTextTest::SetUp();
         target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);

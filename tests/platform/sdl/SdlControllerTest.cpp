@@ -11,15 +11,17 @@
 namespace {
 
 class SdlControllerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     void TearDown() override {
-        if (device >= 0) SDL_JoystickDetachVirtual(device);
+        if (device >= 0)
+            SDL_JoystickDetachVirtual(device);
         sdl.reset();
-        if (ownJoystickInit) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        if (ownJoystickInit)
+            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
     }
 
     void openKit() {
@@ -44,8 +46,10 @@ protected:
         // SDL takes the first values a new device reports as its resting position and shows
         // them one update late; let them settle, so each test's own values arrive at once.
         for (int i = 0; i < 2; ++i) {
-            if (sdl) ASSERT_TRUE(sdl->update());
-            else SDL_JoystickUpdate();
+            if (sdl)
+                ASSERT_TRUE(sdl->update());
+            else
+                SDL_JoystickUpdate();
         }
     }
     void detach() {
@@ -54,8 +58,12 @@ protected:
         SDL_JoystickDetachVirtual(device);
         device = -1;
     }
-    void setAxis(SDL_GameControllerAxis axis, int value) { SDL_JoystickSetVirtualAxis(joystick, axis, Sint16(value)); }
-    void setButton(SDL_GameControllerButton button, bool down) { SDL_JoystickSetVirtualButton(joystick, button, down); }
+    void setAxis(SDL_GameControllerAxis axis, int value) {
+        SDL_JoystickSetVirtualAxis(joystick, axis, Sint16(value));
+    }
+    void setButton(SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(joystick, button, down);
+    }
 
     std::unique_ptr<SdlKit> sdl;
     int device = -1;
@@ -116,7 +124,8 @@ TEST_F(SdlControllerTest, EachButtonLandsInItsOwnField) {
         ASSERT_TRUE(sdl->update());
         ControllerState pad;
         ASSERT_TRUE(sdl->controllerState(0, pad));
-        for (const Case& other : cases) EXPECT_EQ(pad.*(other.field), other.button == c.button) << other.name;
+        for (const Case& other : cases)
+            EXPECT_EQ(pad.*(other.field), other.button == c.button) << other.name;
         setButton(c.button, false);
         ASSERT_TRUE(sdl->update());
         ASSERT_TRUE(sdl->controllerState(0, pad)); // the press was read: no longer down

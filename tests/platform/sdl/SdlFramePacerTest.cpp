@@ -14,13 +14,13 @@ using Clock = SdlFramePacer::Clock;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-
 struct FakeMachine {
     Clock::time_point now{milliseconds(1000)};
-    microseconds oversleep{0};   // how late every sleep ends
+    microseconds oversleep{0}; // how late every sleep ends
     int sleeps = 0;
     SdlFramePacer::Time time() {
-        return {[this] { return now; }, [this](Clock::time_point until) {
+        return {[this] { return now; },
+                [this](Clock::time_point until) {
                     ++sleeps;
                     now = std::max(now, until + oversleep);
                 }};
@@ -30,7 +30,7 @@ struct FakeMachine {
 // Runs frames as SdlKit does: the frame's work, the wait for its moment, the present (which
 // takes presentCost), then the wait before the next frame. Returns when each present began.
 std::vector<Clock::time_point> runFrames(SdlFramePacer& pacer, FakeMachine& machine,
-                                        const std::vector<microseconds>& work, microseconds presentCost) {
+                                         const std::vector<microseconds>& work, microseconds presentCost) {
     std::vector<Clock::time_point> presents;
     pacer.waitToStartFrame(); // the first update has nothing to present
     for (microseconds w : work) {
@@ -44,14 +44,22 @@ std::vector<Clock::time_point> runFrames(SdlFramePacer& pacer, FakeMachine& mach
     return presents;
 }
 
-double us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-double gap(const std::vector<Clock::time_point>& p, std::size_t i) { return us(p[i] - p[i - 1]); }
+double us(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+double gap(const std::vector<Clock::time_point>& p, std::size_t i) {
+    return us(p[i] - p[i - 1]);
+}
 // The refresh's period; the pacer's is it to the clock's nanosecond, which over a frame is
 // within a thousandth of a microsecond.
 const double kPeriodUs = 1e6 / 60;
-double grid(std::size_t frames) { return double(frames) * 0.001 + 0.01; }
+double grid(std::size_t frames) {
+    return double(frames) * 0.001 + 0.01;
+}
 
-std::vector<microseconds> frames(int count, microseconds each) { return std::vector<microseconds>(std::size_t(count), each); }
+std::vector<microseconds> frames(int count, microseconds each) {
+    return std::vector<microseconds>(std::size_t(count), each);
+}
 } // namespace
 
 TEST(SdlFramePacer, SteadyFramesArePresentedOnePeriodApartWithoutDrift) {
@@ -68,8 +76,8 @@ TEST(SdlFramePacer, SteadyFramesArePresentedOnePeriodApartWithoutDrift) {
 TEST(SdlFramePacer, LateFramesNeitherDriftNorBunch) {
     struct Case {
         const char* name;
-        microseconds late;          // the work of one frame in the middle
-        bool keepsTheGrid;          // small lateness: back on the old grid at once
+        microseconds late; // the work of one frame in the middle
+        bool keepsTheGrid; // small lateness: back on the old grid at once
     };
     const Case cases[] = {
         {"a frame a little slower than its lead", microseconds(6000), true},
@@ -86,10 +94,12 @@ TEST(SdlFramePacer, LateFramesNeitherDriftNorBunch) {
         const auto presents = runFrames(pacer, machine, work, microseconds(300));
         EXPECT_GT(gap(presents, 100), kPeriodUs + 100) << "the slow frame should be late";
         // Never two presents in a hurry after it.
-        for (std::size_t i = 101; i < presents.size(); ++i) EXPECT_GE(gap(presents, i), kPeriodUs / 2) << "frame " << i;
+        for (std::size_t i = 101; i < presents.size(); ++i)
+            EXPECT_GE(gap(presents, i), kPeriodUs / 2) << "frame " << i;
         // Once it has passed, the frames are a period apart again, on the old grid or a new one.
         for (std::size_t i = 111; i < presents.size(); ++i)
-            EXPECT_NEAR(us(presents[i] - presents[110]), double(i - 110) * kPeriodUs, grid(i - 110)) << "frame " << i;
+            EXPECT_NEAR(us(presents[i] - presents[110]), double(i - 110) * kPeriodUs, grid(i - 110))
+                << "frame " << i;
         const auto onOldGrid = [&](Clock::time_point t) {
             const double offset = std::fmod(us(t - presents[99]), kPeriodUs);
             return std::min(offset, kPeriodUs - offset) < 1.0;
@@ -129,7 +139,8 @@ TEST(SdlFramePacer, TheLeadLeavesOutTheRareStall) {
         int stallEvery; // frames
         bool lengthens;
     };
-    const Case cases[] = {{"one stall in sixty frames", 60, false}, {"two in sixty", 30, false}, {"six in sixty", 10, true}};
+    const Case cases[] = {
+        {"one stall in sixty frames", 60, false}, {"two in sixty", 30, false}, {"six in sixty", 10, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeMachine machine;
@@ -138,9 +149,11 @@ TEST(SdlFramePacer, TheLeadLeavesOutTheRareStall) {
         runFrames(pacer, machine, frames(100, microseconds(500)), microseconds(200));
         const auto quiet = pacer.lead();
         std::vector<microseconds> work = frames(120, microseconds(500));
-        for (std::size_t i = 0; i < work.size(); i += std::size_t(c.stallEvery)) work[i] = microseconds(6000);
+        for (std::size_t i = 0; i < work.size(); i += std::size_t(c.stallEvery))
+            work[i] = microseconds(6000);
         runFrames(pacer, machine, work, microseconds(200));
-        EXPECT_EQ(pacer.lead() > quiet + milliseconds(3), c.lengthens) << "lead " << us(pacer.lead()) << " us";
+        EXPECT_EQ(pacer.lead() > quiet + milliseconds(3), c.lengthens)
+            << "lead " << us(pacer.lead()) << " us";
     }
 }
 

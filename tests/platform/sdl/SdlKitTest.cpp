@@ -14,7 +14,7 @@
 namespace {
 
 class SdlKitTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1); // these tests never want a real window
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -91,7 +91,8 @@ TEST_F(SdlKitTest, ScreenOpensAtTheSizeAskedWithAWritableBuffer) {
 }
 
 TEST_F(SdlKitTest, UpdateIsTrueUntilCloseAndFalseFromThenOn) {
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(kit().update()) << "frame " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(kit().update()) << "frame " << i;
     kit().close();
     EXPECT_FALSE(kit().update());
     EXPECT_FALSE(kit().update());
@@ -174,7 +175,8 @@ TEST_F(SdlKitTest, AKeyTappedWithinAFrameReadsAsDownOnce) {
     for (int k = 0; k < kKeyCount; ++k)
         EXPECT_EQ(keys[k], (k == 0x57 || k == 0xA1 || k == 0x10) ? 1 : 0) << "virtual key " << k;
     kit().keyboardState(keys);
-    for (int k = 0; k < kKeyCount; ++k) EXPECT_EQ(keys[k], 0) << "virtual key " << k << " on the second read";
+    for (int k = 0; k < kKeyCount; ++k)
+        EXPECT_EQ(keys[k], 0) << "virtual key " << k << " on the second read";
 }
 
 TEST_F(SdlKitTest, MouseIsMappedIntoTheBufferAndClampedOffTheBars) {
@@ -208,7 +210,8 @@ TEST_F(SdlKitTest, MouseIsMappedIntoTheBufferAndClampedOffTheBars) {
 }
 
 TEST_F(SdlKitTest, AClickWithinAFrameReadsAsPressedOnce) {
-    for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1, SDL_BUTTON_X2}) {
+    for (Uint8 button :
+         {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1, SDL_BUTTON_X2}) {
         SCOPED_TRACE("button " + std::to_string(button));
         for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
             SDL_Event e{};
@@ -221,7 +224,8 @@ TEST_F(SdlKitTest, AClickWithinAFrameReadsAsPressedOnce) {
         MouseState mouse;
         kit().mouseState(mouse);
         const bool flags[] = {mouse.left, mouse.middle, mouse.right, mouse.x1, mouse.x2}; // SDL's order
-        for (int b = 0; b < 5; ++b) EXPECT_EQ(flags[b], b == button - 1) << "flag " << b;
+        for (int b = 0; b < 5; ++b)
+            EXPECT_EQ(flags[b], b == button - 1) << "flag " << b;
         kit().mouseState(mouse);
         EXPECT_FALSE(mouse.left || mouse.right || mouse.middle || mouse.x1 || mouse.x2);
     }
@@ -232,10 +236,12 @@ TEST_F(SdlKitTest, MessageBoxNobodyCanSeeAnswersNoAndNamesItselfOnStandardError)
         MessageButtons buttons;
         MessageAnswer answer;
     };
-    for (const Case& c : {Case{MessageButtons::YesNo, MessageAnswer::No}, Case{MessageButtons::Ok, MessageAnswer::Ok}}) {
+    for (const Case& c :
+         {Case{MessageButtons::YesNo, MessageAnswer::No}, Case{MessageButtons::Ok, MessageAnswer::Ok}}) {
         SCOPED_TRACE(c.buttons == MessageButtons::Ok ? "OK box" : "Yes/No box");
         testing::internal::CaptureStderr();
-        const MessageAnswer answer = kit().messageBox("images/ship.png is missing.", "Missing file", c.buttons);
+        const MessageAnswer answer =
+            kit().messageBox("images/ship.png is missing.", "Missing file", c.buttons);
         const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(answer, c.answer);
         EXPECT_NE(printed.find("Missing file"), std::string::npos) << printed;
@@ -259,12 +265,14 @@ struct FakeBox {
     }
     static int idOf(const char* label) {
         for (const auto& b : buttons)
-            if (std::string(b.text) == label) return b.buttonid;
+            if (std::string(b.text) == label)
+                return b.buttonid;
         return -100;
     }
     static Uint32 flagsOf(const char* label) {
         for (const auto& b : buttons)
-            if (std::string(b.text) == label) return b.flags;
+            if (std::string(b.text) == label)
+                return b.flags;
         return 0;
     }
 };
@@ -283,7 +291,7 @@ TEST_F(SdlKitTest, MessageBoxOffersKeyboardDefaultsAndStopsTheClockWhileOpen) {
     struct Case {
         const char* name;
         MessageButtons buttons;
-        int pressed;  // button id, or -1 for a box closed without a button
+        int pressed; // button id, or -1 for a box closed without a button
         MessageAnswer answer;
     };
     const Case cases[] = {
@@ -336,7 +344,8 @@ TEST(SdlKitFirstBox, WindowShowsDarkBehindABoxBeforeTheFirstFrameAndTheBufferIsL
 
     // Half a frame drawn, white and a pattern, when the game stops to ask.
     std::uint8_t* buffer = sdl.screenBuffer();
-    for (std::size_t i = 0; i < std::size_t(1280) * 720 * 4; ++i) buffer[i] = std::uint8_t(i % 4 == 3 ? 255 : i % 251);
+    for (std::size_t i = 0; i < std::size_t(1280) * 720 * 4; ++i)
+        buffer[i] = std::uint8_t(i % 4 == 3 ? 255 : i % 251);
     const std::vector<std::uint8_t> drawn(buffer, buffer + std::size_t(1280) * 720 * 4);
     sdl.showBox = [](const SDL_MessageBoxData* data, int* pressed) {
         box.called = true;
@@ -348,15 +357,18 @@ TEST(SdlKitFirstBox, WindowShowsDarkBehindABoxBeforeTheFirstFrameAndTheBufferIsL
         *pressed = 0;
         return 0;
     };
-    EXPECT_EQ(kit().messageBox("Keep the controller?", "Controller", MessageButtons::YesNo), MessageAnswer::No);
+    EXPECT_EQ(kit().messageBox("Keep the controller?", "Controller", MessageButtons::YesNo),
+              MessageAnswer::No);
     ASSERT_TRUE(box.called);
     EXPECT_TRUE(box.shown) << "the window is up before the box";
     EXPECT_TRUE(box.overTheWindow) << "the box belongs to the game's window";
     ASSERT_EQ(box.picture.size(), std::size_t(1280) * 720);
     std::size_t other = 0;
-    for (std::uint32_t p : box.picture) other += p != 0x03030Au;
+    for (std::uint32_t p : box.picture)
+        other += p != 0x03030Au;
     EXPECT_EQ(other, 0u) << "every pixel behind the box is the dark waiting colour";
-    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), sdl.screenBuffer())) << "the game's buffer is untouched";
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), sdl.screenBuffer()))
+        << "the game's buffer is untouched";
 
     // The frame then finishes and is what the window shows; a later box leaves it there.
     ASSERT_TRUE(sdl.update());
@@ -366,7 +378,8 @@ TEST(SdlKitFirstBox, WindowShowsDarkBehindABoxBeforeTheFirstFrameAndTheBufferIsL
     ASSERT_GE(shown.size(), std::size_t(1280) * 720);
     EXPECT_EQ(shown[0], (std::uint32_t(drawn[2]) << 16) | (std::uint32_t(drawn[1]) << 8) | drawn[0]);
     EXPECT_EQ(shown[1280 * 720 - 1], (std::uint32_t(drawn[1280 * 720 * 4 - 2]) << 16) |
-                                         (std::uint32_t(drawn[1280 * 720 * 4 - 3]) << 8) | drawn[1280 * 720 * 4 - 4]);
+                                         (std::uint32_t(drawn[1280 * 720 * 4 - 3]) << 8) |
+                                         drawn[1280 * 720 * 4 - 4]);
     kit().messageBox("Again?", "Controller", MessageButtons::YesNo);
     EXPECT_NE(box.picture[0], 0x03030Au) << "the dark picture is for the wait before the first frame only";
     installKit(nullptr);
@@ -375,7 +388,8 @@ TEST(SdlKitFirstBox, WindowShowsDarkBehindABoxBeforeTheFirstFrameAndTheBufferIsL
 TEST_F(SdlKitTest, TextsAppearOverTheBufferInTheirFrameOnly) {
     showUnscaled();
     std::fill_n(kit().screenBuffer(), 1280 * 720 * 4, std::uint8_t(0)); // black
-    for (int x = 0; x < 1280; ++x) kit().screenBuffer()[(700 * 1280 + x) * 4 + 2] = 255; // a red row
+    for (int x = 0; x < 1280; ++x)
+        kit().screenBuffer()[(700 * 1280 + x) * 4 + 2] = 255; // a red row
     kit().setFont("Tahoma", 20, 700);
     kit().drawText(100, 200, 0xFF00FF00, "Kavoryn");
     kit().drawText(400, 400, 0xFF00FF00, ""); // draws nothing, and must not trip SDL_ttf
@@ -388,7 +402,8 @@ TEST_F(SdlKitTest, TextsAppearOverTheBufferInTheirFrameOnly) {
             if (y == 700) {
                 EXPECT_EQ(p, 0xFF0000u) << "the buffer shows under the texts at " << x;
             } else if (p != 0) {
-                if ((p & 0xFF00FFu) != 0) ++elsewhere; // anything but green
+                if ((p & 0xFF00FFu) != 0)
+                    ++elsewhere; // anything but green
                 left = std::min(left, x), right = std::max(right, x);
                 top = std::min(top, y), bottom = std::max(bottom, y);
             }
@@ -405,7 +420,8 @@ TEST_F(SdlKitTest, TextsAppearOverTheBufferInTheirFrameOnly) {
     ASSERT_TRUE(kit().update()); // nothing drawn this frame
     shown = presented();
     for (int y = 190; y < 230; ++y)
-        for (int x = 90; x < 300; ++x) ASSERT_EQ(shown[std::size_t(y) * 1280 + x], 0u) << x << "," << y;
+        for (int x = 90; x < 300; ++x)
+            ASSERT_EQ(shown[std::size_t(y) * 1280 + x], 0u) << x << "," << y;
 }
 
 TEST_F(SdlKitTest, TextsShareTheirBaselineWhateverTheirGlyphs) {
@@ -421,7 +437,8 @@ TEST_F(SdlKitTest, TextsShareTheirBaselineWhateverTheirGlyphs) {
         int lowest = -1;
         for (int y = 90; y < 140; ++y)
             for (int x = x0; x < x1; ++x)
-                if ((shown[std::size_t(y) * 1280 + x] & 0xFF) > 128) lowest = y;
+                if ((shown[std::size_t(y) * 1280 + x] & 0xFF) > 128)
+                    lowest = y;
         return lowest;
     };
     const int plain = lowestInk(100, 104), accented = lowestInk(300, 304);

@@ -12,7 +12,7 @@
 namespace {
 
 class TierChoiceTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { TierChoice::widest = BlendTier::Avx512; }
 };
 
