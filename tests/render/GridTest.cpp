@@ -60,15 +60,18 @@ TEST_F(GridTest, RestsOnAnEvenLatticeThatSpansTheArena) {
 
 TEST_F(GridTest, FreshGridLiesOnTheRoundedLatticeInsideAWhiteBorder) {
     drawFrame();
+    // A table laid out by hand, one kind of pixel a row: clang-format 14 lays it out differently
+    // on every pass.
+    // clang-format off
     expectPixels({
-        {0, 0, kWhite},     {1279, 0, kWhite}, {0, 719, kWhite},                    // top and left border
-        {1, 22, kLine},     {25, 22, kLine},   {26, 22, kLine},  {1279, 22, kLine}, // row 1 at round(21.82)
-        {26, 1, kLine},     {26, 719, kLine},  {51, 300, kLine}, // columns 1 and 2 at round(25.6),
-                                                                 // round(51.2)
-        {1254, 5, kLine},   {5, 698, kLine},                     // column 49 and row 32
-        {10, 21, kBlack},   {10, 23, kBlack},  {25, 10, kBlack}, {27, 10, kBlack},  {1279, 719, kBlack},
-        {1279, 10, kBlack}, {10, 719, kBlack}, // column 50, row 33, border: off screen
+        {0, 0, kWhite},      {1279, 0, kWhite},   {0, 719, kWhite},  // top and left border
+        {1, 22, kLine},      {25, 22, kLine},     {26, 22, kLine},  {1279, 22, kLine}, // row 1 at round(21.82)
+        {26, 1, kLine},      {26, 719, kLine},    {51, 300, kLine}, // columns 1 and 2 at round(25.6), round(51.2)
+        {1254, 5, kLine},    {5, 698, kLine},     // column 49 and row 32
+        {10, 21, kBlack},    {10, 23, kBlack},    {25, 10, kBlack}, {27, 10, kBlack},
+        {1279, 719, kBlack}, {1279, 10, kBlack},  {10, 719, kBlack}, // column 50, row 33, border: off screen
     });
+    // clang-format on
 }
 
 TEST_F(GridTest, CameraOffsetShiftsGridAndBorder) {
