@@ -31,14 +31,14 @@ void ByteRanges::apply(const HttpRequest& req, HttpResponse& res) {
     const std::string header = req.get_header_value("Range");
     if (header.compare(0, 6, "bytes=") != 0)
         return;
-    const std::string spec = trimmed(header.substr(6));
+    const std::string wanted = trimmed(header.substr(6));
     // Several ranges: the whole file, once.
-    if (spec.find(',') != std::string::npos)
+    if (wanted.find(',') != std::string::npos)
         return;
-    const std::size_t dash = spec.find('-');
+    const std::size_t dash = wanted.find('-');
     if (dash == std::string::npos)
         return;
-    const std::string first = trimmed(spec.substr(0, dash)), last = trimmed(spec.substr(dash + 1));
+    const std::string first = trimmed(wanted.substr(0, dash)), last = trimmed(wanted.substr(dash + 1));
     const std::uint64_t size = res.body.size();
     std::uint64_t from = 0, to = 0;
     if (first.empty()) {
